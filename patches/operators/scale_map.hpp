@@ -1,0 +1,26 @@
+// Scale: maps an input range onto an output range along a power curve, without clamping.
+#pragma once
+
+#include <cmath>
+
+namespace ops {
+
+struct ScaleMap {
+  double in_low = 0;
+  double in_high = 1;
+  double out_low = 0;
+  double out_high = 1;
+  double exponent = 1;
+
+  double map(double x) const {
+    double n = in_high == in_low ? 0.0 : (x - in_low) * (1 / (in_high - in_low));
+    if (exponent != 1) {
+      n = n > 0 ? std::pow(n, exponent) : -std::pow(-n, exponent);
+      // Magnitudes of 2^1023 and above (and inf, NaN) would poison the output range.
+      if (!(std::fabs(n) < 8.98846567431158e307)) n = 0;
+    }
+    return out_low + n * (out_high - out_low);
+  }
+};
+
+}  // namespace ops

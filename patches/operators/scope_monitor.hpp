@@ -1,0 +1,59 @@
+// Two-channel signal monitor that reports the signed peak of its first channel in lists.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+namespace ops {
+
+struct ScopeMonitor {
+  static constexpr int INTERVAL = 128;     // samples per reported value
+  static constexpr std::size_t LENGTH = 128;  // values per report
+
+  int countdown = 256;
+  int mode = 0;  // 1: signed peaks; 0: the current first-channel sample
+  bool set_up = false;
+  std::array<double, 2> peak{};  // magnitudes
+  std::array<double, 2> sign{1, 1};
+  std::array<double, LENGTH> values{};
+  std::size_t count = 0;
+
+  // Mode 1 with a fresh countdown; the owner sends the "setup" list alongside.
+  void prepare() {
+    mode = 1;
+    countdown = INTERVAL;
+    set_up = true;
+  }
+
+  // Watches one block; `report` receives each full list of LENGTH values.
+  template <class Report>
+  void process(const double* first, const double* second, long frames, Report&& report) {
+    for (long i = 0; i < frames; ++i) {
+      watch(0, first[i]);
+      watch(1, second[i]);
+      if (--countdown <= 0) {
+        countdown = INTERVAL;
+        values[count++] = mode == 1 ? sign[0] * peak[0] : first[i];
+        peak[0] = 0;
+        peak[1] = 0;
+        if (count >= LENGTH) {
+          report(std::span<const double>(values.data(), count));
+          count = 0;
+        }
+      }
+    }
+  }
+
+ private:
+  void watch(int channel, double x) {
+    const double m = std::fabs(x);
+    if (m > peak[channel]) {
+      peak[channel] = m;
+      sign[channel] = x < 0 ? -1.0 : 1.0;
+    }
+  }
+};
+
+}  // namespace ops

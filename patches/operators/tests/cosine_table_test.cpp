@@ -1,0 +1,37 @@
+#include "operators/cosine_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<double> cosine_table(size_t n) {
+  std::vector<double> t(n);
+  for (size_t i = 0; i < n; ++i) t[i] = std::cos(2 * M_PI * double(i) / double(n));
+  return t;
+}
+
+TEST(CosineTable, FollowsTheCosineWithinTableResolution) {
+  const auto table = cosine_table(16384);
+  ops::CosineTable osc;
+  osc.bind(table.data(), 16384);
+  for (double p = 0; p <= 1; p += 0.0001234) {
+    ASSERT_NEAR(osc.read(p), std::cos(2 * M_PI * p), 1e-7) << p;
+  }
+  EXPECT_EQ(osc.read(0), 1);
+  EXPECT_EQ(osc.read(1), 1);  // 2^32 wraps to index 0
+  EXPECT_EQ(osc.read(0.5), -1);
+}
+
+TEST(CosineTable, ShortOrMissingTableFallsBackToTheCosine) {
+  const auto table = cosine_table(100);
+  ops::CosineTable osc;
+  for (const double* storage : {table.data(), static_cast<const double*>(nullptr)}) {
+    osc.bind(storage, 100);
+    EXPECT_DOUBLE_EQ(osc.read(0.25 / 2), std::cos(M_PI / 4));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "operators/delay_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct DelayLineTest : ::testing::Test {
+  std::vector<double> storage;
+  ops::DelayLine line;
+
+  void SetUp() override {
+    line = {};
+    line.max_delay = ops::DelayLine::max_delay_for(1000, 100);  // 100 samples
+    storage.assign(ops::DelayLine::ring_size_for(line.max_delay), 0.0);
+    line.bind(storage.data(), static_cast<int64_t>(storage.size()));
+    line.crossfade_length = 10;
+  }
+};
+
+TEST_F(DelayLineTest, SizesTheRingToAPowerOfTwo) {
+  struct Case { double rate; int64_t max_delay, frames; };
+  constexpr Case CASES[] = {{44100, 4410, 8192}, {48000, 4800, 8192}, {10, 2, 2}};
+  for (auto c : CASES) {
+    SCOPED_TRACE(c.rate);
+    const int64_t max = ops::DelayLine::max_delay_for(c.rate, 100);
+    EXPECT_EQ(max, c.max_delay);
+    EXPECT_EQ(ops::DelayLine::ring_size_for(max), c.frames);
+  }
+}
+
+TEST_F(DelayLineTest, DelaysByTheTargetAndAtLeastOneSample) {
+  struct Case { double target; int delay; };
+  constexpr Case CASES[] = {{0, 1}, {1, 1}, {7, 7}, {100, 100}, {10000, 100}};
+  for (auto c : CASES) {
+    SCOPED_TRACE(c.target);
+    SetUp();
+    line.target = c.target;
+    for (int i = 0; i < 300; ++i) {
+      const double y = line.process(i + 1);
+      ASSERT_EQ(y, i >= c.delay ? i + 1 - c.delay : 0) << i;
+    }
+  }
+}
+
+TEST_F(DelayLineTest, ReadsBetweenSamplesLinearly) {
+  line.target = 2.25;
+  double y = 0;
+  for (int i = 0; i < 20; ++i) y = line.process(i);
+  EXPECT_DOUBLE_EQ(y, 19 - 2.25);
+}
+
+TEST_F(DelayLineTest, ChangeReadsOldDelayOnceThenCrossfades) {
+  line.target = 2;
+  for (int i = 0; i < 50; ++i) line.process(i);
+  line.target = 6;
+  std::vector<double> out;
+  for (int i = 50; i < 70; ++i) out.push_back(line.process(i));
+  EXPECT_EQ(out[0], 48);  // old delay for one more sample
+  for (int k = 1; k < 10; ++k) {
+    const double f = (10.0 - k) / 10.0;
+    EXPECT_NEAR(out[k], f * (50 + k - 2) + (1 - f) * (50 + k - 6), 1e-12) << k;
+  }
+  EXPECT_EQ(out[10], 54);
+  EXPECT_EQ(out[19], 63);
+}
+
+TEST_F(DelayLineTest, ReplacedStorageIsNeverOverrun) {
+  line.target = 100;
+  for (int i = 0; i < 200; ++i) line.process(i);
+  std::vector<double> small(37, 0.0);  // only 32 frames usable
+  line.bind(small.data(), static_cast<int64_t>(small.size()));
+  EXPECT_EQ(line.frames, 32);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(std::isfinite(line.process(i)));
+  line.bind(nullptr, 0);
+  EXPECT_EQ(line.process(1), 0);
+}
+
+TEST_F(DelayLineTest, NonFiniteInputIsStoredAsSilence) {
+  line.target = 1.5;
+  line.process(std::numeric_limits<double>::quiet_NaN());
+  line.process(std::numeric_limits<double>::infinity());
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(line.process(1))) << i;
+}
+
+}  // namespace

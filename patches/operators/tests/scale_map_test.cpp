@@ -1,0 +1,42 @@
+#include "operators/scale_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(ScaleMap, FollowsItsPowerCurve) {
+  struct Case { ops::ScaleMap scale; double in, out, tolerance; };
+  const Case CASES[] = {
+      {{0, 100, 150, 1500, 1.9475}, 0, 150, 0},
+      {{0, 100, 150, 1500, 1.9475}, 50, 500.0079, 1e-4},
+      {{0, 100, 150, 1500, 1.9475}, 100, 1500, 0},
+      {{0, 100, 25, 100, 1.585}, 50, 49.9994, 1e-4},
+      {{0, 100, 1000, 0, 0.5}, 50, 1000 * (1 - std::sqrt(0.5)), 1e-9},
+      {{0, 100, 100, 0, 0.5}, 0, 100, 0},
+      {{0, 100, 100, 0, 0.5}, 100, 0, 0},
+      {{0, 100, 0, 0.5, 1}, 50, 0.25, 0},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.in);
+    EXPECT_NEAR(c.scale.map(c.in), c.out, c.tolerance);
+  }
+}
+
+TEST(ScaleMap, MirrorsTheCurveBelowTheInputRange) {
+  const ops::ScaleMap gap{0, 100, 1000, 0, 0.5};
+  EXPECT_DOUBLE_EQ(gap.map(-100), 2000);
+}
+
+TEST(ScaleMap, EqualInputBoundsGiveTheOutputLow) {
+  const ops::ScaleMap flat{5, 5, 3, 9, 1};
+  EXPECT_EQ(flat.map(123), 3);
+}
+
+TEST(ScaleMap, HugePowersGiveTheOutputLow) {
+  const ops::ScaleMap steep{0, 1, 0, 1, 400};
+  EXPECT_EQ(steep.map(1e10), 0);
+}
+
+}  // namespace
