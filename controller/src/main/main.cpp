@@ -1,0 +1,125 @@
+// vornzorpcontrol: the device's main program. The start-up steps, in their fixed order.
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "config/startup.hpp"
+#include "main/client_wait.hpp"
+#include "main/environment.hpp"
+#include "main/jack_supervisor.hpp"
+#include "main/limits.hpp"
+#include "main/options.hpp"
+#include "main/setup_error.hpp"
+#include "main/startup_file.hpp"
+#include "util/syslog.hpp"
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The main thread serves `main` (the main body, the JACK set-up and the main loop); the
+// workers serve the JACK supervisor and the companion output tasks.
+struct Runtime {
+  asio::io_context main{1};
+  asio::thread_pool workers{std::max(1u, std::thread::hardware_concurrency())};
+};
+
+util::Syslog open_main_syslog() {
+  std::error_code error;
+  std::optional<util::Syslog> log = util::Syslog::open(app::PROGRAM_NAME, ::getpid(), error);
+  if (!log) throw app::SetupError("to get syslog: " + error.message());
+  return std::move(*log);
+}
+
+asio::awaitable<void> sleep_for(std::chrono::milliseconds duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+asio::awaitable<int> run(Runtime& runtime, std::atomic<bool>& running, const app::Args& args) {
+  std::string config_path = app::expand_home(args.config, app::home_directory());
+  app::Capabilities capabilities = app::raise_limits();
+
+  config::StartupConfig startup;
+  if (args.startup) {
+    auto read = app::read_startup_file(*args.startup);
+    if (auto* error = std::get_if<config::JsonError>(&read)) {
+      std::cerr << error->to_string() << "\n";
+      co_return 1;
+    }
+    startup = std::get<config::StartupConfig>(std::move(read));
+  }
+
+  util::Syslog log = open_main_syslog();
+  log.info("starting");
+
+  std::unique_ptr<app::JackSupervisor> jack;
+  if (startup.jack) {
+    log.info("starting jack");
+    jack = app::JackSupervisor::start(runtime.workers.get_executor(), *startup.jack, running);
+  }
+
+  co_await sleep_for(500ms);
+  app::OpenClient opened = co_await app::wait_for_client(jack.get(), log);
+  if (!opened.client) co_return 0;  // "failed to start jack"
+
+  // The JACK set-up and the main loop take the open client over here (with the config path,
+  // the capabilities, running, the main syslog connection and the companion list); until
+  // then the client is closed again at once.
+  (void)config_path, (void)capabilities;
+  opened.api->client_close(opened.client);
+
+  if (jack) co_await app::stop_jack(*jack, log);
+  co_return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::atomic<bool> running{true};
+  std::optional<Runtime> runtime;
+  try {
+    runtime.emplace();
+  } catch (const std::exception& e) {
+    std::cerr << "Failed building the Runtime: " << e.what() << "\n";
+    return 101;
+  }
+
+  app::prepare_environment();
+  auto parsed = app::parse_args(argc, argv);
+  if (auto* status = std::get_if<int>(&parsed)) return *status;
+
+  int status = 101;
+  std::exception_ptr failure;
+  asio::co_spawn(runtime->main, run(*runtime, running, std::get<app::Args>(parsed)),
+                 [&](std::exception_ptr e, int result) {
+                   failure = e;
+                   status = result;
+                 });
+  runtime->main.run();
+  runtime->workers.stop();
+  runtime->workers.join();
+  runtime.reset();  // ends the remaining tasks, killing their programs
+
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 101;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,175 @@
+// The real program as a child process, logging to a syslog sink, with stand-in and real JACK
+// servers started from its startup file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "program_runner.hpp"
+#include "syslog_sink.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testkit::SyslogMessage;
+
+constexpr int INFO = 6, WARNING = 4, ERROR = 3;
+
+std::string unique_server_name() {
+  static std::atomic<int> counter{0};
+  return "vorn-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+class Program : public ::testing::Test {
+ protected:
+  testkit::TempDir dir;
+  testkit::SyslogSink sink{dir.path()};
+  std::string server = unique_server_name();
+  test::ScopedEnv syslog{"VORNZORP_SYSLOG_SOCKET", sink.path().c_str()};
+  test::ScopedEnv userdata{"VORNZORP_USERDATA_DIR", dir.path().c_str()};
+  test::ScopedEnv libs{"VORNZORP_LIB_DIR", dir.path().c_str()};
+  test::ScopedEnv jack_server{"JACK_DEFAULT_SERVER", server.c_str()};
+
+  std::string startup_file(const std::string& json) { return dir.write("startup.json", json); }
+
+  // Messages of one identity, in arrival order.
+  std::vector<SyslogMessage> from(const std::string& identity) {
+    std::vector<SyslogMessage> found;
+    for (auto& m : sink.messages()) {
+      if (m.identity == identity) found.push_back(m);
+    }
+    return found;
+  }
+
+  std::optional<SyslogMessage> find(const std::string& identity, const std::string& text) {
+    for (auto& m : from(identity)) {
+      if (m.text == text) return m;
+    }
+    return std::nullopt;
+  }
+
+  void expect_nothing_logged() {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(sink.messages().empty()) << sink.messages().front().raw;
+  }
+};
+
+TEST_F(Program, PrintsVersionAndHelp) {
+  test::ProgramRun version = test::run_program({"--version"});
+  EXPECT_EQ(version.status(), 0);
+  EXPECT_EQ(version.out, "vornzorpcontrol 0.1.0-beta.29\n");
+
+  test::ProgramRun help = test::run_program({"--help"});
+  EXPECT_EQ(help.status(), 0);
+  for (const char* part :
+       {"-c,--config CONFIG", "/data/UserData/vorn/config/control.json", "path to configuration json",
+        "-s,--startup STARTUP", "/data/UserData/vorn/config/control-startup.json",
+        "path to startup config json", "--version"}) {
+    SCOPED_TRACE(part);
+    EXPECT_NE(help.out.find(part), std::string::npos) << help.out;
+  }
+  expect_nothing_logged();
+}
+
+TEST_F(Program, MissingStartupFileIsFatalBeforeSyslog) {
+  test::ProgramRun run = test::run_program({"-s", dir.file("missing.json")});
+  EXPECT_EQ(run.status(), 101);
+  EXPECT_EQ(run.err.rfind("to parse startup file path", 0), 0u) << run.err;
+  expect_nothing_logged();
+}
+
+TEST_F(Program, MalformedStartupFileEndsWithStatusOne) {
+  struct Case {
+    const char* json;
+    const char* position;
+  };
+  const Case CASES[] = {
+      {"{\n  \"jack\": {\"cmd\": \"x\",}\n}", "line 2 column 23"},
+      {"{\"apps\": [{\"args\": []}]}", "line 1 column 22"},
+      {"{\"jack\": {\"cmd\": \"x\", \"args\": [1]}}", "line 1 column 33"},
+  };
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.json);
+    test::ProgramRun run = test::run_program({"-s", startup_file(c.json)});
+    EXPECT_EQ(run.status(), 1);
+    EXPECT_NE(run.err.find(c.position), std::string::npos) << run.err;
+  }
+  expect_nothing_logged();
+}
+
+TEST_F(Program, ServerThatCannotStartEndsTheRun) {
+  test::ProgramRun run = test::run_program(
+      {"-s", startup_file(R"({"jack": {"cmd": ")" + dir.file("no-such-jackd") + R"("}})")});
+  EXPECT_EQ(run.status(), 0) << run.err;
+
+  auto own = from("vornzorpcontrol");
+  ASSERT_EQ(own.size(), 3u);
+  EXPECT_EQ(own[0].text, "starting");
+  EXPECT_EQ(own[1].text, "starting jack");
+  EXPECT_EQ(own[2].text, "failed to start jack");
+  EXPECT_EQ(own[0].pid, own[2].pid);
+  EXPECT_EQ(own[0].severity(), INFO);
+  EXPECT_EQ(own[2].severity(), ERROR);
+  auto delay = own[2].received - own[1].received;
+  EXPECT_GT(delay, 450ms);
+  EXPECT_LT(delay, 1000ms);
+}
+
+TEST_F(Program, ServerOutputGoesToSyslogUnderJackd) {
+  std::string script = dir.write("fake-jackd", R"(#!/bin/sh
+echo "pid $$"
+echo "out line"
+echo "err line" >&2
+printf 'bad \377 byte\n'
+echo "HOME=${HOME-unset} TMPDIR=$TMPDIR args=$*"
+sleep 0.5
+)",
+                                 true);
+  test::ScopedEnv no_home("HOME", nullptr);
+  test::ScopedEnv tmp("TMPDIR", "/somewhere/else");
+  test::ProgramRun run = test::run_program(
+      {"-s", startup_file(R"({"jack": {"cmd": ")" + script + R"(", "args": ["-a", "b c"]}})")});
+  EXPECT_EQ(run.status(), 0) << run.err;
+
+  auto pid_line = sink.wait_for([](auto& m) { return m.text.rfind("pid ", 0) == 0; }, 2s);
+  ASSERT_TRUE(pid_line);
+  long pid = std::stol(pid_line->text.substr(4));
+  struct Expected {
+    const char* text;
+    int severity;
+  };
+  std::string env = "HOME=" + dir.path() + "/ TMPDIR=" + dir.path() + "/Scratch/ args=-a b c";
+  const Expected EXPECTED[] = {{"out line", INFO},
+                               {"err line", ERROR},
+                               {"stream did not contain valid UTF-8", ERROR},
+                               {env.c_str(), INFO},
+                               {"jack exited", INFO}};
+  for (const Expected& e : EXPECTED) {
+    SCOPED_TRACE(e.text);
+    auto m = find("jackd", e.text);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->pid, pid);
+    EXPECT_EQ(m->severity(), e.severity);
+    EXPECT_EQ(m->facility(), 1);
+  }
+  EXPECT_TRUE(find("vornzorpcontrol", "failed to start jack"));
+  EXPECT_FALSE(find("vornzorpcontrol", "killing jack"));
+}
+
+TEST_F(Program, OpensTheClientOnARealServerAndStopsItInOrder) {
+  std::string json = R"({"jack": {"cmd": "jackd", "args": ["-n", ")" + server +
+                     R"(", "-r", "-d", "dummy", "-r", "48000", "-p", "256"]}, "apps": []})";
+  test::ProgramRun run = test::run_program({"-s", startup_file(json), "-c", "~/cfg.json"});
+  EXPECT_EQ(run.status(), 0) << run.err;
+
+  std::vector<std::string> texts;
+  for (auto& m : from("vornzorpcontrol")) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"starting", "starting jack", "killing jack"}));
+  EXPECT_FALSE(from("jackd").empty());  // the server's banner, forwarded line by line
+  EXPECT_FALSE(find("jackd", "jack exited"));
+}
+
+}  // namespace
