@@ -208,8 +208,7 @@ struct PitchDetector {
     double* target = store[level].data();
     for (int64_t i = 0; i < n; ++i) {
       target[i] =
-          (source[(2 * i + offset) & (RING - 1)] + source[(2 * i + 1 + offset) & (RING - 1)]) *
-          0.5;
+          (source[(2 * i + offset) & (RING - 1)] + source[(2 * i + 1 + offset) & (RING - 1)]) * 0.5;
     }
   }
 

@@ -15,6 +15,8 @@ inline double round_half_away(double x) {
 }
 
 // The multiple of step nearest to x: step * round(x / step).
-inline double round_to_step(double x, double step) { return step * round_half_away(x / step); }
+inline double round_to_step(double x, double step) {
+  return step * round_half_away(x / step);
+}
 
 }  // namespace ops

@@ -9,8 +9,8 @@ TEST(Round, HalvesGoAwayFromZero) {
   struct Case {
     double x, rounded;
   };
-  constexpr Case CASES[] = {{0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3}, {2.49, 2},
-                            {-2.51, -3}, {0, 0}, {69.495, 69}, {69.5, 70}};
+  constexpr Case CASES[] = {{0.5, 1},    {-0.5, -1}, {2.5, 3},     {-2.5, -3}, {2.49, 2},
+                            {-2.51, -3}, {0, 0},     {69.495, 69}, {69.5, 70}};
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(ops::round_half_away(c.x), c.rounded);

@@ -1,0 +1,133 @@
+// Test fixture: the tuner library loaded through the stand-in runner, with every message and
+// log line it sends recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.hpp"
+#include "runtime/tags.hpp"
+
+namespace tuner_test {
+
+using Kind = vornhost::OutMessage::Kind;
+
+constexpr VORN::MessageTag tag(std::string_view text) {
+  return VORN::sdbm(text);
+}
+
+// What the patch sent, copied out of the sink call.
+struct Sent {
+  Kind kind;
+  double time;
+  VORN::MessageTag tag;
+  VORN::MessageTag object;
+  double value;
+  std::int64_t index;
+};
+
+struct Logged {
+  VORN::LogLevel level;
+  std::string text;
+};
+
+inline std::vector<double> sine(double hz, double amplitude, double sample_rate, std::size_t n,
+                                std::size_t offset = 0) {
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = amplitude * std::sin(2 * std::numbers::pi * hz * double(i + offset) / sample_rate);
+  return x;
+}
+
+class TunerHost {
+ public:
+  explicit TunerHost(double sample_rate = 48000, std::size_t max_block = 128) {
+    std::string error;
+    host = vornhost::Host::load(TUNER_LIBRARY, error);
+    if (!host) throw std::runtime_error(error);
+    host->set_message_sink([this](const vornhost::OutMessage& m) {
+      sent.push_back({m.kind, m.time, m.tag, m.object, m.value, m.index});
+    });
+    host->set_log_sink([this](VORN::LogLevel level, const char* text) {
+      logged.push_back({level, text});
+    });
+    host->start(sample_rate, max_block);
+  }
+
+  // Delivers the start-up parameter bangs.
+  void settle() { host->deliver_events(host->now_ms() + 1e-9); }
+
+  // Runs left/right through the patch in calls of `block` frames; returns the outputs.
+  std::vector<std::vector<double>> run(const std::vector<double>& left,
+                                       const std::vector<double>& right, std::size_t block) {
+    std::vector<std::vector<double>> out(2, std::vector<double>(left.size()));
+    for (std::size_t done = 0; done < left.size(); done += block) {
+      const std::size_t n = std::min(block, left.size() - done);
+      const double* ins[] = {left.data() + done, right.data() + done};
+      double* outs[] = {out[0].data() + done, out[1].data() + done};
+      host->process(ins, 2, outs, 2, n);
+    }
+    return out;
+  }
+
+  // Silence on both inputs for n frames.
+  void run_silence(std::size_t n, std::size_t block) {
+    const std::vector<double> zero(n, 0.0);
+    run(zero, zero, block);
+  }
+
+  void number(std::string_view t, std::string_view object, double value) {
+    host->send_number(tag(t), tag(object), value, host->now_ms());
+    settle();
+  }
+
+  // Values of the messages with that tag and object id, in order.
+  std::vector<double> values(std::string_view t, std::string_view object = {}) const {
+    const VORN::MessageTag o = object.empty() ? 0 : tag(object);
+    std::vector<double> v;
+    for (const Sent& s : sent)
+      if (s.kind == Kind::Number && s.tag == tag(t) && s.object == o) v.push_back(s.value);
+    return v;
+  }
+  std::vector<double> valouts(std::string_view object) const { return values("valout", object); }
+  std::vector<double> outport(std::string_view name) const { return values(name); }
+
+  // The outport messages ("pitch", "cents", "velocity") as "name value", in order.
+  std::vector<std::string> outports() const {
+    std::vector<std::string> v;
+    for (const Sent& s : sent) {
+      if (s.kind != Kind::Number || s.object != 0) continue;
+      for (const char* name : {"pitch", "cents", "velocity"})
+        if (s.tag == tag(name)) v.push_back(std::string(name) + " " + format(s.value));
+    }
+    return v;
+  }
+
+  std::vector<Sent> of_kind(Kind kind) const {
+    std::vector<Sent> v;
+    for (const Sent& s : sent)
+      if (s.kind == kind) v.push_back(s);
+    return v;
+  }
+
+  VORN::PatcherInterface& patcher() { return host->patcher(); }
+
+  static std::string format(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+  }
+
+  std::unique_ptr<vornhost::Host> host;
+  std::vector<Sent> sent;
+  std::vector<Logged> logged;
+};
+
+}  // namespace tuner_test
