@@ -1,0 +1,74 @@
+// Building and dropping the controller state, the redraw request and the JACK figures.
+#include "controller/state_controller.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include <jack/transport.h>
+
+namespace controller {
+
+StateController::StateController(rt::Shared& shared, std::optional<std::string> package_version,
+                                 std::filesystem::path config_path, bool full_capabilities)
+    : shared(shared),
+      device_tx(shared.to_device),
+      config_path(std::move(config_path)),
+      package_version(std::move(package_version)),
+      full_capabilities(full_capabilities) {
+  auto [cmd_tx, rx] = cmd_channel();
+  const CommonContext common{};
+  screen_machine = StateMachine(Context{cmd_tx, common.clone()}, MainMenu{0});
+  top_machine = top::StateMachine(Context{cmd_tx, common.clone()}, top::Splash{});
+
+  config = config::Config::read_or_default(this->config_path);
+  shared.volume.store(config.volume, std::memory_order_release);
+
+  device_tx.send(midi::system_reset());
+
+  cmd_rx = std::move(rx);
+  popup.until = std::chrono::steady_clock::now();
+
+  // Ask the device for its status message (power button, battery, charger).
+  device_tx.send(midi::status_request());
+}
+
+StateController::~StateController() { config::write(config_path, config); }
+
+void StateController::redraw() {
+  leds.reset();
+  knob_colours.forget_sent();
+}
+
+void StateController::update_jack(const app::JackApi& jack, jack_client_t* client) {
+  jack_position_t position{};
+  const jack_transport_state_t state = jack.transport_query(client, &position);
+  std::optional<TransportReading> transport;
+  switch (state) {
+    case JackTransportStopped:
+    case JackTransportRolling:
+    case JackTransportLooping:
+    case JackTransportStarting:
+    case JackTransportNetStarting:
+      transport = TransportReading{state == JackTransportRolling, position};
+      break;
+    default:  // not a transport state: the query failed
+      break;
+  }
+  update_jack(jack.cpu_load(client), transport);
+}
+
+void StateController::update_jack(float cpu_load_percent,
+                                  const std::optional<TransportReading>& transport) {
+  cpu_load = cpu_load_percent;
+  if (!transport) return;
+  jack_rolling = transport->rolling;
+  const jack_position_t& pos = transport->position;
+  if (!(pos.valid & JackPositionBBT)) return;
+  bar = static_cast<std::size_t>(std::max<int32_t>(pos.bar, 0));
+  beat = static_cast<std::size_t>(std::max<int32_t>(pos.beat, 0));
+  time_signature = {pos.beats_per_bar, pos.beat_type};
+  beat_fraction = static_cast<double>(pos.tick) / std::max(pos.ticks_per_beat, 1.0);
+}
+
+}  // namespace controller
