@@ -1,19 +1,13 @@
-// Saturating float-to-integer conversion: every double maps to a defined integer.
+// Saturating float-to-integer conversion for the operator families: the runtime's one helper.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
+
+#include "runtime/math.hpp"
 
 namespace ops {
 
 // Truncates toward zero and saturates at the range of int64_t; NaN gives 0.
-inline int64_t saturate_to_int64(double x) {
-  constexpr double LIMIT = 9223372036854775808.0;  // 2^63
-  if (std::isnan(x)) return 0;
-  if (x >= LIMIT) return std::numeric_limits<int64_t>::max();
-  if (x < -LIMIT) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(x);
-}
+inline int64_t saturate_to_int64(double x) { return VORN_Math::vorn_saturate<int64_t>(x); }
 
 }  // namespace ops
