@@ -240,6 +240,20 @@ TEST(Vornmatic, OneOutputGetsTheEnvelopedLeftChannel) {
   for (std::size_t i = 1200; i < out.size(); ++i) ASSERT_EQ(out[i], x[i - 1200]);
 }
 
+TEST(Vornmatic, BlockAboveThePreparedMaximumRunsInPieces) {
+  SwellHost swell;
+  swell.silence(128);  // delivers the start-up parameter bangs
+  const auto x = tone(3000, 48000);
+  std::vector<double> out1(3000), out2(3000), out3(3000);
+  const double* ins[] = {x.data(), x.data()};
+  double* outs[] = {out1.data(), out2.data(), out3.data()};
+  swell.patcher().process(ins, 2, outs, 3, 3000);
+  for (std::size_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(out1[i], i >= 1200 ? x[i - 1200] : 0.0) << i;
+    ASSERT_EQ(out3[i], 1.0) << i;
+  }
+}
+
 TEST(Vornmatic, ScopeReportsTheEnvelopeEvery128Blocks) {
   SwellHost swell;
   swell.silence(128 * 128);

@@ -271,6 +271,12 @@ void vornmatic<E>::prepareToProcess(number sampleRate, Index maxBlockSize, bool 
 template <class E>
 void vornmatic<E>::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                            Index numOutputs, Index n) {
+  // A block above the prepared maximum would overrun the signal buffers: run it in pieces.
+  if (splitOversizedBlock<3>(inputs, numInputs, outputs, numOutputs, n, maxvs,
+                             [this](auto ins, Index ni, auto outs, Index no, Index len) {
+                               process(ins, ni, outs, no, len);
+                             }))
+    return;
   vs = n;
   updateTime(getEngine()->getCurrentTime());
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
