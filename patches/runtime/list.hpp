@@ -34,6 +34,7 @@ class listbase {
     ListLengthWrapper& operator=(const ListLengthWrapper& other) { return *this = other.value_; }
 
    private:
+    template <typename, std::size_t>
     friend class listbase;
     std::size_t value_ = 0;
     listbase* owner_;

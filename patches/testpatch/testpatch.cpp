@@ -1,6 +1,6 @@
 // A tiny patcher built on the runtime, used only by tests and benchmarks: stereo gain with a
 // delayed right channel, three parameters (linear, curved, enumerated), MIDI CC 1 for the gain,
-// an inport that logs, one section with a number box, a start-up list and a peak outport.
+// inports that log, draw from the random generator and read a list past its end, one section with a number box, a start-up list and a peak outport.
 #include <cmath>
 
 #include "runtime/vorn.hpp"
@@ -19,7 +19,9 @@ const ParameterSpec PARAMS[] = {
 };
 constexpr Index NUM_PARAMS = 3;
 
-const MessageInfo MESSAGES[] = {{"hello", Inport}, {"peak", Outport}};
+const MessageInfo MESSAGES[] = {{"hello", Inport}, {"seed", Inport},   {"draw", Inport},
+                                {"probe", Inport}, {"peak", Outport}, {"random", Outport}};
+constexpr Index NUM_MESSAGES = sizeof(MESSAGES) / sizeof(MESSAGES[0]);
 
 // Smallest power of two >= n (at least 2).
 Index nextPowerOfTwo(Index n) {
@@ -38,6 +40,10 @@ class vornmatic : public PatcherInterfaceImpl {
   static constexpr MessageTag TAG_SETUP = sdbm("setup");
   static constexpr MessageTag TAG_HELLO = sdbm("hello");
   static constexpr MessageTag TAG_PEAK = sdbm("peak");
+  static constexpr MessageTag TAG_SEED = sdbm("seed");
+  static constexpr MessageTag TAG_DRAW = sdbm("draw");
+  static constexpr MessageTag TAG_PROBE = sdbm("probe");
+  static constexpr MessageTag TAG_RANDOM = sdbm("random");
   static constexpr MessageTag OBJ_NUMBER_1 = sdbm("number_obj-1");
 
   ~vornmatic() override = default;
@@ -195,9 +201,9 @@ class vornmatic : public PatcherInterfaceImpl {
     return "";
   }
 
-  Index getNumMessages() const override { return 2; }
+  Index getNumMessages() const override { return NUM_MESSAGES; }
   const MessageInfo& getMessageInfo(Index index) const override {
-    return index < 2 ? MESSAGES[index] : NullMessageInfo;
+    return index < NUM_MESSAGES ? MESSAGES[index] : NullMessageInfo;
   }
   Index getMaxBlockSize() const override { return maxBlockSize; }
   number getSampleRate() const override { return sampleRate; }
@@ -240,6 +246,7 @@ class vornmatic : public PatcherInterfaceImpl {
                          number payload) override {
     updateTime(time);
     if (tag == TAG_VALIN && objectId == OBJ_NUMBER_1) numberobj_01_value_set(payload);
+    if (tag == TAG_SEED && objectId == 0) xoshiro_reset(payload, s_globalRandom);
     meter.processNumMessage(tag, objectId, time, payload);
   }
   void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
@@ -249,7 +256,11 @@ class vornmatic : public PatcherInterfaceImpl {
   }
   void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override {
     updateTime(time);
-    if (tag == TAG_HELLO && objectId == 0) console->log(Info, "hello from the test patch");
+    if (objectId == 0) {
+      if (tag == TAG_HELLO) console->log(Info, "hello from the test patch");
+      if (tag == TAG_DRAW) getEngine()->sendNumMessage(TAG_RANDOM, 0, globalrandom(), currentTime);
+      if (tag == TAG_PROBE) static_cast<void>(probe_list[probe_list.length]);
+    }
     meter.processBangMessage(tag, objectId, time);
   }
   void processClockEvent(MillisecondTime time, ClockId, bool, ParameterValue) override {
@@ -270,7 +281,9 @@ class vornmatic : public PatcherInterfaceImpl {
  private:
   static constexpr TagEntry TAGS[] = {
       {TAG_VALIN, "valin"}, {TAG_VALOUT, "valout"}, {TAG_SETUP, "setup"},
-      {TAG_HELLO, "hello"}, {TAG_PEAK, "peak"},     {OBJ_NUMBER_1, "number_obj-1"},
+      {TAG_HELLO, "hello"}, {TAG_PEAK, "peak"},     {TAG_SEED, "seed"},
+      {TAG_DRAW, "draw"},   {TAG_PROBE, "probe"},   {TAG_RANDOM, "random"},
+      {OBJ_NUMBER_1, "number_obj-1"},
   };
 
   void assign_defaults() {
@@ -375,6 +388,7 @@ class vornmatic : public PatcherInterfaceImpl {
   Float64BufferRef delay_view;
   Index delay_mask = 0;
   Index delay_write = 0;
+  list probe_list;  // read past its end by the "probe" inport
 };
 
 PatcherInterface* createvornmatic() { return new vornmatic<EXTERNALENGINE>(); }
