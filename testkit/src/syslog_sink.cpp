@@ -14,7 +14,8 @@
 namespace testkit {
 
 std::optional<SyslogMessage> parse_syslog(const std::string& raw) {
-  static const std::regex FORM(R"(^<(\d{1,3})>([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d) ([^\[\]: ]+)\[(\d+)\]: ([\s\S]*)$)");
+  static const std::regex FORM(
+      R"(^<(\d{1,3})>([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d) ([^\[\]: ]+)\[(\d+)\]: ([\s\S]*)$)");
   std::smatch m;
   if (!std::regex_match(raw, m, FORM)) return std::nullopt;
   SyslogMessage message;

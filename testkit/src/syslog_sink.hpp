@@ -14,9 +14,9 @@
 namespace testkit {
 
 struct SyslogMessage {
-  std::string raw;       // the datagram as received
-  int priority = -1;     // facility * 8 + severity; -1 when the header is malformed
-  std::string timestamp; // "Mmm dd hh:mm:ss"
+  std::string raw;        // the datagram as received
+  int priority = -1;      // facility * 8 + severity; -1 when the header is malformed
+  std::string timestamp;  // "Mmm dd hh:mm:ss"
   std::string identity;
   long pid = -1;
   std::string text;

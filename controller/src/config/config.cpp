@@ -13,8 +13,8 @@ std::variant<Config, JsonError> parse_config(std::string_view text) {
   if (auto* error = std::get_if<JsonError>(&tree)) return *error;
   const JsonValue& root = std::get<JsonValue>(tree);
   try {
-    auto [volume, oscport, detents] =
-        detail::record_fields<3>(root, "struct Config", {"volume", "oscport", "param_step_detents"});
+    auto [volume, oscport, detents] = detail::record_fields<3>(
+        root, "struct Config", {"volume", "oscport", "param_step_detents"});
     if (!volume) detail::missing_field(root, "volume");
     Config config;
     config.volume = static_cast<uint8_t>(detail::read_unsigned(*volume, 255, "u8"));
@@ -47,9 +47,9 @@ std::string to_text(const Config& config) {
   auto number = [](const auto& value) -> std::string {
     return value ? std::to_string(*value) : "null";
   };
-  return "{\n  \"volume\": " + std::to_string(config.volume) + ",\n  \"oscport\": " +
-         number(config.oscport) + ",\n  \"param_step_detents\": " +
-         number(config.param_step_detents) + "\n}";
+  return "{\n  \"volume\": " + std::to_string(config.volume) +
+         ",\n  \"oscport\": " + number(config.oscport) +
+         ",\n  \"param_step_detents\": " + number(config.param_step_detents) + "\n}";
 }
 
 bool write(const std::filesystem::path& path, const Config& config) {

@@ -14,8 +14,8 @@ namespace config {
 
 struct Config {
   uint8_t volume = 178;
-  std::optional<uint16_t> oscport = 2345;            // absent: the user supplies 2345
-  std::optional<uint8_t> param_step_detents = 1;     // absent: the user supplies 1
+  std::optional<uint16_t> oscport = 2345;         // absent: the user supplies 2345
+  std::optional<uint8_t> param_step_detents = 1;  // absent: the user supplies 1
 
   friend bool operator==(const Config&, const Config&) = default;
 

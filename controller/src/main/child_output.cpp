@@ -120,16 +120,17 @@ asio::awaitable<util::ExitResult> wait_exit(util::Child& child) {
   asio::posix::stream_descriptor exit_fd(co_await asio::this_coro::executor, fd);
   while (true) {
     if (auto result = child.try_wait()) co_return *result;
-    auto [error] = co_await exit_fd.async_wait(asio::posix::stream_descriptor::wait_read,
-                                               as_tuple_awaitable);
+    auto [error] =
+        co_await exit_fd.async_wait(asio::posix::stream_descriptor::wait_read, as_tuple_awaitable);
     if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
     if (error) co_return util::ExitResult{0, std::error_code(error)};
   }
 }
 
-asio::awaitable<std::optional<util::ExitResult>> forward_output(
-    util::Child& child, LineReader& out, LineReader& err, const util::Syslog& log,
-    const std::atomic<bool>& running) {
+asio::awaitable<std::optional<util::ExitResult>> forward_output(util::Child& child, LineReader& out,
+                                                                LineReader& err,
+                                                                const util::Syslog& log,
+                                                                const std::atomic<bool>& running) {
   auto ended = co_await (wait_exit(child) || pump(out, util::Severity::Info, log, running) ||
                          pump(err, util::Severity::Error, log, running));
   if (ended.index() == 0) co_return std::get<0>(ended);

@@ -19,8 +19,10 @@ namespace asio = boost::asio;
 constexpr std::size_t MAX_PENDING_OUTCOMES = 256;
 
 struct CompanionSet::Shared {
-  explicit Shared(const asio::any_io_executor& executor) : outcomes(executor, MAX_PENDING_OUTCOMES) {}
-  asio::experimental::concurrent_channel<void(boost::system::error_code, CompanionOutcome)> outcomes;
+  explicit Shared(const asio::any_io_executor& executor)
+      : outcomes(executor, MAX_PENDING_OUTCOMES) {}
+  asio::experimental::concurrent_channel<void(boost::system::error_code, CompanionOutcome)>
+      outcomes;
 };
 
 namespace {

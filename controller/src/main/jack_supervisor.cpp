@@ -48,8 +48,8 @@ asio::awaitable<void> supervise(std::shared_ptr<JackSupervisor::Shared> shared,
   std::optional<util::Syslog> log = util::Syslog::open("jackd", child->pid(), error);
   if (!log) co_return;  // "to get syslog"; the server is killed with its handle
 
-  auto ended = co_await (stop_requested(*shared) ||
-                         forward_output(*child, out, err, *log, running));
+  auto ended =
+      co_await (stop_requested(*shared) || forward_output(*child, out, err, *log, running));
   if (ended.index() == 0) {
     if (child->kill()) co_await wait_exit(*child);
   } else if (std::get<1>(ended)) {
@@ -69,11 +69,17 @@ std::unique_ptr<JackSupervisor> JackSupervisor::start(const asio::any_io_executo
   return std::unique_ptr<JackSupervisor>(new JackSupervisor(shared));
 }
 
-JackSupervisor::~JackSupervisor() { shared_->stop.close(); }
+JackSupervisor::~JackSupervisor() {
+  shared_->stop.close();
+}
 
-bool JackSupervisor::finished() const { return shared_->finished.load(); }
+bool JackSupervisor::finished() const {
+  return shared_->finished.load();
+}
 
-void JackSupervisor::stop() { shared_->stop.try_send(boost::system::error_code{}); }
+void JackSupervisor::stop() {
+  shared_->stop.try_send(boost::system::error_code{});
+}
 
 asio::awaitable<void> stop_jack(JackSupervisor& jack, const util::Syslog& log) {
   log.info("killing jack");
@@ -91,4 +97,3 @@ asio::awaitable<void> stop_jack(JackSupervisor& jack, const util::Syslog& log) {
 }
 
 }  // namespace app
-

@@ -17,6 +17,7 @@
 #include "config/startup.hpp"
 #include "main/client_wait.hpp"
 #include "main/environment.hpp"
+#include "main/handover.hpp"
 #include "main/jack_supervisor.hpp"
 #include "main/limits.hpp"
 #include "main/options.hpp"
@@ -75,11 +76,18 @@ asio::awaitable<int> run(Runtime& runtime, std::atomic<bool>& running, const app
   app::OpenClient opened = co_await app::wait_for_client(jack.get(), log);
   if (!opened.client) co_return 0;  // "failed to start jack"
 
-  // The JACK set-up and the main loop take the open client over here (with the config path,
-  // the capabilities, running, the main syslog connection and the companion list); until
-  // then the client is closed again at once.
-  (void)config_path, (void)capabilities;
-  opened.api->client_close(opened.client);
+  app::Handover handover{*opened.api,
+                         opened.client,
+                         config_path,
+                         capabilities.memlock_ok,
+                         capabilities.rtprio_ok,
+                         running,
+                         log,
+                         startup.apps.value_or(std::vector<config::StartupProcess>{}),
+                         runtime.workers.get_executor()};
+  // The JACK set-up and the main loop take the handover here; until they do, the client is
+  // closed again at once.
+  handover.api.client_close(handover.client);
 
   if (jack) co_await app::stop_jack(*jack, log);
   co_return 0;

@@ -55,7 +55,8 @@ class Child {
   std::optional<ExitResult> try_wait();
 
  private:
-  Child(pid_t pid, int pidfd, int out, int err) : pid_(pid), pidfd_(pidfd), stdout_fd_(out), stderr_fd_(err) {}
+  Child(pid_t pid, int pidfd, int out, int err)
+      : pid_(pid), pidfd_(pidfd), stdout_fd_(out), stderr_fd_(err) {}
 
   pid_t pid_ = -1;
   int pidfd_ = -1;

@@ -8,7 +8,9 @@
 namespace util {
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
 
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {

@@ -19,15 +19,21 @@ std::string as_folder(std::string path) {
 
 }  // namespace
 
-std::string syslog_socket() { return from_env("VORNZORP_SYSLOG_SOCKET", "/dev/log"); }
+std::string syslog_socket() {
+  return from_env("VORNZORP_SYSLOG_SOCKET", "/dev/log");
+}
 
 std::string userdata_dir() {
   return as_folder(from_env("VORNZORP_USERDATA_DIR", "/data/UserData/"));
 }
 
-std::string scratch_dir() { return userdata_dir() + "Scratch/"; }
+std::string scratch_dir() {
+  return userdata_dir() + "Scratch/";
+}
 
-std::string lib_dir() { return as_folder(from_env("VORNZORP_LIB_DIR", "/data/UserData/vorn/lib/")); }
+std::string lib_dir() {
+  return as_folder(from_env("VORNZORP_LIB_DIR", "/data/UserData/vorn/lib/"));
+}
 
 std::string package_version_file() {
   return from_env("VORNZORP_PACKAGE_VERSION_FILE",

@@ -39,7 +39,8 @@ class Syslog {
   const std::string& identity() const { return identity_; }
 
  private:
-  Syslog(int fd, std::string identity, pid_t pid) : fd_(fd), identity_(std::move(identity)), pid_(pid) {}
+  Syslog(int fd, std::string identity, pid_t pid)
+      : fd_(fd), identity_(std::move(identity)), pid_(pid) {}
 
   int fd_ = -1;
   std::string identity_;

@@ -25,7 +25,8 @@ const Case CASES[] = {
     {R"({"volume":5,"oscport":null,"param_step_detents":null})", {5, std::nullopt, std::nullopt}},
     {R"([178,2345,1])", DEFAULTS},
     {R"([7,null,3])", {7, std::nullopt, 3}},
-    {R"({"volume":9,"extra":{"deep":[1,2,{"x":null}]},"extra":-1.5})", {9, std::nullopt, std::nullopt}},
+    {R"({"volume":9,"extra":{"deep":[1,2,{"x":null}]},"extra":-1.5})",
+     {9, std::nullopt, std::nullopt}},
     {" \n{\"volume\": 1}\n\t ", {1, std::nullopt, std::nullopt}},
     // Every one of these is refused as a whole, valid keys included.
     {R"({"volume":256,"oscport":1,"param_step_detents":2})", DEFAULTS},
@@ -60,7 +61,8 @@ TEST(ConfigReadOrDefault, MissingOrUnreadableGivesDefaults) {
 }
 
 TEST(ConfigReadOrDefault, DeepNestingIsRefusedNotFatal) {
-  std::string deep = "{\"volume\":3,\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::string deep =
+      "{\"volume\":3,\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   EXPECT_TRUE(std::holds_alternative<config::JsonError>(config::parse_config(deep)));
 }
 

@@ -18,9 +18,9 @@ StartupConfig parsed(const char* text) {
 }
 
 TEST(StartupFile, ReadsServerAndCompanions) {
-  StartupConfig expected{
-      StartupProcess{"jackd", std::vector<std::string>{"-d", "dummy"}},
-      std::vector<StartupProcess>{{"/usr/bin/foo", std::nullopt}, {"bar", std::vector<std::string>{}}}};
+  StartupConfig expected{StartupProcess{"jackd", std::vector<std::string>{"-d", "dummy"}},
+                         std::vector<StartupProcess>{{"/usr/bin/foo", std::nullopt},
+                                                     {"bar", std::vector<std::string>{}}}};
   EXPECT_EQ(parsed(R"({"jack":{"cmd":"jackd","args":["-d","dummy"]},
                        "apps":[{"cmd":"/usr/bin/foo"},{"cmd":"bar","args":[]}],
                        "other":1})"),
@@ -43,7 +43,8 @@ TEST(StartupFile, ErrorsNameTheProblemAndItsPosition) {
   };
   const Case CASES[] = {
       {"{\n  \"apps\": [{\"args\": []}]\n}", "missing field `cmd`", 2},
-      {"{\n\"jack\": {\"cmd\": \"j\", \"args\": [1]}}", "invalid type: integer `1`, expected a string", 2},
+      {"{\n\"jack\": {\"cmd\": \"j\", \"args\": [1]}}",
+       "invalid type: integer `1`, expected a string", 2},
       {"{\"jack\": {\"cmd\": \"a\"},\n \"jack\": null}", "duplicate field `jack`", 2},
       {"[1]", "invalid length 1, expected struct StartupConfig with 2 elements", 1},
       {"\"x\"", "invalid type: string \"x\", expected struct StartupConfig", 1},

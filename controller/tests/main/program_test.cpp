@@ -64,10 +64,10 @@ TEST_F(Program, PrintsVersionAndHelp) {
 
   test::ProgramRun help = test::run_program({"--help"});
   EXPECT_EQ(help.status(), 0);
-  for (const char* part :
-       {"-c,--config CONFIG", "/data/UserData/vorn/config/control.json", "path to configuration json",
-        "-s,--startup STARTUP", "/data/UserData/vorn/config/control-startup.json",
-        "path to startup config json", "--version"}) {
+  for (const char* part : {"-c,--config CONFIG", "/data/UserData/vorn/config/control.json",
+                           "path to configuration json", "-s,--startup STARTUP",
+                           "/data/UserData/vorn/config/control-startup.json",
+                           "path to startup config json", "--version"}) {
     SCOPED_TRACE(part);
     EXPECT_NE(help.out.find(part), std::string::npos) << help.out;
   }
