@@ -48,16 +48,20 @@ inline std::vector<double> sine(double hz, double amplitude, double sample_rate,
 
 class TunerHost {
  public:
-  explicit TunerHost(double sample_rate = 48000, std::size_t max_block = 128) {
+  // Without a log sink the library keeps its built-in logger (standard output).
+  explicit TunerHost(double sample_rate = 48000, std::size_t max_block = 128,
+                     bool log_sink = true) {
     std::string error;
     host = vornhost::Host::load(TUNER_LIBRARY, error);
     if (!host) throw std::runtime_error(error);
     host->set_message_sink([this](const vornhost::OutMessage& m) {
       sent.push_back({m.kind, m.time, m.tag, m.object, m.value, m.index});
     });
-    host->set_log_sink([this](VORN::LogLevel level, const char* text) {
-      logged.push_back({level, text});
-    });
+    if (log_sink) {
+      host->set_log_sink([this](VORN::LogLevel level, const char* text) {
+        logged.push_back({level, text});
+      });
+    }
     host->start(sample_rate, max_block);
   }
 

@@ -2,12 +2,14 @@
 // MIDI bindings, presets, pass-through, analysis cadence, messages and the mended faults.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "detector_model.hpp"
 #include "host/preset_state.hpp"
 #include "tuner_host.hpp"
 
@@ -490,22 +492,39 @@ TEST(TunerPatcher, NonFiniteInputOrMessagesNeverLatchIntoTheDetector) {
   EXPECT_GT(t.valouts("number_obj-128").back(), 0.3);  // 0.5 less the low-passes' loss
 }
 
-TEST(TunerPatcher, LogsEstimatesBelowTwentyHertzThroughTheLogger) {
-  // At 8 kHz the longest distances of the levels span frequencies under 20 Hz.
-  bool logged = false;
-  for (double hz = 8; hz < 20 && !logged; hz += 0.5) {
-    TunerHost t(8000, 64);
-    t.settle();
-    const auto x = sine(hz, 0.5, 8000, 8000);
-    t.run(x, std::vector<double>(x.size(), 0.0), 64);
-    t.host->deliver_events(t.host->now_ms() + 1000);
-    for (const Logged& l : t.logged) {
-      EXPECT_EQ(l.level, VORN::Info);
-      EXPECT_EQ(l.text, "fzero: Estimated f0 is lower than freqMin.");
-      logged = true;
-    }
+// At 8 kHz the longest distances of the levels span frequencies under 20 Hz: a 10 Hz tone.
+// Gives the number of analyses that found such an estimate, by the model.
+int run_infrasound(TunerHost& t) {
+  t.settle();
+  const auto x = sine(10, 0.5, 8000, 8000);
+  const std::vector<double> zero(x.size(), 0.0);
+  t.run(x, zero, 64);
+  t.host->deliver_events(t.host->now_ms() + 1000);
+  DetectorModel model(8000);
+  int low = 0;
+  for (std::size_t done = 0; done < x.size(); done += 64)
+    if (auto a = model.block(x.data() + done, zero.data() + done, 64)) low += a->below_twenty_hz;
+  return low;
+}
+
+TEST(TunerPatcher, LogsEachEstimateBelowTwentyHertzThroughTheLogger) {
+  TunerHost t(8000, 64);
+  const int expected = run_infrasound(t);
+  ASSERT_GT(expected, 0);
+  EXPECT_EQ(int(t.logged.size()), expected);
+  for (const Logged& l : t.logged) {
+    EXPECT_EQ(l.level, VORN::Info);
+    EXPECT_EQ(l.text, "fzero: Estimated f0 is lower than freqMin.");
   }
-  EXPECT_TRUE(logged);
+}
+
+TEST(TunerPatcher, LogsToStandardOutputWithTheLevelPrefixByDefault) {
+  TunerHost t(8000, 64, false);
+  ::testing::internal::CaptureStdout();
+  run_infrasound(t);
+  std::fflush(stdout);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[INFO]\tfzero: Estimated f0 is lower than freqMin.\n"), std::string::npos);
 }
 
 }  // namespace
