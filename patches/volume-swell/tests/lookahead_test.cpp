@@ -67,6 +67,17 @@ TEST(Lookahead, ChangeCrossfadesWithoutAJump) {
   EXPECT_NEAR(out.out1[change + 1], f * x[change + 1 - 1200] + (1 - f) * x[change + 1 - 4800], 1e-12);
 }
 
+TEST(Lookahead, RateChangeClearsTheLinesAndKeepsTheTarget) {
+  SwellHost swell;
+  swell.run(tone(4800, 48000, 0.9));
+  swell.host().prepare(44100, 128);
+  std::vector<double> x(3000, 0.0);
+  x[0] = 1;
+  const auto out = swell.run(x);
+  for (std::size_t i = 0; i < out.out1.size(); ++i)
+    ASSERT_EQ(out.out1[i], i == 1200 ? 1.0 : 0.0) << i;  // 1200 samples until a new value
+}
+
 TEST(Lookahead, SampleBoxDelaysAtMostTheMaximum) {
   SwellHost swell(44100);
   swell.host().send_number(sdbm("valin"), sdbm("Lookahead~/number_obj-10"), 10000, 0);
