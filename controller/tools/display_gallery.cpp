@@ -26,7 +26,7 @@ using display::Style;
 using display::TextGrid;
 using namespace widget;
 
-void menu(TextGrid& grid, uint64_t frame) {
+void menu(TextGrid& grid, uint64_t) {
   std::vector<Line> items;
   const char* names[] = {"Device Params", "Device Data", "User Views", "Param Views",
                          "Graphs",        "Graph Presets"};
@@ -37,7 +37,6 @@ void menu(TextGrid& grid, uint64_t frame) {
   }
   ListState state{.selected = 4};
   list(grid, grid.area(), items, state);
-  (void)frame;
 }
 
 void status(TextGrid& grid, uint64_t) {
@@ -69,7 +68,7 @@ void styles(TextGrid& grid, uint64_t) {
 
 void glyphs(TextGrid& grid, uint64_t) {
   paragraph(grid, grid.area(),
-            {{"ΑΒΓΔ αβγδ ЖЗИЙ"}, {"“quotes” – … € ¿"}, {"↑↓←→ ═║╔╗ ■□●○"}, {"⠁⠃⠉⠙ ▁▂▃▄▅▆▇█"}},
+            {{"ΑΒΓΔ αβγδ ЖЗИЙ"}, {"“quotes” – … ° ¿"}, {"↑↓←→ ═║╔╗ ■□●○"}, {"⠁⠃⠉⠙ ▁▂▃▄▅▆▇█"}},
             Align::Left);
 }
 
