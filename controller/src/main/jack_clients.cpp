@@ -129,7 +129,10 @@ void JackClients::label_device_ports() {
 void JackClients::open_volume() {
   jack_status_t status{};
   jack_client_t* client = api_.open("zorp-volume", JackNullOption, &status);
-  if (!client) throw SetupError("cannot open the JACK client zorp-volume");
+  if (!client) {
+    throw SetupError("cannot open the JACK client zorp-volume (status " +
+                     std::to_string(unsigned(status)) + ")");
+  }
   volume_ = ClientHandle(api_, client);
 
   const char* audio = JACK_DEFAULT_AUDIO_TYPE;

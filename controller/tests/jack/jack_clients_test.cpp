@@ -31,10 +31,6 @@ Label property(jack_client_t* client, const std::string& port_name, const char* 
   return label;
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 }  // namespace
 
 using JackClientsTest = JackWorld;
@@ -71,13 +67,16 @@ TEST_F(JackClientsTest, MakesTheFixedConnections) {
   const std::string display = device.port_name(Port::Display);
   const std::string capture = device.port_name(Port::MidiCapture);
   const std::string playback = device.port_name(Port::MidiPlayback);
-  EXPECT_EQ(connections("zorp-control:display"), std::vector<std::string>{display});
-  EXPECT_EQ(connections("zorp-control:midi_control_out"), std::vector<std::string>{playback});
-  EXPECT_EQ(connections("zorp-control:midi_in"), std::vector<std::string>{capture});
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(settled_connections("zorp-control:display", {display}), Names{display});
+  EXPECT_EQ(settled_connections("zorp-control:midi_control_out", {playback}), Names{playback});
+  EXPECT_EQ(settled_connections("zorp-control:midi_in", {capture}), Names{capture});
+  EXPECT_EQ(settled_connections("zorp-volume:out1", {"system:playback_1"}),
+            Names{"system:playback_1"});
+  EXPECT_EQ(settled_connections("zorp-volume:out2", {"system:playback_2"}),
+            Names{"system:playback_2"});
   EXPECT_TRUE(connections("zorp-control:midi_out").empty());
   EXPECT_TRUE(connections("zorp-control:reset_in").empty());
-  EXPECT_TRUE(contains(connections("zorp-volume:out1"), "system:playback_1"));
-  EXPECT_TRUE(contains(connections("zorp-volume:out2"), "system:playback_2"));
   EXPECT_TRUE(connections("zorp-volume:in1").empty());
 }
 
@@ -137,12 +136,10 @@ TEST_F(JackClientsTest, SweepsForeignConnectionsOfPrivatePortsAtStart) {
 
   start();
 
-  // The graph as other clients see it follows within a cycle or two.
+  EXPECT_EQ(settled_connections("intruder:out", {}), std::vector<std::string>{});
+  // The external MIDI input is not private.
   const std::vector<std::string> external_only = {device.port_name(Port::MidiCaptureExt)};
-  EXPECT_TRUE(testkit::wait_until([&] {
-    return connections("intruder:out").empty() && connections("intruder:in") == external_only;
-  }));
-  EXPECT_EQ(connections("intruder:in"), external_only);  // the external input is not private
+  EXPECT_EQ(settled_connections("intruder:in", external_only), external_only);
   jack_client_close(other);
 }
 
@@ -199,8 +196,8 @@ TEST_F(JackClientsTest, ConnectsTheGraphResetWhenTheRunnerIsAlreadyThere) {
   jack_port_register(runner, "graphreset", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   ASSERT_EQ(jack_activate(runner), 0);
   start();
-  EXPECT_EQ(connections("zorp-control:reset_in"),
-            std::vector<std::string>{"vorn-control:graphreset"});
+  const std::vector<std::string> reset = {"vorn-control:graphreset"};
+  EXPECT_EQ(settled_connections("zorp-control:reset_in", reset), reset);
   jack_client_close(runner);
 }
 

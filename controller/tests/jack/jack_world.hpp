@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,19 @@ class JackWorld : public ::testing::Test {
       for (const char** p = list; *p; ++p) names.emplace_back(*p);
       jack_free(list);
     }
+    return names;
+  }
+
+  // The connections of a port once the graph has settled on the expected ones (other clients
+  // see a change a cycle or two after it was made), or as they are after two seconds.
+  std::vector<std::string> settled_connections(const std::string& port_name,
+                                               const std::vector<std::string>& expected) {
+    std::vector<std::string> names;
+    testkit::wait_until([&] {
+      names = connections(port_name);
+      std::sort(names.begin(), names.end());
+      return names == expected;
+    }, std::chrono::seconds(2));
     return names;
   }
 

@@ -1,7 +1,9 @@
 // The stand-in device and the audio player and tap of the tests' JACK world.
 #include "testkit/stand_in_device.hpp"
 
+#include <jack/metadata.h>
 #include <jack/midiport.h>
+#include <jack/uuid.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -26,6 +28,21 @@ void check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// JACK keeps port metadata in one database per user for all servers, and a server that ends
+// deletes it. A process that has it open keeps its copy; opening it while another server ends
+// can fail. So the database is opened here, once, until it works.
+void open_metadata(jack_client_t* client) {
+  const char* uuid_text = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+  jack_uuid_t uuid{};
+  const bool parsed = uuid_text && jack_uuid_parse(uuid_text, &uuid) == 0;
+  jack_free(const_cast<char*>(uuid_text));
+  check(parsed, "cannot read the stand-in device's UUID");
+  const char* key = "http://vorn.test/metadata/ready";
+  check(wait_until([&] { return jack_set_property(client, uuid, key, "1", "text/plain") == 0; }),
+        "cannot open JACK's metadata database");
+  jack_remove_property(client, uuid, key);
+}
+
 }  // namespace
 
 std::string_view device_alias(DevicePort port) { return SPECS[std::size_t(port)].alias; }
@@ -43,6 +60,7 @@ StandInDevice::StandInDevice(const JackServer& server, std::span<const DevicePor
   }
   jack_set_process_callback(client_, &StandInDevice::on_process, this);
   check(jack_activate(client_) == 0, "cannot activate the stand-in device");
+  open_metadata(client_);
 }
 
 StandInDevice::~StandInDevice() {
