@@ -220,7 +220,10 @@ TEST_P(MissingDevicePort, EndsSetUpNamingThePort) {
   testkit::StandInDevice device(server, ports);
   const app::JackApi& api = *app::JackApi::get();
   auto shared = std::make_unique<rt::Shared>();
-  jack_client_t* control = api.open("zorp-control", JackNoStartServer);
+  jack_client_t* control = nullptr;
+  testkit::wait_until([&] {
+    return (control = api.open("zorp-control", JackNoStartServer)) != nullptr;
+  }, std::chrono::seconds(2));
   ASSERT_NE(control, nullptr);
   try {
     app::JackClients clients(api, control, *shared, nullptr);

@@ -27,9 +27,12 @@ class JackWorld : public ::testing::Test {
     clients->activate_control();
   }
 
+  // The program retries too: opening now and then fails while other servers come and go.
   jack_client_t* open_control() {
-    jack_status_t status{};
-    jack_client_t* client = api.open("zorp-control", JackNoStartServer, &status);
+    jack_client_t* client = nullptr;
+    testkit::wait_until([&] {
+      return (client = api.open("zorp-control", JackNoStartServer)) != nullptr;
+    }, std::chrono::seconds(2));
     EXPECT_NE(client, nullptr);
     return client;
   }

@@ -146,7 +146,10 @@ void stop_process(pid_t pid, int signal) {
 void reap_stale_servers() {
   jack_set_error_function(quiet);
   for (const std::string& name : stale_servers()) {
-    if (name.starts_with(SLOT_PREFIX)) continue;
+    const bool slot = name.starts_with(SLOT_PREFIX) &&
+                      name.size() == SLOT_PREFIX.size() + 1 &&
+                      name.back() - '0' < SERVER_SLOTS;
+    if (slot) continue;
     const pid_t pid = spawn_jackd(name, 256);
     if (pid <= 0) continue;
     wait_until([&] {
@@ -205,7 +208,8 @@ JackServer::JackServer(unsigned period_frames) : period_(period_frames) {
   slot_fd_ = take_slot(slot);
   if (slot_fd_ < 0) throw std::runtime_error("no JACK server slot came free");
   name_ = slot_name(slot);
-  // A server that finds JACK's registry full exits at once: free stale entries, try again.
+  // A server that finds JACK's registry full exits at once: free stale entries first.
+  reap_stale_servers();
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (launch()) {
       ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
