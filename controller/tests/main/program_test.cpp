@@ -159,6 +159,20 @@ sleep 0.5
   EXPECT_FALSE(find("vornzorpcontrol", "killing jack"));
 }
 
+TEST_F(Program, ServerThatClosesItsPipesIsStillWatchedUntilItExits) {
+  std::string script =
+      dir.write("quiet-jackd", "#!/bin/sh\nexec >/dev/null 2>&1\nsleep 0.7\n", true);
+  test::ProgramRun run =
+      test::run_program({"-s", startup_file(R"({"jack": {"cmd": ")" + script + R"("}})")});
+  EXPECT_EQ(run.status(), 0) << run.err;
+  auto exited = find("jackd", "jack exited");
+  auto failed = find("vornzorpcontrol", "failed to start jack");
+  ASSERT_TRUE(exited);
+  ASSERT_TRUE(failed);
+  EXPECT_GT(failed->received, exited->received);
+  EXPECT_GT(failed->received - from("vornzorpcontrol").front().received, 600ms);
+}
+
 TEST_F(Program, OpensTheClientOnARealServerAndStopsItInOrder) {
   std::string json = R"({"jack": {"cmd": "jackd", "args": ["-n", ")" + server +
                      R"(", "-r", "-d", "dummy", "-r", "48000", "-p", "256"]}, "apps": []})";
