@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "jack_reaper.hpp"
 #include "program_runner.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
@@ -177,6 +178,7 @@ TEST_F(Program, OpensTheClientOnARealServerAndStopsItInOrder) {
   std::string json = R"({"jack": {"cmd": "jackd", "args": ["-n", ")" + server +
                      R"(", "-r", "-d", "dummy", "-r", "48000", "-p", "256"]}, "apps": []})";
   test::ProgramRun run = test::run_program({"-s", startup_file(json), "-c", "~/cfg.json"});
+  test::release_server_name(server);  // the program stopped it with SIGKILL
   EXPECT_EQ(run.status(), 0) << run.err;
 
   std::vector<std::string> texts;

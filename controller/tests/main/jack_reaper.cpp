@@ -1,0 +1,71 @@
+#include "jack_reaper.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "main/jack_api.hpp"
+
+extern char** environ;
+
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool ended(pid_t pid, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+}  // namespace
+
+void release_server_name(const std::string& name) {
+  const app::JackApi* api = app::JackApi::get();
+  if (!api) return;
+  std::vector<std::string> args = {"jackd", "-n", name,    "-r", "-d",
+                                   "dummy", "-r", "48000", "-p", "256"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  }
+  pid_t pid = -1;
+  int failed = posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) return;
+
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    jack_status_t status{};
+    jack_client_t* probe =
+        api->open("vorn-reaper", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                  &status, name.c_str());
+    if (probe) {
+      api->client_close(probe);
+      break;
+    }
+    if (ended(pid, 50ms)) return;
+  }
+  ::kill(pid, SIGTERM);
+  if (!ended(pid, 5s)) {
+    ::kill(pid, SIGKILL);
+    ended(pid, 5s);
+  }
+}
+
+}  // namespace test
