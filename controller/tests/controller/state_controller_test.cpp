@@ -186,6 +186,16 @@ TEST_F(StateControllerTest, PowerOffSendsTheDeviceCommandAtOnceAndQueuesTheSecon
   EXPECT_EQ(drain(menu->cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{2}}));
 }
 
+TEST_F(StateControllerTest, StartupMenuKeepsOrRequestsTheInitialSet) {
+  StateController state(*shared, std::nullopt, config_path, true);
+  state.handle_event(power());
+  EXPECT_EQ(state.top_machine.state, TopState{top::StartupMenu{0}});
+  state.handle_event(select());
+  EXPECT_EQ(state.top_machine.state, TopState{top::Running{}});
+  EXPECT_TRUE(state.load_initial);
+  EXPECT_EQ(drain(state.cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{2}}));
+}
+
 TEST_F(StateControllerTest, LaunchingEndsTheRun) {
   auto state = running_state();
   state->handle_event(power());
