@@ -24,8 +24,7 @@ struct Line {
   // Applies a segment list at sample position `now` (owner's sample counter plus its event
   // offset), `counter` being the owner's sample counter at the start of the coming block.
   // The running ramp is cut at `now`; each pair then appends a segment from the previous end.
-  void set_segments(std::span<const double> list, double counter, double now,
-                    double sample_rate) {
+  void set_segments(std::span<const double> list, double counter, double now, double sample_rate) {
     if (list.empty()) return;
     if (list.size() == 1 && default_time_ms == 0) {
       segments.clear();

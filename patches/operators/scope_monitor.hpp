@@ -9,7 +9,7 @@
 namespace ops {
 
 struct ScopeMonitor {
-  static constexpr int INTERVAL = 128;     // samples per reported value
+  static constexpr int INTERVAL = 128;        // samples per reported value
   static constexpr std::size_t LENGTH = 128;  // values per report
 
   int countdown = 256;

@@ -22,7 +22,10 @@ struct DelayLineTest : ::testing::Test {
 };
 
 TEST_F(DelayLineTest, SizesTheRingToAPowerOfTwo) {
-  struct Case { double rate; int64_t max_delay, frames; };
+  struct Case {
+    double rate;
+    int64_t max_delay, frames;
+  };
   constexpr Case CASES[] = {{44100, 4410, 8192}, {48000, 4800, 8192}, {10, 2, 2}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.rate);
@@ -33,7 +36,10 @@ TEST_F(DelayLineTest, SizesTheRingToAPowerOfTwo) {
 }
 
 TEST_F(DelayLineTest, DelaysByTheTargetAndAtLeastOneSample) {
-  struct Case { double target; int delay; };
+  struct Case {
+    double target;
+    int delay;
+  };
   constexpr Case CASES[] = {{0, 1}, {1, 1}, {7, 7}, {100, 100}, {10000, 100}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.target);

@@ -5,7 +5,10 @@
 namespace {
 
 TEST(HysteresisComparator, OnAtTheThresholdOffAtOneBelow) {
-  struct Case { double v; double out; };
+  struct Case {
+    double v;
+    double out;
+  };
   constexpr Case STEPS[] = {{9.99, 0}, {10, 1}, {9.5, 1}, {9.01, 1}, {9, 0}, {9.5, 0}, {11, 1}};
   ops::HysteresisComparator cmp;
   for (auto s : STEPS) {

@@ -28,9 +28,12 @@ TEST(NumberBox, ClampsToItsRangeBeforeAndAfterTruncation) {
 }
 
 TEST(NumberBox, FormatMessageIsLimitedAndTruncated) {
-  struct Case { double in; long format; };
-  constexpr Case CASES[] = {{9, 6}, {-3, 0}, {3.7, 3}, {6, 6},
-                            {std::numeric_limits<double>::quiet_NaN(), 0}};
+  struct Case {
+    double in;
+    long format;
+  };
+  constexpr Case CASES[] = {
+      {9, 6}, {-3, 0}, {3.7, 3}, {6, 6}, {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.in);
     ops::NumberBox box;

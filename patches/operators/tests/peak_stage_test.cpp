@@ -7,7 +7,10 @@
 namespace {
 
 TEST(PeakStage, ReportsThePeakOfEachPeriod) {
-  struct Case { double rate, period_ms; long interval; };
+  struct Case {
+    double rate, period_ms;
+    long interval;
+  };
   constexpr Case CASES[] = {{44100, 10, 441}, {44100, 5, 220}, {48000, 10, 480}, {48000, 5, 240}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.rate + c.period_ms);

@@ -7,7 +7,10 @@
 namespace {
 
 TEST(ScaleMap, FollowsItsPowerCurve) {
-  struct Case { ops::ScaleMap scale; double in, out, tolerance; };
+  struct Case {
+    ops::ScaleMap scale;
+    double in, out, tolerance;
+  };
   const Case CASES[] = {
       {{0, 100, 150, 1500, 1.9475}, 0, 150, 0},
       {{0, 100, 150, 1500, 1.9475}, 50, 500.0079, 1e-4},

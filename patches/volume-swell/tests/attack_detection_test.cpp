@@ -19,7 +19,9 @@ double last_value(const SwellHost& swell, const char* object) {
 }
 
 TEST(AttackDetection, SenseSetsOffsetGapAndGate) {
-  struct Case { double sense, offset, gap, gate; };
+  struct Case {
+    double sense, offset, gap, gate;
+  };
   const Case CASES[] = {{0, 100, 1000, 0},
                         {50, 100 * (1 - std::sqrt(0.5)), 1000 * (1 - std::sqrt(0.5)), 1},
                         {100, 0, 0, 1}};
@@ -47,8 +49,8 @@ TEST(AttackDetection, BurstAfterSilenceStartsOneSwell) {
   SwellHost swell;
   swell.host().set_parameter(SENSE, 50, 0);
   const std::size_t onset = 28800;  // 0.6 s of silence first
-  const auto x = join({std::vector<double>(onset, 0.0), tone(24000, 48000),
-                       std::vector<double>(24000, 0.0)});
+  const auto x =
+      join({std::vector<double>(onset, 0.0), tone(24000, 48000), std::vector<double>(24000, 0.0)});
   const auto out = swell.run(x);
   ASSERT_EQ(swell.attacks(), 1u);
 
@@ -72,16 +74,19 @@ TEST(AttackDetection, BurstAfterSilenceStartsOneSwell) {
 TEST(AttackDetection, RiseSoonAfterAFallIsRejected) {
   SwellHost swell;
   swell.host().set_parameter(SENSE, 50, 0);  // quiet gap 292.9 ms
-  const auto burst = tone(14400, 48000);      // 0.3 s
-  const auto out = swell.run(join({std::vector<double>(28800, 0.0), burst,
-                                   std::vector<double>(4800, 0.0), burst}));
+  const auto burst = tone(14400, 48000);     // 0.3 s
+  const auto out = swell.run(
+      join({std::vector<double>(28800, 0.0), burst, std::vector<double>(4800, 0.0), burst}));
   EXPECT_EQ(swell.attacks(), 1u);
   swell.run(join({std::vector<double>(48000, 0.0), burst}));
   EXPECT_EQ(swell.attacks(), 2u);
 }
 
 TEST(AttackDetection, GapIsMeasuredFromTheLastFall) {
-  struct Case { double gap_ms; double accepted; };
+  struct Case {
+    double gap_ms;
+    double accepted;
+  };
   constexpr Case CASES[] = {{200, 0}, {300, 1}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.gap_ms);
@@ -101,7 +106,8 @@ TEST(AttackDetection, AcceptToggleStartsAnAttack) {
   swell.host().send_number(sdbm("valin"), sdbm("AttackDetection~/toggle_obj-16"), 3, 10);
   const auto env = swell.silence(4800).out3;
   EXPECT_EQ(swell.attacks(), 1u);
-  EXPECT_EQ(swell.find(Kind::Bang, sdbm("bangout"), sdbm("AttackDetection~/button_obj-53")).size(), 1u);
+  EXPECT_EQ(swell.find(Kind::Bang, sdbm("bangout"), sdbm("AttackDetection~/button_obj-53")).size(),
+            1u);
   EXPECT_EQ(last_value(swell, "AttackDetection~/toggle_obj-16"), 1);
   EXPECT_EQ(env[480 + 240], 0.0);  // restarted at sample 480 (10 ms)
 }
@@ -112,8 +118,8 @@ TEST(AttackDetection, NonFiniteInputLeavesDetectionWorking) {
   auto wild = tone(4800, 48000);
   for (std::size_t i = 0; i < wild.size(); i += 7)
     wild[i] = i % 2 ? std::numeric_limits<double>::infinity() : std::nan("");
-  const auto out = swell.run(join({std::vector<double>(28800, 0.0), wild,
-                                   std::vector<double>(48000, 0.0), tone(9600, 48000)}));
+  const auto out = swell.run(join(
+      {std::vector<double>(28800, 0.0), wild, std::vector<double>(48000, 0.0), tone(9600, 48000)}));
   for (std::size_t i = 0; i < out.out1.size(); ++i) {
     ASSERT_TRUE(std::isfinite(out.out1[i])) << i;
     ASSERT_TRUE(std::isfinite(out.out3[i])) << i;

@@ -30,7 +30,9 @@ TEST(Lookahead, DefaultDelaysBy25ms) {
 }
 
 TEST(Lookahead, PercentSetsTheDelayAtEachRate) {
-  struct Case { double rate, percent, delay; };
+  struct Case {
+    double rate, percent, delay;
+  };
   constexpr Case CASES[] = {
       {48000, 0, 1200}, {48000, 100, 4800}, {44100, 0, 1102.5}, {44100, 100, 4410}};
   for (auto c : CASES) {
@@ -64,7 +66,8 @@ TEST(Lookahead, ChangeCrossfadesWithoutAJump) {
   // The old delay is read for one more sample at the change, then faded out.
   EXPECT_NEAR(out.out1[change], x[change - 1200], 1e-12);
   const double f = 2399.0 / 2400;
-  EXPECT_NEAR(out.out1[change + 1], f * x[change + 1 - 1200] + (1 - f) * x[change + 1 - 4800], 1e-12);
+  EXPECT_NEAR(out.out1[change + 1], f * x[change + 1 - 1200] + (1 - f) * x[change + 1 - 4800],
+              1e-12);
 }
 
 TEST(Lookahead, RateChangeClearsTheLinesAndKeepsTheTarget) {

@@ -23,7 +23,9 @@ TEST(VolumeRamp, HoldsFullLevelUntilARestart) {
 }
 
 TEST(VolumeRamp, FallsIn5msAndRisesOverTheTime) {
-  struct Case { double time_percent, rise_ms; };
+  struct Case {
+    double time_percent, rise_ms;
+  };
   const Case CASES[] = {{0, 150}, {50, 150 + std::pow(0.5, 1.9475) * 1350}, {100, 1500}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.time_percent);

@@ -77,8 +77,9 @@ TEST(Vornmatic, ConvertsPercentages) {
 
 TEST(Vornmatic, ResolvesTheTagsOfEverySection) {
   SwellHost swell;
-  for (const char* text : {"valout", "number_obj-29", "scope~_obj-10", "Lookahead~/number_obj-31",
-                           "VolumeRamp~/number_obj-22", "AttackDetection~/button_obj-53", "attack"}) {
+  for (const char* text :
+       {"valout", "number_obj-29", "scope~_obj-10", "Lookahead~/number_obj-31",
+        "VolumeRamp~/number_obj-22", "AttackDetection~/button_obj-53", "attack"}) {
     EXPECT_STREQ(swell.patcher().resolveTag(sdbm(text)), text);
   }
   EXPECT_STREQ(swell.patcher().resolveTag(sdbm("Blur~")), "");
@@ -95,7 +96,10 @@ TEST(Vornmatic, BangsEveryParameterInIndexOrderAtStartUp) {
 
 // Data references number from 1 in each section; the runner relies on the repeated 1.
 TEST(Vornmatic, AnnouncesDataReferencesAsNumberedBySection) {
-  struct Case { double rate; std::vector<std::int64_t> announced; };
+  struct Case {
+    double rate;
+    std::vector<std::int64_t> announced;
+  };
   const Case CASES[] = {{48000, {1, 2, 1, 0, 1, 2, 1}}, {44100, {1, 2, 1, 0, 1, 2}}};
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.rate);
@@ -137,14 +141,19 @@ TEST(Vornmatic, IgnoresNonFiniteParameterValues) {
     swell.host().set_parameter(TIME, wild, swell.host().now_ms());
     swell.host().set_parameter_normalized(TIME, wild, swell.host().now_ms());
   }
-  swell.host().send_number(sdbm("valin"), sdbm("number_obj-119"), std::nan(""), swell.host().now_ms());
+  swell.host().send_number(sdbm("valin"), sdbm("number_obj-119"), std::nan(""),
+                           swell.host().now_ms());
   swell.silence(128);
   EXPECT_EQ(swell.patcher().getParameterValue(TIME), 40);
   EXPECT_EQ(swell.sent.size(), before);
 }
 
 TEST(Vornmatic, ControlChangesSetTheirParameters) {
-  struct Case { std::vector<std::uint8_t> bytes; std::size_t index; double value; };
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    std::size_t index;
+    double value;
+  };
   const Case CASES[] = {
       {{0xB0, 4, 127}, SLOPE, 99.9999999996},
       {{0xBF, 1, 64}, LOOKAHEAD, 64 * 0.007874015748 * 100},
@@ -227,7 +236,8 @@ TEST(Vornmatic, PresetWithOnlyTimeChangesOnlyTime) {
   preset.getSubState("time").setFloat("value", 75);
   swell.host().set_preset(preset, swell.host().now_ms());
   EXPECT_EQ(swell.patcher().getParameterValue(TIME), 75);
-  for (std::size_t i : {LOOKAHEAD, SENSE, SLOPE}) EXPECT_EQ(swell.patcher().getParameterValue(i), 20);
+  for (std::size_t i : {LOOKAHEAD, SENSE, SLOPE})
+    EXPECT_EQ(swell.patcher().getParameterValue(i), 20);
 }
 
 TEST(Vornmatic, OneOutputGetsTheEnvelopedLeftChannel) {

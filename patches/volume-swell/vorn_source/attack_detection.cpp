@@ -110,9 +110,14 @@ void VORNSubpatcher_877::process(ConstSampleArray inputs, Index numInputs, Sampl
   for (Index i = 0; i < n; ++i) threshold[i] = t;
   for (Index i = 0; i < n; ++i) {
     switch (edge_01.process(comparator_01.process(level[i], threshold[i]))) {
-      case ops::Edge::Rise: engine->scheduleClockEvent(selfTarget(), RISE, timeAtSample(i)); break;
-      case ops::Edge::Fall: engine->scheduleClockEvent(selfTarget(), FALL, timeAtSample(i)); break;
-      case ops::Edge::None: break;
+      case ops::Edge::Rise:
+        engine->scheduleClockEvent(selfTarget(), RISE, timeAtSample(i));
+        break;
+      case ops::Edge::Fall:
+        engine->scheduleClockEvent(selfTarget(), FALL, timeAtSample(i));
+        break;
+      case ops::Edge::None:
+        break;
     }
   }
   audioProcessSampleCount += n;
@@ -122,11 +127,20 @@ void VORNSubpatcher_877::processClockEvent(MillisecondTime time, ClockId index, 
                                            ParameterValue value) {
   updateTime(time);
   switch (index) {
-    case LEVEL_PEAK: L = value; break;
-    case MEAN_PEAK: A = value; break;
-    case FALL: button_03_bangval_bang(); break;
-    case RISE: button_02_bangval_bang(); break;
-    default: break;
+    case LEVEL_PEAK:
+      L = value;
+      break;
+    case MEAN_PEAK:
+      A = value;
+      break;
+    case FALL:
+      button_03_bangval_bang();
+      break;
+    case RISE:
+      button_02_bangval_bang();
+      break;
+    default:
+      break;
   }
 }
 
@@ -190,23 +204,45 @@ void VORNSubpatcher_877::processNumMessage(MessageTag tag, MessageTag objectId,
   updateTime(time);
   if (tag == FORMAT) {
     switch (objectId) {
-      case AD_NUMBER_SENSE: numberobj_10.set_format(payload); break;
-      case AD_NUMBER_GAP: numberobj_09.set_format(payload); break;
-      case AD_NUMBER_OFFSET: numberobj_11.set_format(payload); break;
-      case AD_NUMBER_SINCE_FALL: numberobj_08.set_format(payload); break;
-      default: break;
+      case AD_NUMBER_SENSE:
+        numberobj_10.set_format(payload);
+        break;
+      case AD_NUMBER_GAP:
+        numberobj_09.set_format(payload);
+        break;
+      case AD_NUMBER_OFFSET:
+        numberobj_11.set_format(payload);
+        break;
+      case AD_NUMBER_SINCE_FALL:
+        numberobj_08.set_format(payload);
+        break;
+      default:
+        break;
     }
     return;
   }
   if (tag != VALIN || !std::isfinite(payload)) return;
   switch (objectId) {
-    case AD_NUMBER_SENSE: numberobj_10_value_set(payload); break;
-    case AD_NUMBER_GAP: numberobj_09_value_set(payload); break;
-    case AD_NUMBER_OFFSET: numberobj_11_value_set(payload); break;
-    case AD_NUMBER_SINCE_FALL: numberobj_08_value_set(payload); break;
-    case AD_TOGGLE_GATE: toggle_01_value_number_set(payload); break;
-    case AD_TOGGLE_ACCEPT: toggle_02_value_number_set(payload); break;
-    default: break;
+    case AD_NUMBER_SENSE:
+      numberobj_10_value_set(payload);
+      break;
+    case AD_NUMBER_GAP:
+      numberobj_09_value_set(payload);
+      break;
+    case AD_NUMBER_OFFSET:
+      numberobj_11_value_set(payload);
+      break;
+    case AD_NUMBER_SINCE_FALL:
+      numberobj_08_value_set(payload);
+      break;
+    case AD_TOGGLE_GATE:
+      toggle_01_value_number_set(payload);
+      break;
+    case AD_TOGGLE_ACCEPT:
+      toggle_02_value_number_set(payload);
+      break;
+    default:
+      break;
   }
 }
 
@@ -215,10 +251,17 @@ void VORNSubpatcher_877::processBangMessage(MessageTag tag, MessageTag objectId,
   updateTime(time);
   if (tag != BANGIN) return;
   switch (objectId) {
-    case AD_BUTTON_RISE: button_02_bangval_bang(); break;
-    case AD_BUTTON_FALL: button_03_bangval_bang(); break;
-    case AD_BUTTON_ATTACK: button_04_bangval_bang(); break;
-    default: break;
+    case AD_BUTTON_RISE:
+      button_02_bangval_bang();
+      break;
+    case AD_BUTTON_FALL:
+      button_03_bangval_bang();
+      break;
+    case AD_BUTTON_ATTACK:
+      button_04_bangval_bang();
+      break;
+    default:
+      break;
   }
 }
 

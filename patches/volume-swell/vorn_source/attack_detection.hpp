@@ -52,18 +52,18 @@ class VORNSubpatcher_877 final : public swell::Section {
   number quietGap() const { return Q; }
 
  private:
-  void numberobj_09_value_set(number v);  // Q
-  void numberobj_11_value_set(number v);  // S
+  void numberobj_09_value_set(number v);      // Q
+  void numberobj_11_value_set(number v);      // S
   void toggle_01_value_number_set(number v);  // gate
   void toggle_02_value_number_set(number v);  // gap test result
   void bindWindow();
   void sendValue(MessageTag object, number value);
 
-  number G = 0;     // gate, 0 or 1
-  number S = 50;    // threshold offset
-  number Q = 1000;  // quiet gap, ms
-  number L = 0;     // last level peak
-  number A = 0;     // last mean peak
+  number G = 0;      // gate, 0 or 1
+  number S = 50;     // threshold offset
+  number Q = 1000;   // quiet gap, ms
+  number L = 0;      // last level peak
+  number A = 0;      // last mean peak
   number t_off = 0;  // time of the last fall, ms
   ops::LevelRamp ramp_01;
   ops::AverageAbsolute average_absolute_tilde_01;

@@ -90,9 +90,12 @@ void VORNSubpatcher_875::process(ConstSampleArray inputs, Index numInputs, Sampl
 
 DataRef* VORNSubpatcher_875::getDataRef(DataRefIndex index) {
   switch (index) {
-    case 1: return &delaytilde_01_del_bufferobj;
-    case 2: return &delaytilde_02_del_bufferobj;
-    default: return nullptr;
+    case 1:
+      return &delaytilde_01_del_bufferobj;
+    case 2:
+      return &delaytilde_02_del_bufferobj;
+    default:
+      return nullptr;
   }
 }
 
@@ -135,10 +138,20 @@ void VORNSubpatcher_875::processNumMessage(MessageTag tag, MessageTag objectId,
   ops::NumberBox* box = nullptr;
   void (VORNSubpatcher_875::*enter)(number) = nullptr;
   switch (objectId) {
-    case LA_NUMBER_PERCENT: box = &numberobj_02; enter = &VORNSubpatcher_875::numberobj_02_value_set; break;
-    case LA_NUMBER_MS: box = &numberobj_03; enter = &VORNSubpatcher_875::numberobj_03_value_set; break;
-    case LA_NUMBER_SAMPLES: box = &numberobj_01; enter = &VORNSubpatcher_875::numberobj_01_value_set; break;
-    default: return;
+    case LA_NUMBER_PERCENT:
+      box = &numberobj_02;
+      enter = &VORNSubpatcher_875::numberobj_02_value_set;
+      break;
+    case LA_NUMBER_MS:
+      box = &numberobj_03;
+      enter = &VORNSubpatcher_875::numberobj_03_value_set;
+      break;
+    case LA_NUMBER_SAMPLES:
+      box = &numberobj_01;
+      enter = &VORNSubpatcher_875::numberobj_01_value_set;
+      break;
+    default:
+      return;
   }
   if (tag == FORMAT) box->set_format(payload);
   if (tag == VALIN && std::isfinite(payload)) (this->*enter)(payload);

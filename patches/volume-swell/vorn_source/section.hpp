@@ -41,7 +41,8 @@ class Section : public PatcherInterfaceImpl {
   MillisecondTime getPatcherTime() const override { return _currentTime; }
 
   void sendParameter(ParameterIndex index, bool ignoreValue) override {
-    if (PatcherInterface* parent = getPatcher()) parent->sendParameter(index + parameterOffset, ignoreValue);
+    if (PatcherInterface* parent = getPatcher())
+      parent->sendParameter(index + parameterOffset, ignoreValue);
   }
 
   // Events a section ignores beyond its time.
@@ -81,8 +82,7 @@ class Section : public PatcherInterfaceImpl {
   // The section's event time becomes time; the sample offset follows from the engine's clock.
   void updateTime(MillisecondTime time) {
     _currentTime = time;
-    sampleOffsetIntoNextAudioBuffer =
-        sampleOffsetOf(time, getEngine()->getCurrentTime(), sr, vs);
+    sampleOffsetIntoNextAudioBuffer = sampleOffsetOf(time, getEngine()->getCurrentTime(), sr, vs);
   }
 
   Index parameterOffset = 0;

@@ -166,11 +166,24 @@ void VORNSubpatcher_876::processNumMessage(MessageTag tag, MessageTag objectId,
   ops::NumberBox* box = nullptr;
   void (VORNSubpatcher_876::*enter)(number) = nullptr;
   switch (objectId) {
-    case VR_NUMBER_MS: box = &numberobj_04; enter = &VORNSubpatcher_876::numberobj_04_value_set; break;
-    case VR_NUMBER_TIME: box = &numberobj_05; enter = &VORNSubpatcher_876::numberobj_05_value_set; break;
-    case VR_NUMBER_WARP: box = &numberobj_07; enter = &VORNSubpatcher_876::numberobj_07_value_set; break;
-    case VR_NUMBER_SLOPE: box = &numberobj_06; enter = &VORNSubpatcher_876::numberobj_06_value_set; break;
-    default: return;
+    case VR_NUMBER_MS:
+      box = &numberobj_04;
+      enter = &VORNSubpatcher_876::numberobj_04_value_set;
+      break;
+    case VR_NUMBER_TIME:
+      box = &numberobj_05;
+      enter = &VORNSubpatcher_876::numberobj_05_value_set;
+      break;
+    case VR_NUMBER_WARP:
+      box = &numberobj_07;
+      enter = &VORNSubpatcher_876::numberobj_07_value_set;
+      break;
+    case VR_NUMBER_SLOPE:
+      box = &numberobj_06;
+      enter = &VORNSubpatcher_876::numberobj_06_value_set;
+      break;
+    default:
+      return;
   }
   if (tag == FORMAT) box->set_format(payload);
   if (tag == VALIN && std::isfinite(payload)) (this->*enter)(payload);

@@ -50,7 +50,7 @@ class VORNSubpatcher_876 final : public swell::Section {
   template <class Scope>
   void watch(Scope& scope, list& values, MessageTag object, const SampleValue* signal, Index n);
 
-  list swellSegments;  // [0.5, 5 ms, 1, swell time in ms]
+  list swellSegments;      // [0.5, 5 ms, 1, swell time in ms]
   ops::Line linetilde_01;  // phase
   ops::Line linetilde_02;  // slope
   ops::CosineTable cycle_tilde_01;
@@ -59,12 +59,12 @@ class VORNSubpatcher_876 final : public swell::Section {
   ops::ScopeMonitor scopetilde_02;  // "VolumeRamp~/scope~_obj-11", raw envelope
   list scopetilde_01_values;
   list scopetilde_02_values;
-  ops::NumberBox numberobj_04;  // "VolumeRamp~/number_obj-121"
-  ops::NumberBox numberobj_05;  // "VolumeRamp~/number_obj-8"
-  ops::NumberBox numberobj_06;  // "VolumeRamp~/number_obj-84"
+  ops::NumberBox numberobj_04;                                      // "VolumeRamp~/number_obj-121"
+  ops::NumberBox numberobj_05;                                      // "VolumeRamp~/number_obj-8"
+  ops::NumberBox numberobj_06;                                      // "VolumeRamp~/number_obj-84"
   ops::NumberBox numberobj_07 = ops::NumberBox::with_range(-1, 1);  // "VolumeRamp~/number_obj-22"
-  ops::ScaleMap scale_01{0, 100, 150, 1500, 1.9475};  // Time
-  ops::ScaleMap scale_02{0, 100, 0, 0.5, 1};           // Slope
+  ops::ScaleMap scale_01{0, 100, 150, 1500, 1.9475};                // Time
+  ops::ScaleMap scale_02{0, 100, 0, 0.5, 1};                        // Slope
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
   SignalBuffer phase;

@@ -13,9 +13,21 @@
 namespace VORN {
 
 template <class ENGINE>
-class vornmatic final : public PatcherInterfaceImpl {
+class vornmatic;
+
+// The top patcher, for the runner's engine.
+template <>
+class vornmatic<EXTERNALENGINE> final : public PatcherInterfaceImpl {
  public:
   static constexpr Index NUM_PARAMETERS = 4;
+  // Parameter indices.
+  static constexpr ParameterIndex LOOKAHEAD = 0;
+  static constexpr ParameterIndex SENSE = 1;
+  static constexpr ParameterIndex TIME = 2;
+  static constexpr ParameterIndex SLOPE = 3;
+  // Every parameter is a percentage.
+  static constexpr double PARAM_MIN = 0;
+  static constexpr double PARAM_MAX = 100;
 
   // ParameterInterface
   Index getNumParameters() const override { return NUM_PARAMETERS; }
@@ -23,14 +35,12 @@ class vornmatic final : public PatcherInterfaceImpl {
   ConstCharPointer getParameterId(ParameterIndex index) const override;
   void getParameterInfo(ParameterIndex index, ParameterInfo* info) const override;
   ParameterValue getParameterValue(ParameterIndex index) override;
-  void setParameterValue(ParameterIndex index, ParameterValue value,
-                         MillisecondTime time) override;
+  void setParameterValue(ParameterIndex index, ParameterValue value, MillisecondTime time) override;
   ParameterValue convertToNormalizedParameterValue(ParameterIndex index,
                                                    ParameterValue value) const override;
   ParameterValue convertFromNormalizedParameterValue(ParameterIndex index,
                                                      ParameterValue value) const override;
-  ParameterValue constrainParameterValue(ParameterIndex index,
-                                         ParameterValue value) const override;
+  ParameterValue constrainParameterValue(ParameterIndex index, ParameterValue value) const override;
 
   // BaseInterface and ProcessInterface
   void initialize() override;
@@ -60,8 +70,7 @@ class vornmatic final : public PatcherInterfaceImpl {
   void sendParameter(ParameterIndex index, bool ignoreValue) override;
 
   // Events
-  void processMidiEvent(MillisecondTime time, int port, ConstByteArray data,
-                        Index length) override;
+  void processMidiEvent(MillisecondTime time, int port, ConstByteArray data, Index length) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
   void processParameterEvent(ParameterIndex index, ParameterValue value,
                              MillisecondTime time) override;
@@ -108,9 +117,9 @@ class vornmatic final : public PatcherInterfaceImpl {
   DataRef VORNDefaultSinus;
   indexlist paramInitIndices;
   indexlist paramInitOrder;
-  VORNSubpatcher_875 lookahead;        // "Lookahead~"
-  VORNSubpatcher_876 volumeRamp;       // "VolumeRamp~"
-  VORNSubpatcher_877 attackDetection;  // "AttackDetection~"
+  VORNSubpatcher_875 lookahead;               // "Lookahead~"
+  VORNSubpatcher_876 volumeRamp;              // "VolumeRamp~"
+  VORNSubpatcher_877 attackDetection;         // "AttackDetection~"
   ops::Parameter parameters[NUM_PARAMETERS];  // in parameter index order
   ops::NumberBox numberobj_12;
   ops::NumberBox numberobj_13;
@@ -135,7 +144,5 @@ class vornmatic final : public PatcherInterfaceImpl {
   SignalBuffer dR;
   SignalBuffer env;
 };
-
-extern template class vornmatic<EXTERNALENGINE>;
 
 }  // namespace VORN
