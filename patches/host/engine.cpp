@@ -16,7 +16,7 @@ bool later(const ScheduledEvent& a, const ScheduledEvent& b) {
 HostEngine::HostEngine() { queue_.reserve(4096); }
 
 void HostEngine::schedule(ScheduledEvent event, double time_ms) {
-  event.time = time_ms;
+  event.time = time_ms == time_ms ? time_ms : now_ms_;  // a NaN time means now
   event.sequence = next_sequence_++;
   queue_.push_back(event);
   std::push_heap(queue_.begin(), queue_.end(), later);

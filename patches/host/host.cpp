@@ -84,6 +84,7 @@ void Host::deliver_events(double end_ms) {
 
 void Host::process(const double* const* inputs, std::size_t num_inputs, double* const* outputs,
                    std::size_t num_outputs, std::size_t frames) {
+  if (max_block_size_ == 0) return;  // not started
   // Channel pointers of one block; the patches have at most a few channels.
   constexpr std::size_t MAX_CHANNELS = 16;
   const double* ins[MAX_CHANNELS] = {};

@@ -40,7 +40,8 @@ class Host {
   void prepare(double sample_rate, std::size_t max_block_size, bool force = false);
 
   // Processes frames of audio in blocks of at most the prepared maximum. Before each block
-  // every event due within it is delivered; the engine's time is the block's start.
+  // every event due within it is delivered; the engine's time is the block's start. Does
+  // nothing before start().
   void process(const double* const* inputs, std::size_t num_inputs, double* const* outputs,
                std::size_t num_outputs, std::size_t frames);
   // Delivers the events due before end_ms without processing audio.

@@ -222,6 +222,28 @@ TEST_F(HostRun, PresetRoundTripsThroughTheNestedState) {
   EXPECT_EQ(reread.toJson(), saved.toJson());
 }
 
+TEST_F(HostRun, OddRequestsNeitherHangNorCrash) {
+  auto host = load(TESTPATCH_A);
+  Stereo audio(64, 1.0);
+  host->process(audio.ins, 2, audio.outs, 2, 64);  // before start: nothing happens
+  EXPECT_EQ(audio.left[0], 1.0);
+  host->start(48000, 64);
+  host->engine().scheduleClockEvent(nullptr, 5, std::nan(""));  // due at once
+  host->process(audio.ins, 2, audio.outs, 2, 64);
+  EXPECT_EQ(host->engine().pending(), 1u);  // only the block's own peak report is left
+
+  VORN::ParameterInfo info{};
+  info.min = 123;
+  host->patcher().getParameterInfo(99, &info);
+  EXPECT_EQ(info.min, 123);
+  EXPECT_STREQ(host->patcher().getParameterName(99), "bogus");
+  EXPECT_EQ(host->patcher().getParameterValue(99), 0);
+  EXPECT_EQ(host->patcher().getDataRef(4), nullptr);
+  EXPECT_STREQ(host->patcher().resolveTag(12345), "");
+  EXPECT_EQ(host->patcher().convertToNormalizedParameterValue(99, 7), 7);
+  EXPECT_EQ(host->patcher().constrainParameterValue(99, 7), 7);
+}
+
 TEST_F(HostRun, NoAllocationPerBlock) {
   auto host = load(TESTPATCH_A);
   std::size_t reports = 0;
