@@ -244,6 +244,42 @@ TEST_F(HostRun, OddRequestsNeitherHangNorCrash) {
   EXPECT_EQ(host->patcher().constrainParameterValue(99, 7), 7);
 }
 
+// The engine slots that patches call, taken by raw index from the host engine's table.
+TEST(HostEngineSlots, ReachTheHostsMethods) {
+  vornhost::HostEngine engine;
+  std::vector<Kind> seen;
+  engine.set_sink([&](const OutMessage& m) { seen.push_back(m.kind); });
+  engine.set_time(12.5);
+  void* self = &engine;
+  void** table = *reinterpret_cast<void***>(self);
+  auto slot = [&](std::size_t i, auto* signature) {
+    return reinterpret_cast<decltype(signature)>(table[i]);
+  };
+  slot(0, (void (*)(void*, void*, long, double)) nullptr)(self, nullptr, 1, 20.0);
+  slot(1, (void (*)(void*, void*, long, double, double)) nullptr)(self, nullptr, 2, 21.0, 0.5);
+  slot(7, (void (*)(void*, long)) nullptr)(self, 3);
+  slot(8, (void (*)(void*, double)) nullptr)(self, 120.0);
+  slot(9, (void (*)(void*, std::uint32_t)) nullptr)(self, 1);
+  slot(10, (void (*)(void*, double)) nullptr)(self, 4.0);
+  slot(11, (void (*)(void*, long, long)) nullptr)(self, 3, 4);
+  slot(12, (void (*)(void*, std::uint32_t, std::uint32_t, double, double)) nullptr)(self, 1, 2, 3.0,
+                                                                                    4.0);
+  VORN::list payload(1.0);
+  slot(13, (void (*)(void*, std::uint32_t, std::uint32_t, const void*, double)) nullptr)(
+      self, 1, 2, &payload, 4.0);
+  slot(14, (void (*)(void*, std::uint32_t, std::uint32_t, double)) nullptr)(self, 1, 2, 4.0);
+  slot(15, (void (*)(void*, std::size_t, bool, double)) nullptr)(self, 0, false, 1.0);
+  slot(17, (void (*)(void*, std::size_t, double)) nullptr)(self, 0, 0.0);
+  EXPECT_EQ(slot(20, (double (*)(void*)) nullptr)(self), 12.5);
+  slot(21, (void (*)(void*)) nullptr)(self);
+
+  EXPECT_EQ(seen, (std::vector<Kind>{Kind::DataRef, Kind::Tempo, Kind::Transport, Kind::BeatTime,
+                                     Kind::TimeSignature, Kind::Number, Kind::List, Kind::Bang,
+                                     Kind::Parameter, Kind::StateChanged}));
+  EXPECT_EQ(engine.pending(), 3u);
+  EXPECT_EQ(engine.state_changes(), 1u);
+}
+
 TEST_F(HostRun, NoAllocationPerBlock) {
   auto host = load(TESTPATCH_A);
   std::size_t reports = 0;

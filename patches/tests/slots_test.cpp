@@ -33,7 +33,8 @@ constexpr std::size_t EVENT_PART = 8, LINK_PART = 16, ENGINE_FIELD = 24, PARENT_
 // Primary slots.
 enum : std::size_t {
   GET_NUM_PARAMETERS = 0, GET_PARAMETER_NAME = 1, GET_PARAMETER_INFO = 3,
-  GET_PARAMETER_VALUE = 4, GET_PARAMETER_NORMALIZED = 6, INITIALIZE = 11,
+  GET_PARAMETER_VALUE = 4, GET_PARAMETER_NORMALIZED = 6, SET_PARAMETER_NORMALIZED = 7,
+  INITIALIZE = 11, DUMP = 21, EXTRACT_STATE = 22, INITIALIZE_WITH_STATE = 23,
   GET_NUM_INPUT_CHANNELS = 14, PREPARE = 16, PROCESS = 17, DESTROY = 20, GET_DATA_REF = 27,
   RESOLVE_TAG = 30, GET_NUM_MESSAGES = 31, GET_MESSAGE_INFO = 32, SEND_PARAMETER = 37
 };
@@ -200,6 +201,9 @@ TEST_F(RawSlots, EventPartReachesTheClassThroughThunks) {
   call<void>(patcher_, SEND_PARAMETER, std::size_t(0), true);
   EXPECT_TRUE(engine_.saw("param 0 ignore 0.000000"));
 
+  call<void>(patcher_, SET_PARAMETER_NORMALIZED, std::size_t(1), 0.5, 0.0);
+  EXPECT_EQ(call<double>(patcher_, GET_PARAMETER_VALUE, std::size_t(1)), 25.0);  // 100 * 0.5^2
+
   call<void>(events, EV_NUM, sdbm("valin"), sdbm("number_obj-1"), 0.0, 3.0);
   EXPECT_TRUE(engine_.saw("num " + std::to_string(sdbm("valout")) + " " +
                           std::to_string(sdbm("number_obj-1")) + " 3.000000"));
@@ -248,6 +252,22 @@ TEST_F(RawSlots, QueriesGiveNeutralAnswersOutOfRange) {
   EXPECT_EQ(*static_cast<std::int64_t*>(part(ref, 64)), 0);
   EXPECT_EQ(call<void*>(patcher_, GET_DATA_REF, 1L), nullptr);
   EXPECT_EQ(call<void*>(patcher_, GET_DATA_REF, -1L), nullptr);
+}
+
+TEST_F(RawSlots, InitializeWithAStateDoesWhatInitializeDoes) {
+  link_and_initialize();
+  const auto plain = engine_.calls;
+
+  void* second = reinterpret_cast<void* (*)()>(
+      reinterpret_cast<void* (*)()>(dlsym(handle_, "GetPatcherFactoryFunction"))())();
+  FakeEngine other;
+  *static_cast<void**>(part(second, ENGINE_FIELD)) = &other;
+  char ignored_state[64] = {};
+  call<void>(second, INITIALIZE_WITH_STATE, static_cast<void*>(ignored_state));
+  call<void>(second, DUMP);
+  call<void>(second, EXTRACT_STATE, static_cast<void*>(ignored_state));
+  EXPECT_EQ(other.calls, plain);
+  call<void>(second, DESTROY);
 }
 
 TEST_F(RawSlots, DestroyWithoutInitializeCallsNoEngine) {
