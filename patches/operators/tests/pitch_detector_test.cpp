@@ -81,6 +81,17 @@ TEST_F(PitchDetectorTest, OnsetHoldsFor64Analyses) {
   EXPECT_NEAR(r.onset_frequency, 880, 1);
 }
 
+TEST_F(PitchDetectorTest, ALoudWindowAfterSilenceIsAnOnsetOnceTheHoldHasRunOut) {
+  const std::vector<double> tone = sine(330, 0.5, 44100, 2048);
+  const std::vector<double> silence(2048, 0.0);
+  analyse(*detector, tone, 44100);  // onset; the hold starts
+  for (int i = 0; i < 70; ++i) analyse(*detector, silence, 44100);
+  EXPECT_EQ(detector->onset_amplitude, 0);
+  const ops::PitchEstimate r = analyse(*detector, tone, 44100);
+  EXPECT_NEAR(r.onset_frequency, 330, 0.5);
+  EXPECT_EQ(r.onset_amplitude, r.amplitude);
+}
+
 TEST_F(PitchDetectorTest, GathersSixteenSamplesPerAnalysis) {
   struct Case {
     int64_t block, blocks_per_analysis;

@@ -376,6 +376,28 @@ TEST(TunerPatcher, OversizedBlocksAreProcessedInPieces) {
   EXPECT_EQ(right, x);
 }
 
+TEST(TunerPatcher, PreparingAgainKeepsTheDetectorWorking) {
+  struct Case {
+    double rate;
+    std::size_t block;
+    bool force;
+  };
+  constexpr Case CASES[] = {{48000, 128, false}, {48000, 128, true}, {44100, 64, false}};
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.rate);
+    TunerHost t;
+    t.settle();
+    const auto before = sine(440, 0.5, 48000, 4800);
+    t.run(before, before, 128);
+    t.host->prepare(c.rate, c.block, c.force);
+    const auto after = sine(440, 0.5, c.rate, std::size_t(c.rate / 5));
+    t.run(after, after, c.block);
+    t.host->deliver_events(t.host->now_ms() + 1);
+    EXPECT_NEAR(t.valouts("number_obj-18").back(), 440, 0.5);
+    EXPECT_EQ(t.outport("pitch").back(), 69);
+  }
+}
+
 // Analyses per block: one per block from 16 frames on, else one per 16 frames gathered.
 TEST(TunerPatcher, AnalysisCadenceFollowsTheBlockSize) {
   struct Case {
