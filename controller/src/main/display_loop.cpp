@@ -1,0 +1,123 @@
+// The display loop: every 23 ms (plus the pass's own time) one whole frame is drawn under the
+// controller lock, its knob colours and screen echo sent, the frame queued for the display
+// port and the command queue drained.
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <oscpack/osc/OscOutboundPacketStream.h>
+
+#include "controller/local_cmds.hpp"
+#include "controller/state_controller.hpp"
+#include "display/rode_rizalay.hpp"
+#include "display/splash.hpp"
+#include "display/text_renderer.hpp"
+#include "main/main_loop.hpp"
+#include "main/screen_echo.hpp"
+#include "util/syslog.hpp"
+
+namespace app {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The JACK cycle takes a queued frame within a few milliseconds; a display port that has
+// taken nothing for this long is stalled, and its frames are dropped rather than stopping
+// the whole main thread.
+constexpr auto FRAME_SEND_LIMIT = 1s;
+constexpr auto FRAME_SEND_POLL = 1ms;
+
+asio::awaitable<void> pause(std::chrono::steady_clock::duration d) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, d);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+std::vector<char> message_without_arguments(const char* address) {
+  std::array<char, 128> buffer;
+  osc::OutboundPacketStream out(buffer.data(), buffer.size());
+  out << osc::BeginMessage(address) << osc::EndMessage;
+  return {out.Data(), out.Data() + out.Size()};
+}
+
+// Queues the frame for the display port, waiting while the previous one is still queued.
+// False when the port took nothing within the limit (the frame is dropped).
+asio::awaitable<bool> send_frame(rt::FrameMailbox& mailbox, const display::DrawCommand& frame) {
+  const auto deadline = std::chrono::steady_clock::now() + FRAME_SEND_LIMIT;
+  while (!mailbox.try_put(frame)) {
+    if (std::chrono::steady_clock::now() >= deadline) co_return false;
+    co_await pause(FRAME_SEND_POLL);
+  }
+  co_return true;
+}
+
+asio::awaitable<void> send_osc(MainLoop& loop, std::span<const char> packet) {
+  if (loop.runner.send_osc) co_await loop.runner.send_osc(packet);
+}
+
+}  // namespace
+
+asio::awaitable<void> process_cmds(MainLoop& loop) {
+  while (auto command = loop.state.cmd_rx.try_recv()) {
+    if (controller::process_local_cmd(loop.state, *command)) continue;
+    if (loop.runner.process_cmd) co_await loop.runner.process_cmd(*command);
+  }
+}
+
+asio::awaitable<void> display_loop(MainLoop& loop) {
+  controller::StateController& state = loop.state;
+  display::RodeRizalay screen;
+  display::Terminal terminal;
+  bool stalled = false;
+
+  while (loop.running.load(std::memory_order_relaxed)) {
+    co_await pause(loop.frame_period);
+    auto guard = co_await loop.state_lock.lock();
+
+    state.update_jack(loop.jack, loop.control);
+    const controller::TopState top = state.top_machine.state;
+    state.knob_colours.wanted.fill(midi::Rgb{});
+
+    terminal.clear();
+    controller::FrameOutputs out;
+    terminal.draw(screen, [&](display::TextGrid& grid, uint64_t frame_count) {
+      out = controller::draw_frame(grid, frame_count, state, top, loop.runner.render_main,
+                                   std::chrono::steady_clock::now());
+    });
+
+    if (out.load_initial) {
+      state.initial_sent = true;
+      co_await send_osc(loop, message_without_arguments("/vorn/inst/control/sets/load/initial"));
+    }
+
+    if (out.splash) {
+      display::draw_bitmap(screen, display::splash_bitmap(), {0, 0});
+    }
+
+    state.knob_colours.send_changed(state.device_tx);
+
+    if (out.screen && should_echo(state.shown_screen, *out.screen)) {
+      state.shown_screen = out.screen;
+      co_await send_osc(loop, show_message(*out.screen));
+    }
+
+    if (co_await send_frame(loop.shared.frame, screen.frame())) {
+      stalled = false;
+    } else if (!stalled) {
+      stalled = true;
+      loop.log.error("display port took no frame for 1 s; dropping frames");
+    }
+
+    co_await process_cmds(loop);
+    const bool quit = state.quit;
+    guard.unlock();
+
+    if (quit) {
+      co_await pause(1s);
+      loop.running.store(false, std::memory_order_relaxed);
+      co_return;
+    }
+  }
+}
+
+}  // namespace app
