@@ -8,23 +8,33 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 
 namespace testkit {
 
 std::optional<SyslogMessage> parse_syslog(const std::string& raw) {
-  static const std::regex FORM(
-      R"(^<(\d{1,3})>([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d) ([^\[\]: ]+)\[(\d+)\]: ([\s\S]*)$)");
-  std::smatch m;
-  if (!std::regex_match(raw, m, FORM)) return std::nullopt;
+  // "<PRI>" then the 15-character "Mmm dd hh:mm:ss", a space, "identity[pid]: text".
   SyslogMessage message;
   message.raw = raw;
-  message.priority = std::stoi(m[1]);
-  message.timestamp = m[2];
-  message.identity = m[3];
-  message.pid = std::stol(m[4]);
-  message.text = m[5];
+  size_t close = raw.find('>');
+  if (raw.empty() || raw[0] != '<' || close == std::string::npos || close < 2 || close > 4) {
+    return std::nullopt;
+  }
+  std::string priority = raw.substr(1, close - 1);
+  if (priority.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  message.priority = std::stoi(priority);
+  size_t stamp = close + 1;
+  if (raw.size() < stamp + 16 || raw[stamp + 15] != ' ') return std::nullopt;
+  message.timestamp = raw.substr(stamp, 15);
+  size_t identity = stamp + 16;
+  size_t open = raw.find('[', identity);
+  size_t end = open == std::string::npos ? open : raw.find("]: ", open);
+  if (end == std::string::npos || open == identity) return std::nullopt;
+  std::string pid = raw.substr(open + 1, end - open - 1);
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  message.identity = raw.substr(identity, open - identity);
+  message.pid = std::stol(pid);
+  message.text = raw.substr(end + 3);
   return message;
 }
 

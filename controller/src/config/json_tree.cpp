@@ -1,7 +1,9 @@
 // The strict JSON tree, built from the SAX events of nlohmann's parser.
 #include "config/json_tree.hpp"
 
+#include <algorithm>
 #include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace config {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <chrono>
-#include <regex>
 
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
@@ -16,18 +16,26 @@ using namespace std::chrono_literals;
 TEST(SyslogFormat, PriorityTimestampIdentityPid) {
   struct Case {
     util::Severity severity;
-    const char* priority;
+    int priority;
   };
-  constexpr Case CASES[] = {{util::Severity::Info, "<14>"},
-                            {util::Severity::Warning, "<12>"},
-                            {util::Severity::Error, "<11>"}};
+  constexpr Case CASES[] = {
+      {util::Severity::Info, 14}, {util::Severity::Warning, 12}, {util::Severity::Error, 11}};
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.priority);
-    std::string line = util::format_syslog(c.severity, "jackd", 4242, "hello world");
-    EXPECT_TRUE(std::regex_match(
-        line, std::regex(std::string("^") + c.priority +
-                         R"([A-Z][a-z]{2} [ 1-3]\d \d\d:\d\d:\d\d jackd\[4242\]: hello world$)")))
-        << line;
+    std::string line = util::format_syslog(c.severity, "jackd", 4242, "hello: world");
+    EXPECT_EQ(line.rfind("<" + std::to_string(c.priority) + ">", 0), 0u) << line;
+    auto parsed = testkit::parse_syslog(line);
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(parsed->priority, c.priority);
+    EXPECT_EQ(parsed->identity, "jackd");
+    EXPECT_EQ(parsed->pid, 4242);
+    EXPECT_EQ(parsed->text, "hello: world");
+    // "Mmm dd hh:mm:ss", the day padded with a space.
+    const std::string& stamp = parsed->timestamp;
+    EXPECT_TRUE(std::isupper(stamp[0]) && std::islower(stamp[1]) && std::islower(stamp[2]));
+    EXPECT_TRUE(stamp[4] == ' ' || std::isdigit(stamp[4]));
+    std::string separators{stamp[3], stamp[6], stamp[9], stamp[12]};
+    EXPECT_EQ(separators, "  ::") << stamp;
   }
 }
 
