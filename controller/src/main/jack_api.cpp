@@ -3,22 +3,15 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "util/paths.hpp"
 
 namespace app {
 namespace {
 
-// The run-time library folder searched first, ending in "/".
-std::string lib_dir() {
-  const char* dir = std::getenv("VORNZORP_LIB_DIR");
-  return dir && *dir ? dir : "/data/UserData/vorn/lib/";
-}
-
 void* open_library() {
-  std::string local = lib_dir();
-  if (!local.empty() && local.back() != '/') local += '/';
-  local += "libjack.so.0";
+  const std::string local = util::paths::lib_dir() + "libjack.so.0";
   if (void* handle = dlopen(local.c_str(), RTLD_LAZY | RTLD_LOCAL)) return handle;
   return dlopen("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
 }
