@@ -216,6 +216,11 @@ JackServer::JackServer(unsigned period_frames) : period_(period_frames) {
       return;
     }
     reap_stale_servers();
+    // A server killed while writing leaves the shared metadata database unusable ("run
+    // recovery"), and no server starts until it is gone; servers delete it themselves when
+    // they end normally.
+    std::error_code error;
+    std::filesystem::remove_all("/dev/shm/jack_db-" + std::to_string(::getuid()), error);
   }
   ::close(slot_fd_);
   throw std::runtime_error("jackd " + name_ + " did not come up");
