@@ -48,7 +48,12 @@ struct ScheduledEvent {
     Midi,
     Number,
     Bang,
-    List
+    List,
+    DataViewUpdate,  // index: the data reference
+    Tempo,           // value: beats per minute
+    Transport,       // index: the state
+    BeatTime,        // value: beats
+    TimeSignature    // index / value: numerator / denominator
   };
   static constexpr std::size_t MAX_LIST = 16;
   double time = 0;

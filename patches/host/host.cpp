@@ -2,6 +2,7 @@
 #include "host/host.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace vornhost {
@@ -136,6 +137,21 @@ void Host::dispatch(const ScheduledEvent& event) {
       for (std::size_t i = 0; i < event.length; ++i) list_payload_.push(event.list[i]);
       patch.processListMessage(event.tag, event.object, event.time, list_payload_);
       break;
+    case ScheduledEvent::Kind::DataViewUpdate:
+      patch.processDataViewUpdate(event.index, event.time);
+      break;
+    case ScheduledEvent::Kind::Tempo:
+      patch.processTempoEvent(event.time, event.value);
+      break;
+    case ScheduledEvent::Kind::Transport:
+      patch.processTransportEvent(event.time, VORN::TransportState(event.index));
+      break;
+    case ScheduledEvent::Kind::BeatTime:
+      patch.processBeatTimeEvent(event.time, event.value);
+      break;
+    case ScheduledEvent::Kind::TimeSignature:
+      patch.processTimeSignatureEvent(event.time, event.index, long(event.value));
+      break;
   }
 }
 
@@ -190,6 +206,57 @@ void Host::send_list(VORN::MessageTag tag, VORN::MessageTag object,
   event.object = object;
   event.length = std::uint8_t(std::min(values.size(), ScheduledEvent::MAX_LIST));
   std::copy_n(values.begin(), event.length, event.list);
+  engine_.schedule(event, time_ms);
+}
+
+namespace {
+ScheduledEvent transport_event(ScheduledEvent::Kind kind, std::int64_t index, double value) {
+  ScheduledEvent event;
+  event.kind = kind;
+  event.index = index;
+  event.value = value;
+  return event;
+}
+}  // namespace
+
+void Host::send_tempo(double bpm, double time_ms) {
+  engine_.schedule(transport_event(ScheduledEvent::Kind::Tempo, 0, bpm), time_ms);
+}
+
+void Host::send_transport(VORN::TransportState state, double time_ms) {
+  engine_.schedule(transport_event(ScheduledEvent::Kind::Transport, state, 0), time_ms);
+}
+
+void Host::send_beat_time(double beats, double time_ms) {
+  engine_.schedule(transport_event(ScheduledEvent::Kind::BeatTime, 0, beats), time_ms);
+}
+
+void Host::send_time_signature(long numerator, long denominator, double time_ms) {
+  engine_.schedule(
+      transport_event(ScheduledEvent::Kind::TimeSignature, numerator, double(denominator)),
+      time_ms);
+}
+
+double* Host::replace_data(VORN::DataRefIndex index, std::size_t frames, std::size_t channels) {
+  VORN::DataRef* ref = patcher_->getDataRef(index);
+  if (!ref) return nullptr;
+  const std::size_t samples = frames * channels;
+  replaced_data_.push_back(std::make_unique<double[]>(samples ? samples : 1));
+  double* memory = replaced_data_.back().get();
+  if (ref->owned) std::free(ref->data);  // the library allocates with the same C allocator
+  ref->data = reinterpret_cast<char*>(memory);
+  ref->size = ref->allocatedSize = samples * sizeof(double);
+  ref->owned = false;
+  ref->type.channels = channels;
+  static_cast<VORN::PatcherEventTarget&>(*patcher_).processDataViewUpdate(index,
+                                                                         engine_.current_time());
+  return memory;
+}
+
+void Host::send_data_view_update(VORN::DataRefIndex index, double time_ms) {
+  ScheduledEvent event;
+  event.kind = ScheduledEvent::Kind::DataViewUpdate;
+  event.index = index;
   engine_.schedule(event, time_ms);
 }
 

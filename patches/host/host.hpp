@@ -56,6 +56,20 @@ class Host {
   void send_list(VORN::MessageTag tag, VORN::MessageTag object, const std::vector<double>& values,
                  double time_ms);
 
+  // Transport as the runner announces it.
+  void send_tempo(double bpm, double time_ms);
+  void send_transport(VORN::TransportState state, double time_ms);
+  void send_beat_time(double beats, double time_ms);
+  void send_time_signature(long numerator, long denominator, double time_ms);
+
+  // Replaces the memory of the patcher's data reference index with frames x channels samples
+  // held by the host (interleaved, zero-filled), as the runner does when it loads a file into
+  // a buffer, and announces it at once with processDataViewUpdate. Returns the samples (valid
+  // while the host lives), or null when the patcher has no such reference.
+  double* replace_data(VORN::DataRefIndex index, std::size_t frames, std::size_t channels);
+  // Announces a change of a data reference's contents at time_ms.
+  void send_data_view_update(VORN::DataRefIndex index, double time_ms);
+
   // The index of the parameter with that id (or name), if the patcher has one.
   std::optional<std::size_t> parameter_index(std::string_view id) const;
 
@@ -89,6 +103,7 @@ class Host {
   HostEngine engine_;
   std::unique_ptr<HostLogger> logger_;
   VORN::list list_payload_;  // reused for list inputs
+  std::vector<std::unique_ptr<double[]>> replaced_data_;  // memory lent to data references
   double sample_rate_ = 48000;
   std::size_t max_block_size_ = 0;
   std::uint64_t samples_ = 0;

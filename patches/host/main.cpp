@@ -110,7 +110,6 @@ int render(const RenderOptions& o) {
     std::cerr << "vorn-host: " << error << "\n";
     return 1;
   }
-  std::cout << "== " << o.library << "\n";
   Host& h = *host;
   h.set_log_sink([](VORN::LogLevel level, const char* text) {
     std::cout << vornhost::describe_log(level, text) << "\n";

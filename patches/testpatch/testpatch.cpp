@@ -19,8 +19,9 @@ const ParameterSpec PARAMS[] = {
 };
 constexpr Index NUM_PARAMS = 3;
 
-const MessageInfo MESSAGES[] = {{"hello", Inport}, {"seed", Inport},   {"draw", Inport},
-                                {"probe", Inport}, {"peak", Outport}, {"random", Outport}};
+const MessageInfo MESSAGES[] = {{"hello", Inport},  {"seed", Inport},      {"draw", Inport},
+                                {"probe", Inport},  {"peak", Outport},     {"random", Outport},
+                                {"tempo", Outport}, {"transport", Outport}};
 constexpr Index NUM_MESSAGES = sizeof(MESSAGES) / sizeof(MESSAGES[0]);
 
 // Smallest power of two >= n (at least 2).
@@ -44,6 +45,8 @@ class vornmatic : public PatcherInterfaceImpl {
   static constexpr MessageTag TAG_DRAW = sdbm("draw");
   static constexpr MessageTag TAG_PROBE = sdbm("probe");
   static constexpr MessageTag TAG_RANDOM = sdbm("random");
+  static constexpr MessageTag TAG_TEMPO = sdbm("tempo");
+  static constexpr MessageTag TAG_TRANSPORT = sdbm("transport");
   static constexpr MessageTag OBJ_NUMBER_1 = sdbm("number_obj-1");
 
   ~vornmatic() override = default;
@@ -231,6 +234,15 @@ class vornmatic : public PatcherInterfaceImpl {
       measureDelay();
     }
   }
+  // Transport: echoed as outport numbers so tests can see what arrived and when.
+  void processTempoEvent(MillisecondTime time, number tempo) override {
+    updateTime(time);
+    getEngine()->sendNumMessage(TAG_TEMPO, 0, tempo, currentTime);
+  }
+  void processTransportEvent(MillisecondTime time, TransportState state) override {
+    updateTime(time);
+    getEngine()->sendNumMessage(TAG_TRANSPORT, 0, number(state), currentTime);
+  }
   void processParameterEvent(ParameterIndex index, ParameterValue value,
                              MillisecondTime time) override {
     setParameterValue(index, value, time);
@@ -283,7 +295,7 @@ class vornmatic : public PatcherInterfaceImpl {
       {TAG_VALIN, "valin"}, {TAG_VALOUT, "valout"}, {TAG_SETUP, "setup"},
       {TAG_HELLO, "hello"}, {TAG_PEAK, "peak"},     {TAG_SEED, "seed"},
       {TAG_DRAW, "draw"},   {TAG_PROBE, "probe"},   {TAG_RANDOM, "random"},
-      {OBJ_NUMBER_1, "number_obj-1"},
+      {TAG_TEMPO, "tempo"}, {TAG_TRANSPORT, "transport"}, {OBJ_NUMBER_1, "number_obj-1"},
   };
 
   void assign_defaults() {
@@ -318,7 +330,8 @@ class vornmatic : public PatcherInterfaceImpl {
     measureDelay();
   }
 
-  // The ring's mask from the view's current frame count (a power of two, or 0 without memory).
+  // The ring's mask from the view's current frame count (a power of two, or 0 without memory:
+  // a buffer the runner replaced with another size is re-measured before use).
   void measureDelay() {
     const Index frames = delay_view->frames;
     delay_mask = frames && (frames & (frames - 1)) == 0 ? frames - 1 : 0;

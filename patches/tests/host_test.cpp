@@ -244,6 +244,44 @@ TEST_F(HostRun, OddRequestsNeitherHangNorCrash) {
   EXPECT_EQ(host->patcher().constrainParameterValue(99, 7), 7);
 }
 
+TEST_F(HostRun, TransportEventsArriveAtTheirTimes) {
+  auto host = load(TESTPATCH_A);
+  host->start(48000, 128);
+  host->send_tempo(140, 5);
+  host->send_transport(VORN::RUNNING, 6);
+  Stereo audio(4 * 128);
+  host->process(audio.ins, 2, audio.outs, 2, 4 * 128);
+  const auto tempo = of(Kind::Number, VORN::sdbm("tempo"));
+  const auto transport = of(Kind::Number, VORN::sdbm("transport"));
+  ASSERT_EQ(tempo.size(), 1u);
+  ASSERT_EQ(transport.size(), 1u);
+  EXPECT_EQ(tempo[0].message.value, 140);
+  EXPECT_EQ(tempo[0].message.time, 5);
+  EXPECT_EQ(transport[0].message.value, 1);
+  EXPECT_EQ(transport[0].message.time, 6);
+}
+
+TEST_F(HostRun, BufferReplacedByTheRunnerIsRemeasured) {
+  auto host = load(TESTPATCH_A);
+  host->start(48000, 128);
+  host->set_parameter(2, 1, 0);  // the right channel delayed by 32 samples
+  Stereo audio(128, 1.0);
+  host->process(audio.ins, 2, audio.outs, 2, 128);
+
+  ASSERT_NE(host->replace_data(0, 16, 1), nullptr);  // shorter than the delay: it wraps inside
+  EXPECT_EQ(host->patcher().getDataRef(0)->size, 16u * 8);
+  Stereo ramp(128);
+  for (std::size_t i = 0; i < 128; ++i) ramp.left[i] = ramp.right[i] = double(i);
+  host->process(ramp.ins, 2, ramp.outs, 2, 128);
+  for (std::size_t i = 0; i < 128; ++i) ASSERT_EQ(ramp.right[i], 0.5 * double(i)) << i;
+
+  ASSERT_NE(host->replace_data(0, 10, 1), nullptr);  // not a power of two: no ring, silence
+  Stereo ones(128, 1.0);
+  host->process(ones.ins, 2, ones.outs, 2, 128);
+  EXPECT_EQ(ones.right, std::vector<double>(128, 0.0));
+  EXPECT_EQ(host->replace_data(7, 10, 1), nullptr);
+}
+
 // The engine slots that patches call, taken by raw index from the host engine's table.
 TEST(HostEngineSlots, ReachTheHostsMethods) {
   vornhost::HostEngine engine;

@@ -233,7 +233,7 @@ TEST_F(RawSlots, QueriesGiveNeutralAnswersOutOfRange) {
   EXPECT_STREQ(call<const char*>(patcher_, RESOLVE_TAG, sdbm("Meter~/number_obj-3")),
                "Meter~/number_obj-3");
   EXPECT_STREQ(call<const char*>(patcher_, RESOLVE_TAG, sdbm("nothing")), "");
-  EXPECT_EQ(call<std::size_t>(patcher_, GET_NUM_MESSAGES), 6u);
+  EXPECT_EQ(call<std::size_t>(patcher_, GET_NUM_MESSAGES), 8u);
   struct Info {
     const char* tag;
     std::int64_t kind;

@@ -60,6 +60,16 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   vornhost::Audio second;
   ASSERT_TRUE(vornhost::read_audio(again, second, error)) << error;
   EXPECT_EQ(second.channels, audio.channels);
+
+  // A WAV file as input: its rate and length carry over.
+  const std::string from_file = dir + "/from-file.wav";
+  const Outcome r3 = run(std::string("render ") + TESTPATCH_A + " --in " + out + " --out " +
+                         from_file + " --set gain=1");
+  ASSERT_EQ(r3.status, 0) << r3.output;
+  vornhost::Audio third;
+  ASSERT_TRUE(vornhost::read_audio(from_file, third, error)) << error;
+  ASSERT_EQ(third.frames(), 24000u);
+  EXPECT_EQ(third.channels[0][12000], audio.channels[0][12000]);
 }
 
 TEST_F(VornHostCli, RefusesWhatIsNotAPatchLibrary) {
