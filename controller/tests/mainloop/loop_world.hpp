@@ -46,11 +46,11 @@ class LoopWorld : public ::testing::Test {
   }
 
   // Builds the controller state (sending the reset and status request) and starts the loop.
-  void start(bool full_capabilities = true, uint16_t osc_port = 0) {
+  void start(bool full_capabilities = true, uint16_t osc_port = 0, app::CompanionSet* companions = nullptr) {
     state = std::make_unique<controller::StateController>(*shared, std::nullopt, config_path(),
                                                           full_capabilities);
     loop.emplace(app::MainLoop{api, clients->control(), *state, lock, running, *shared, osc_port,
-                               nullptr, *log, hooks});
+                               companions, *log, hooks});
     thread = std::thread([this] {
       boost::asio::co_spawn(io, app::main_select_loop(*loop), [this](std::exception_ptr e) {
         ended_at = std::chrono::steady_clock::now();

@@ -5,11 +5,13 @@
 #include <oscpack/osc/OscReceivedElements.h>
 
 #include <boost/asio/ip/udp.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "loop_world.hpp"
+#include "main/companions.hpp"
 #include "main/osc_socket.hpp"
 
 namespace {
@@ -186,6 +188,28 @@ TEST_F(LoopWorld, AsksForTheInitialSetOnceAndEchoesScreens) {
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(locked([&] { return sent; }),
             (std::vector<std::string>{"/vorn/inst/control/sets/load/initial", "/vornctl/show/volume"}));
+}
+
+TEST_F(LoopWorld, ShowsTheCrashScreenWhenACompanionExitsEarly) {
+  boost::asio::thread_pool workers(1);
+  {
+    app::CompanionSet companions(workers.get_executor(), running);
+    ASSERT_FALSE(companions.start({dir.write("early.sh", "#!/bin/sh\nexit 3\n", true), std::nullopt}, *log));
+    ASSERT_FALSE(companions.start({dir.write("later.sh", "#!/bin/sh\nsleep 0.3\nexit 4\n", true), std::nullopt}, *log));
+    start(true, 0, &companions);
+    const auto logged = sink.wait_for_text("child process early.sh exited early with status exit status: 3", 3s);
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged->severity(), 3);
+    ASSERT_TRUE(testkit::wait_until([&] {
+      return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Crashed{});
+    }));
+    EXPECT_FALSE(locked([&] { return state->common().apps_running; }));
+    EXPECT_EQ(locked([&] { return state->crashed_app->name; }), "early.sh");
+    std::this_thread::sleep_for(500ms);  // the second exit is not reported
+    EXPECT_FALSE(sink.wait_for([](const auto& m) { return m.text.find("later.sh exited") != std::string::npos; }, 0ms));
+    stop();
+  }
+  workers.join();
 }
 
 TEST_F(LoopWorld, UndoesForeignConnectionsToTheDisplay) {
