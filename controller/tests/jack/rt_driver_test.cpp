@@ -1,0 +1,201 @@
+// The process callback of "zorp-control": the routing table of the device's MIDI, and the
+// callback on a real server with the stand-in device.
+#include "main/rt_driver.hpp"
+
+#include <cstring>
+
+#include "jack_world.hpp"
+
+namespace {
+
+using rt::Route;
+
+struct RouteCase {
+  std::vector<uint8_t> bytes;
+  Route without_capture;
+  Route with_capture;
+};
+
+const RouteCase ROUTES[] = {
+    {{0xF7}, Route::Controller, Route::Controller},
+    {{0xF8}, Route::Patches, Route::Patches},
+    {{0xFF}, Route::Patches, Route::Patches},
+    {{0x12, 0xF7}, Route::Controller, Route::Controller},
+    {{0xF7, 0x12}, Route::Controller, Route::Controller},
+    {{0xC0, 0x05}, Route::Patches, Route::Patches},
+    {{0x9F, 0x05, 0x64}, Route::Patches, Route::Controller},   // knob touch
+    {{0x8F, 0x00, 0x00}, Route::Patches, Route::Controller},
+    {{0x9F, 0x08, 0x64}, Route::Controller, Route::Controller},  // volume touch
+    {{0x8F, 0x09, 0x00}, Route::Controller, Route::Controller},  // jog touch
+    {{0x9F, 0x0A, 0x64}, Route::Patches, Route::Patches},
+    {{0x9E, 0x05, 0x64}, Route::Patches, Route::Patches},  // channel 15
+    {{0xBF, 0x4A, 0x01}, Route::Patches, Route::Controller},  // knob 74
+    {{0xBF, 0x47, 0x7F}, Route::Patches, Route::Controller},
+    {{0xBF, 0x4E, 0x01}, Route::Patches, Route::Controller},
+    {{0xBF, 0x03, 0x7F}, Route::Controller, Route::Controller},  // Select
+    {{0xBF, 0x0E, 0x01}, Route::Controller, Route::Controller},  // jog wheel
+    {{0xBF, 0x33, 0x7F}, Route::Controller, Route::Controller},  // Back
+    {{0xBF, 0x4F, 0x7F}, Route::Controller, Route::Controller},  // volume encoder
+    {{0xBE, 0x03, 0x7F}, Route::Patches, Route::Patches},
+    {{0xBF, 0x40, 0x7F}, Route::Patches, Route::Patches},
+    {{0xF0, 0x00, 0x21}, Route::Controller, Route::Controller},
+    {{0xF7, 0x00, 0x00}, Route::Controller, Route::Controller},
+    {{0x1D, 0x01, 0x01}, Route::Controller, Route::Controller},  // SysEx middle piece
+    {{0x90, 0x3C, 0x64}, Route::Patches, Route::Patches},
+    {{0xE0, 0x00, 0x40}, Route::Patches, Route::Patches},
+    {{}, Route::Unhandled, Route::Unhandled},
+    {{0x90, 0x3C, 0x64, 0x00}, Route::Unhandled, Route::Unhandled},
+    {{0xF0, 0x00, 0x21, 0x1D, 0xF7}, Route::Unhandled, Route::Unhandled},
+};
+
+std::vector<std::vector<uint8_t>> bytes_of(const std::vector<testkit::ReceivedMidi>& received) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& r : received) out.push_back(r.bytes);
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> bytes_of(const std::vector<midi::Midi>& messages) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& m : messages) out.emplace_back(m.bytes.begin(), m.bytes.begin() + m.len);
+  return out;
+}
+
+}  // namespace
+
+TEST(RouteDeviceMidi, FollowsTheRoutingTable) {
+  for (const RouteCase& c : ROUTES) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(rt::route_device_midi(c.bytes, false), c.without_capture);
+    EXPECT_EQ(rt::route_device_midi(c.bytes, true), c.with_capture);
+  }
+}
+
+// The controller on a real server; the patch graph's view of the device's MIDI ("midi_out")
+// is recorded on the stand-in's external output.
+class DriverTest : public JackWorld {
+ protected:
+  void SetUp() override {
+    start();
+    ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_out",
+                           device.port_name(Port::MidiPlaybackExt).c_str()),
+              0);
+    settled_connections("zorp-control:midi_out", {device.port_name(Port::MidiPlaybackExt)});
+  }
+
+  // Sends one batch from the device and waits until it has passed the controller.
+  void send(std::vector<testkit::StandInDevice::Event> events) {
+    device.send(Port::MidiCapture, std::move(events));
+    ASSERT_TRUE(device.wait_sent());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a few cycles
+  }
+
+  std::vector<std::vector<uint8_t>> to_patches() {
+    return bytes_of(device.received(Port::MidiPlaybackExt));
+  }
+};
+
+TEST_F(DriverTest, SortsDeviceMidiBetweenPatchesAndController) {
+  for (bool capture : {false, true}) {
+    SCOPED_TRACE(capture ? "knob capture" : "no capture");
+    shared->knob_capture.store(capture);
+    device.clear(Port::MidiPlaybackExt);
+    std::vector<testkit::StandInDevice::Event> batch;
+    uint32_t offset = 0;
+    for (const RouteCase& c : ROUTES) {
+      if (c.bytes.empty()) continue;
+      batch.push_back({c.bytes, offset});
+      offset += 7;
+    }
+    testing::internal::CaptureStdout();
+    send(batch);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    std::vector<std::vector<uint8_t>> patches, controller;
+    std::vector<uint32_t> patch_offsets;
+    for (const auto& e : batch) {
+      const Route route = rt::route_device_midi(e.bytes, capture);
+      if (route == Route::Patches) {
+        patches.push_back(e.bytes);
+        patch_offsets.push_back(e.offset);
+      }
+      if (route == Route::Controller) controller.push_back(e.bytes);
+    }
+    const auto received = device.received(Port::MidiPlaybackExt);
+    EXPECT_EQ(bytes_of(received), patches);
+    // Pass-through keeps each event's place within the cycle.
+    for (std::size_t i = 1; i < received.size() && i < patch_offsets.size(); ++i) {
+      EXPECT_EQ(received[i].frame - received[0].frame, patch_offsets[i] - patch_offsets[0]);
+    }
+    EXPECT_EQ(bytes_of(drain_from_device()), controller);
+    EXPECT_EQ(printed,
+              "unhandled 4 byte MIDI message\nunhandled 5 byte MIDI message\n");
+  }
+}
+
+TEST_F(DriverTest, PassesSysExPiecesToTheController) {
+  const uint8_t message[] = {0xF0, 0x00, 0x21, 0x1D, 0xF7};
+  device.send_sysex(Port::MidiCapture, message);
+  ASSERT_TRUE(device.wait_sent());
+  send({{{0xF7}, 0}});
+  const std::vector<std::vector<uint8_t>> expected = {
+      {0xF0, 0x00, 0x21}, {0x1D, 0xF7}, {0xF7}};
+  EXPECT_EQ(bytes_of(drain_from_device()), expected);
+  EXPECT_TRUE(to_patches().empty());
+}
+
+TEST_F(DriverTest, DropsControllerMidiWhileTheLoopIsBehindButPassesTheRest) {
+  while (shared->from_device.push(midi::Midi{0xBF, 0x03, 0x00})) {
+  }
+  send({{{0xBF, 0x0E, 0x01}, 0}, {{0x90, 0x3C, 0x64}, 1}, {{0xBF, 0x33, 0x7F}, 2}});
+  EXPECT_EQ(to_patches(), (std::vector<std::vector<uint8_t>>{{0x90, 0x3C, 0x64}}));
+  EXPECT_EQ(shared->from_device.size(), rt::MIDI_RING_SIZE);
+  EXPECT_EQ(shared->dropped_from_device.load(), 2u);
+}
+
+TEST_F(DriverTest, WritesAFrameAtFrameZeroOnlyWhenOneWaits) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(device.received(Port::Display).empty());
+
+  display::DrawCommand frame{};
+  std::memcpy(frame.data(), "RODERIZA", 8);
+  for (std::size_t i = 8; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
+  ASSERT_TRUE(shared->frame.try_put(frame));
+  ASSERT_TRUE(device.wait_received(Port::Display, 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+  // The port is left as it is in cycles without a new frame, so the server may hand the last
+  // frame on again; each cycle carries at most that one event, at frame 0.
+  const auto received = device.received(Port::Display);
+  ASSERT_FALSE(received.empty());
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(received[i].bytes, std::vector<uint8_t>(frame.begin(), frame.end()));
+    EXPECT_EQ(received[i].frame % server.period_frames(), 0u);
+    if (i > 0) EXPECT_NE(received[i].frame, received[i - 1].frame);
+  }
+  EXPECT_FALSE(shared->frame.full.load());
+}
+
+TEST_F(DriverTest, WritesDeviceMidiInOrderOnce) {
+  const std::vector<midi::Midi> out = {
+      {0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}, {0xB0, 0x33, 0x7F}};
+  for (const auto& m : out) ASSERT_TRUE(shared->to_device.push(m));
+  ASSERT_TRUE(device.wait_received(Port::MidiPlayback, out.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto received = device.received(Port::MidiPlayback);
+  EXPECT_EQ(bytes_of(received), bytes_of(out));
+  for (const auto& r : received) EXPECT_EQ(r.frame % server.period_frames(), 0u);
+  EXPECT_TRUE(shared->to_device.empty());
+}
+
+TEST_F(DriverTest, ForwardsGraphResetsOnly) {
+  // The runner's graph-reset port, played here by the stand-in's external input.
+  ASSERT_EQ(jack_connect(device.client(), device.port_name(Port::MidiCaptureExt).c_str(),
+                         "zorp-control:reset_in"),
+            0);
+  settled_connections("zorp-control:reset_in", {device.port_name(Port::MidiCaptureExt)});
+  device.send(Port::MidiCaptureExt, {{{0xFF}, 0}, {{0xFF, 0x00}, 1}, {{0xFE}, 2}, {{0xFF}, 3}});
+  ASSERT_TRUE(device.wait_sent());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(bytes_of(drain_from_device()), (std::vector<std::vector<uint8_t>>{{0xFF}, {0xFF}}));
+}
