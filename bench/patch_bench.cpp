@@ -58,8 +58,8 @@ void BM_PatchPerAudioSecond(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     second = (second + 1) % SECONDS;
   }
-  state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["messages_per_s"] =
       benchmark::Counter(double(messages) / double(std::max<std::int64_t>(1, state.iterations())));
 }

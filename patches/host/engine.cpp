@@ -13,7 +13,9 @@ bool later(const ScheduledEvent& a, const ScheduledEvent& b) {
 }
 }  // namespace
 
-HostEngine::HostEngine() { queue_.reserve(4096); }
+HostEngine::HostEngine() {
+  queue_.reserve(4096);
+}
 
 void HostEngine::schedule(ScheduledEvent event, double time_ms) {
   event.time = time_ms == time_ms ? time_ms : now_ms_;  // a NaN time means now
@@ -81,15 +83,21 @@ void HostEngine::sendTimeSignatureEvent(VORN::Int numerator, VORN::Int denominat
         .denominator = denominator});
 }
 
-void HostEngine::sendNumMessage(VORN::MessageTag tag, VORN::MessageTag object,
-                                VORN::number payload, VORN::MillisecondTime time) {
-  emit({.kind = OutMessage::Kind::Number, .time = time, .tag = tag, .object = object,
+void HostEngine::sendNumMessage(VORN::MessageTag tag, VORN::MessageTag object, VORN::number payload,
+                                VORN::MillisecondTime time) {
+  emit({.kind = OutMessage::Kind::Number,
+        .time = time,
+        .tag = tag,
+        .object = object,
         .value = payload});
 }
 
 void HostEngine::sendListMessage(VORN::MessageTag tag, VORN::MessageTag object,
                                  const VORN::list& payload, VORN::MillisecondTime time) {
-  emit({.kind = OutMessage::Kind::List, .time = time, .tag = tag, .object = object,
+  emit({.kind = OutMessage::Kind::List,
+        .time = time,
+        .tag = tag,
+        .object = object,
         .payload = &payload});
 }
 

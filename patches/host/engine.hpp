@@ -77,8 +77,7 @@ class HostEngine : public VORN::EngineInterface {
   void scheduleClockEvent(VORN::EventTarget* target, VORN::ClockId index,
                           VORN::MillisecondTime time) override;
   void scheduleClockEventWithValue(VORN::EventTarget* target, VORN::ClockId index,
-                                   VORN::MillisecondTime time,
-                                   VORN::ParameterValue value) override;
+                                   VORN::MillisecondTime time, VORN::ParameterValue value) override;
   void sendDataRefUpdated(VORN::DataRefIndex index) override;
   void sendTempoEvent(VORN::number tempo) override;
   void sendTransportEvent(VORN::TransportState state) override;

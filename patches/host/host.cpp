@@ -68,7 +68,9 @@ void Host::prepare(double sample_rate, std::size_t max_block_size, bool force) {
   patcher_->prepareToProcess(sample_rate_, max_block_size_, force);
 }
 
-void Host::update_clock() { engine_.set_time(double(samples_) * 1000.0 / sample_rate_); }
+void Host::update_clock() {
+  engine_.set_time(double(samples_) * 1000.0 / sample_rate_);
+}
 
 void Host::deliver_events(double end_ms) {
   ScheduledEvent event;
@@ -249,7 +251,7 @@ double* Host::replace_data(VORN::DataRefIndex index, std::size_t frames, std::si
   ref->owned = false;
   ref->type.channels = channels;
   static_cast<VORN::PatcherEventTarget&>(*patcher_).processDataViewUpdate(index,
-                                                                         engine_.current_time());
+                                                                          engine_.current_time());
   return memory;
 }
 

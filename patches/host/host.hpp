@@ -102,7 +102,7 @@ class Host {
   VORN::PatcherInterface* patcher_;
   HostEngine engine_;
   std::unique_ptr<HostLogger> logger_;
-  VORN::list list_payload_;  // reused for list inputs
+  VORN::list list_payload_;                               // reused for list inputs
   std::vector<std::unique_ptr<double[]>> replaced_data_;  // memory lent to data references
   double sample_rate_ = 48000;
   std::size_t max_block_size_ = 0;

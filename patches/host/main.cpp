@@ -3,7 +3,6 @@
 //   vorn-host render LIB --signal sine:440 --seconds 2 --out out.wav [--set gain=0.3@500] ...
 //   vorn-host info LIB
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -181,8 +180,7 @@ int render(const RenderOptions& o) {
     std::ofstream(o.preset_out) << preset.toJson() << "\n";
   }
   std::cout << "rendered " << frames << " frames of " << out_channels << " channels at " << rate
-            << " Hz to " << o.out_file << " (" << h.engine().state_changes()
-            << " state changes";
+            << " Hz to " << o.out_file << " (" << h.engine().state_changes() << " state changes";
   if (o.quiet_params) std::cout << ", " << parameter_reports << " parameter reports";
   std::cout << ")\n";
   return 0;
@@ -230,8 +228,9 @@ int main(int argc, char** argv) {
   auto* render_cmd = app.add_subcommand("render", "render audio through a library to a WAV file");
   render_cmd->add_option("library", o.library, "patch library (.so)")->required();
   auto* in_opt = render_cmd->add_option("--in", o.in_file, "input sound file");
-  render_cmd->add_option("--signal", o.signal,
-                         "generated input: sine:HZ[:AMP], impulse, step, noise[:SEED], silence")
+  render_cmd
+      ->add_option("--signal", o.signal,
+                   "generated input: sine:HZ[:AMP], impulse, step, noise[:SEED], silence")
       ->excludes(in_opt);
   render_cmd->add_option("--seconds", o.seconds, "length (default: the input file, or 2 s)");
   render_cmd->add_option("--rate", o.rate, "sample rate for generated input (Hz)");

@@ -12,7 +12,8 @@ std::unique_ptr<PatchLibrary> PatchLibrary::open(const std::string& path, std::s
     error = "cannot load " + path + ": " + (why ? why : "unknown error");
     return nullptr;
   }
-  auto get_factory = reinterpret_cast<GetFactoryFunction>(dlsym(handle, "GetPatcherFactoryFunction"));
+  auto get_factory =
+      reinterpret_cast<GetFactoryFunction>(dlsym(handle, "GetPatcherFactoryFunction"));
   auto set_logger = reinterpret_cast<SetLoggerFunction>(dlsym(handle, "SetLogger"));
   if (!get_factory || !set_logger) {
     error = path + " is not a patch library: it does not export " +
@@ -29,6 +30,8 @@ std::unique_ptr<PatchLibrary> PatchLibrary::open(const std::string& path, std::s
   return std::unique_ptr<PatchLibrary>(new PatchLibrary(handle, path, factory, set_logger));
 }
 
-PatchLibrary::~PatchLibrary() { dlclose(handle_); }
+PatchLibrary::~PatchLibrary() {
+  dlclose(handle_);
+}
 
 }  // namespace vornhost

@@ -49,7 +49,9 @@ bool PresetState::isEmpty() const {
   return true;
 }
 
-void PresetState::setFloat(const char* key, double value) { numbers_[key ? key : ""] = value; }
+void PresetState::setFloat(const char* key, double value) {
+  numbers_[key ? key : ""] = value;
+}
 
 void PresetState::setString(const char* key, const char* value) {
   texts_[key ? key : ""] = value ? value : "";
@@ -77,7 +79,9 @@ const PresetState* PresetState::child(const std::string& key) const {
   return it == children_.end() ? nullptr : it->second.get();
 }
 
-std::string PresetState::toJson() const { return PresetJson::write(*this).dump(2); }
+std::string PresetState::toJson() const {
+  return PresetJson::write(*this).dump(2);
+}
 
 bool PresetState::fromJson(const std::string& json, std::string& error) {
   auto j = nlohmann::json::parse(json, nullptr, false);

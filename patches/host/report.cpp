@@ -36,8 +36,8 @@ std::string describe(const Host& host, const OutMessage& m) {
       return at + "bang    " + host.tag_text(m.tag) + "  " + host.tag_text(m.object);
     case OutMessage::Kind::Parameter: {
       const char* id = host.patcher().getParameterId(std::size_t(m.index));
-      return at + "param   " + (id ? id : "?") + " (" + std::to_string(m.index) + ") = " +
-             (m.ignore_value ? std::string("(no value)") : format_number(m.value));
+      return at + "param   " + (id ? id : "?") + " (" + std::to_string(m.index) +
+             ") = " + (m.ignore_value ? std::string("(no value)") : format_number(m.value));
     }
     case OutMessage::Kind::DataRef: {
       auto& patcher = const_cast<VORN::PatcherInterface&>(host.patcher());

@@ -12,8 +12,8 @@ namespace VORN {
 
 // Sample offset in the current block of an event at time (ms), measured against the engine's
 // current time: rounded halves away from zero, at most blockSize - 1, at least 0.
-inline Index sampleOffsetOf(MillisecondTime time, MillisecondTime engineTime,
-                            SampleRate sampleRate, Index blockSize) {
+inline Index sampleOffsetOf(MillisecondTime time, MillisecondTime engineTime, SampleRate sampleRate,
+                            Index blockSize) {
   double offset = VORN_Math::vorn_fround((time - engineTime) * sampleRate * 0.001);
   if (offset >= double(blockSize)) offset = double(blockSize) - 1;
   if (!(offset > 0)) offset = 0;  // negative, NaN, or an empty block

@@ -25,9 +25,9 @@ struct ParameterInfo {
   double min;
   double max;
   double initialValue;
-  double exponent;  // curve of normalization, 1 = linear
-  std::int32_t steps;  // 0 continuous, else the number of discrete values
-  std::uint8_t flags[5];  // written 0, 1, 1, 1, 1
+  double exponent;          // curve of normalization, 1 = linear
+  std::int32_t steps;       // 0 continuous, else the number of discrete values
+  std::uint8_t flags[5];    // written 0, 1, 1, 1, 1
   const char** enumValues;  // written only for enumerated parameters
   const char* displayName;
   const char* unit;
@@ -48,8 +48,8 @@ inline constexpr MessageInfo NullMessageInfo = {"", NoMessage};
 class EngineInterface {
  public:
   virtual void scheduleClockEvent(EventTarget* target, ClockId index, MillisecondTime time) = 0;
-  virtual void scheduleClockEventWithValue(EventTarget* target, ClockId index,
-                                           MillisecondTime time, ParameterValue value) = 0;
+  virtual void scheduleClockEventWithValue(EventTarget* target, ClockId index, MillisecondTime time,
+                                           ParameterValue value) = 0;
   virtual void unusedSlot2() {}
   virtual void unusedSlot3() {}
   virtual void unusedSlot4() {}

@@ -45,10 +45,9 @@ class listbase {
   listbase() = default;
 
   // One to nine numbers, in order.
-  template <typename... Args,
-            std::enable_if_t<(sizeof...(Args) >= 1 && sizeof...(Args) <= 9 &&
-                              (std::is_arithmetic_v<Args> && ...)),
-                             int> = 0>
+  template <typename... Args, std::enable_if_t<(sizeof...(Args) >= 1 && sizeof...(Args) <= 9 &&
+                                                (std::is_arithmetic_v<Args> && ...)),
+                                               int> = 0>
   explicit listbase(Args... args) {
     const T items[] = {static_cast<T>(args)...};
     allocate(0, sizeof...(Args), false);
@@ -61,8 +60,7 @@ class listbase {
     copyFrom(other);
   }
   // Takes the storage of a temporary (results of splice and concat).
-  listbase(listbase&& other) noexcept
-      : values(other.values), allocated(other.allocated), dummy(0) {
+  listbase(listbase&& other) noexcept : values(other.values), allocated(other.allocated), dummy(0) {
     length.value_ = other.length.value_;
     inlineValues[0] = other.inlineValues[0];
     other.values = nullptr;

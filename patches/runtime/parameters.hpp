@@ -16,8 +16,8 @@ struct ParameterSpec {
   double min;
   double max;
   double initialValue;
-  double exponent = 1;  // curve of normalization, 1 = linear
-  std::int32_t steps = 0;  // 0 continuous, else the number of discrete values
+  double exponent = 1;                // curve of normalization, 1 = linear
+  std::int32_t steps = 0;             // 0 continuous, else the number of discrete values
   const char** enumValues = nullptr;  // value texts of an enumerated parameter
   const char* displayName = "";
   const char* unit = "";

@@ -8,7 +8,9 @@
 
 namespace VORN {
 
-inline void writePresetId(PatcherStateInterface& state) { state.setString("__presetid", "vorn"); }
+inline void writePresetId(PatcherStateInterface& state) {
+  state.setString("__presetid", "vorn");
+}
 
 inline void writeParameter(PatcherStateInterface& state, const char* id, ParameterValue value) {
   state.getSubState(id).setFloat("value", value);

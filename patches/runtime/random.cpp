@@ -19,7 +19,9 @@ std::uint64_t mix(std::uint64_t z) {
   return z;
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 // Runs when the library is loaded, before any export is used.
 struct GlobalRandomSeeder {

@@ -71,8 +71,8 @@ class VORNSubpatcher_12 : public PatcherInterfaceImpl {
         if (a > peak) peak = a;
       }
     }
-    getEngine()->scheduleClockEventWithValue(this, CLOCK_PEAK, currentTime + n * 1000.0 / sampleRate,
-                                             peak);
+    getEngine()->scheduleClockEventWithValue(this, CLOCK_PEAK,
+                                             currentTime + n * 1000.0 / sampleRate, peak);
     peak = 0;
     sampleCount += n;
   }
@@ -156,9 +156,12 @@ class VORNSubpatcher_12 : public PatcherInterfaceImpl {
 
  private:
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALIN, "valin"},         {TAG_VALOUT, "valout"},
-      {TAG_SETUP, "setup"},         {TAG_LISTOUT, "listout"},
-      {OBJ_NUMBER_3, "Meter~/number_obj-3"}, {OBJ_LOADMESS_1, "Meter~/loadmess_obj-1"},
+      {TAG_VALIN, "valin"},
+      {TAG_VALOUT, "valout"},
+      {TAG_SETUP, "setup"},
+      {TAG_LISTOUT, "listout"},
+      {OBJ_NUMBER_3, "Meter~/number_obj-3"},
+      {OBJ_LOADMESS_1, "Meter~/loadmess_obj-1"},
   };
 
   MillisecondTime currentTime = 0;

@@ -1,6 +1,7 @@
 // A tiny patcher built on the runtime, used only by tests and benchmarks: stereo gain with a
 // delayed right channel, three parameters (linear, curved, enumerated), MIDI CC 1 for the gain,
-// inports that log, draw from the random generator and read a list past its end, one section with a number box, a start-up list and a peak outport.
+// inports that log, draw from the random generator and read a list past its end, one section with a
+// number box, a start-up list and a peak outport.
 #include <cmath>
 
 #include "runtime/vorn.hpp"
@@ -64,20 +65,31 @@ class vornmatic : public PatcherInterfaceImpl {
   }
   ParameterValue getParameterValue(ParameterIndex index) override {
     switch (index) {
-      case 0: return param_01_value;
-      case 1: return param_02_value;
-      case 2: return param_03_value;
-      default: return meter.getParameterValue(index - NUM_PARAMS);
+      case 0:
+        return param_01_value;
+      case 1:
+        return param_02_value;
+      case 2:
+        return param_03_value;
+      default:
+        return meter.getParameterValue(index - NUM_PARAMS);
     }
   }
   void setParameterValue(ParameterIndex index, ParameterValue value,
                          MillisecondTime time) override {
     updateTime(time);
     switch (index) {
-      case 0: param_01_value_set(value); break;
-      case 1: param_02_value_set(value); break;
-      case 2: param_03_value_set(value); break;
-      default: meter.setParameterValue(index - NUM_PARAMS, value, time);
+      case 0:
+        param_01_value_set(value);
+        break;
+      case 1:
+        param_02_value_set(value);
+        break;
+      case 2:
+        param_03_value_set(value);
+        break;
+      default:
+        meter.setParameterValue(index - NUM_PARAMS, value, time);
     }
   }
   ParameterValue convertToNormalizedParameterValue(ParameterIndex index,
@@ -105,7 +117,8 @@ class vornmatic : public PatcherInterfaceImpl {
     allocateDataRefs();
     updateTime(getEngine()->getCurrentTime());
     meter.updateTime(getEngine()->getCurrentTime());
-    getEngine()->scheduleClockEvent(&meter, VORNSubpatcher_12::CLOCK_STARTUP, meter.getPatcherTime());
+    getEngine()->scheduleClockEvent(&meter, VORNSubpatcher_12::CLOCK_STARTUP,
+                                    meter.getPatcherTime());
     scheduleParameterInitWalk();
     isInitialized = true;
   }
@@ -292,9 +305,9 @@ class vornmatic : public PatcherInterfaceImpl {
 
  private:
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALIN, "valin"}, {TAG_VALOUT, "valout"}, {TAG_SETUP, "setup"},
-      {TAG_HELLO, "hello"}, {TAG_PEAK, "peak"},     {TAG_SEED, "seed"},
-      {TAG_DRAW, "draw"},   {TAG_PROBE, "probe"},   {TAG_RANDOM, "random"},
+      {TAG_VALIN, "valin"}, {TAG_VALOUT, "valout"},       {TAG_SETUP, "setup"},
+      {TAG_HELLO, "hello"}, {TAG_PEAK, "peak"},           {TAG_SEED, "seed"},
+      {TAG_DRAW, "draw"},   {TAG_PROBE, "probe"},         {TAG_RANDOM, "random"},
       {TAG_TEMPO, "tempo"}, {TAG_TRANSPORT, "transport"}, {OBJ_NUMBER_1, "number_obj-1"},
   };
 
@@ -404,6 +417,8 @@ class vornmatic : public PatcherInterfaceImpl {
   list probe_list;  // read past its end by the "probe" inport
 };
 
-PatcherInterface* createvornmatic() { return new vornmatic<EXTERNALENGINE>(); }
+PatcherInterface* createvornmatic() {
+  return new vornmatic<EXTERNALENGINE>();
+}
 
 }  // namespace VORN

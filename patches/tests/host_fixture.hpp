@@ -27,7 +27,8 @@ class HostFixture : public ::testing::Test {
       host->set_message_sink([this](const OutMessage& m) {
         Collected c{m, {}};
         if (m.payload)
-          for (std::size_t i = 0; i < m.payload->length; ++i) c.list.push_back(m.payload->values[i]);
+          for (std::size_t i = 0; i < m.payload->length; ++i)
+            c.list.push_back(m.payload->values[i]);
         c.message.payload = nullptr;
         messages.push_back(c);
       });

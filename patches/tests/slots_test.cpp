@@ -24,7 +24,9 @@ R call(void* object, std::size_t slot, Args... args) {
   return reinterpret_cast<R (*)(void*, Args...)>(table[slot])(object, args...);
 }
 
-void* part(void* object, std::size_t offset) { return static_cast<char*>(object) + offset; }
+void* part(void* object, std::size_t offset) {
+  return static_cast<char*>(object) + offset;
+}
 
 // Offsets of the interface parts and the engine link's fields.
 constexpr std::size_t EVENT_PART = 8, LINK_PART = 16, ENGINE_FIELD = 24, PARENT_FIELD = 32,
@@ -32,15 +34,33 @@ constexpr std::size_t EVENT_PART = 8, LINK_PART = 16, ENGINE_FIELD = 24, PARENT_
 
 // Primary slots.
 enum : std::size_t {
-  GET_NUM_PARAMETERS = 0, GET_PARAMETER_NAME = 1, GET_PARAMETER_INFO = 3,
-  GET_PARAMETER_VALUE = 4, GET_PARAMETER_NORMALIZED = 6, SET_PARAMETER_NORMALIZED = 7,
-  INITIALIZE = 11, DUMP = 21, EXTRACT_STATE = 22, INITIALIZE_WITH_STATE = 23,
-  GET_NUM_INPUT_CHANNELS = 14, PREPARE = 16, PROCESS = 17, DESTROY = 20, GET_DATA_REF = 27,
-  RESOLVE_TAG = 30, GET_NUM_MESSAGES = 31, GET_MESSAGE_INFO = 32, SEND_PARAMETER = 37
+  GET_NUM_PARAMETERS = 0,
+  GET_PARAMETER_NAME = 1,
+  GET_PARAMETER_INFO = 3,
+  GET_PARAMETER_VALUE = 4,
+  GET_PARAMETER_NORMALIZED = 6,
+  SET_PARAMETER_NORMALIZED = 7,
+  INITIALIZE = 11,
+  DUMP = 21,
+  EXTRACT_STATE = 22,
+  INITIALIZE_WITH_STATE = 23,
+  GET_NUM_INPUT_CHANNELS = 14,
+  PREPARE = 16,
+  PROCESS = 17,
+  DESTROY = 20,
+  GET_DATA_REF = 27,
+  RESOLVE_TAG = 30,
+  GET_NUM_MESSAGES = 31,
+  GET_MESSAGE_INFO = 32,
+  SEND_PARAMETER = 37
 };
 // Event slots.
 enum : std::size_t {
-  EV_CLOCK = 1, EV_PARAMETER = 3, EV_NUM = 7, EV_BANG = 9, EV_PARAMETER_BANG = 15
+  EV_CLOCK = 1,
+  EV_PARAMETER = 3,
+  EV_NUM = 7,
+  EV_BANG = 9,
+  EV_PARAMETER_BANG = 15
 };
 
 // An engine made of a hand-built table of 22 slots.
@@ -66,8 +86,8 @@ struct FakeEngine {
   }
   static void data_ref_updated(void* p, long index) { log(p, "dataref " + std::to_string(index)); }
   static void send_num(void* p, std::uint32_t tag, std::uint32_t object, double value, double) {
-    log(p, "num " + std::to_string(tag) + " " + std::to_string(object) + " " +
-               std::to_string(value));
+    log(p,
+        "num " + std::to_string(tag) + " " + std::to_string(object) + " " + std::to_string(value));
   }
   static void send_list(void* p, std::uint32_t tag, std::uint32_t, const void* list, double) {
     // list: length at 0, values pointer at 16
@@ -80,8 +100,7 @@ struct FakeEngine {
   }
   static void send_bang(void* p, std::uint32_t, std::uint32_t, double) { log(p, "bang"); }
   static void notify_parameter(void* p, std::size_t index, bool ignore, double value) {
-    log(p, "param " + std::to_string(index) + (ignore ? " ignore " : " ") +
-               std::to_string(value));
+    log(p, "param " + std::to_string(index) + (ignore ? " ignore " : " ") + std::to_string(value));
   }
   static void schedule_bang(void* p, std::size_t index, double time) {
     log(p, "bang-at " + std::to_string(index) + " " + std::to_string(time));
@@ -211,8 +230,8 @@ TEST_F(RawSlots, EventPartReachesTheClassThroughThunks) {
   // The start-up clock event goes back to the target the section gave.
   ASSERT_NE(engine_.clock_target, nullptr);
   call<void>(engine_.clock_target, EV_CLOCK, engine_.clock_time, engine_.clock_index, false, 0.0);
-  EXPECT_TRUE(engine_.saw("list " + std::to_string(sdbm("listout")) +
-                          " 1.000000 2.000000 3.000000"));
+  EXPECT_TRUE(
+      engine_.saw("list " + std::to_string(sdbm("listout")) + " 1.000000 2.000000 3.000000"));
 }
 
 TEST_F(RawSlots, ProcessRunsABlock) {

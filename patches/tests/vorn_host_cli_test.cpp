@@ -36,9 +36,9 @@ class VornHostCli : public ::testing::Test {
 
 TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   const std::string out = dir + "/out.wav";
-  const Outcome r = run(std::string("render ") + TESTPATCH_A +
-                    " --signal sine:440 --seconds 0.5 --out " + out +
-                    " --bang hello@10 --set gain=0.25@20 --preset-out " + dir + "/p.json");
+  const Outcome r =
+      run(std::string("render ") + TESTPATCH_A + " --signal sine:440 --seconds 0.5 --out " + out +
+          " --bang hello@10 --set gain=0.25@20 --preset-out " + dir + "/p.json");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("log [INFO] hello from the test patch"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("number  valout  number_obj-1  0.25"), std::string::npos) << r.output;
@@ -53,9 +53,9 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
 
   // The same render again from the saved preset gives the same file.
   const std::string again = dir + "/again.wav";
-  const Outcome r2 = run(std::string("render ") + TESTPATCH_A +
-                     " --signal sine:440 --seconds 0.5 --out " + again +
-                     " --bang hello@10 --set gain=0.25@20");
+  const Outcome r2 =
+      run(std::string("render ") + TESTPATCH_A + " --signal sine:440 --seconds 0.5 --out " + again +
+          " --bang hello@10 --set gain=0.25@20");
   ASSERT_EQ(r2.status, 0) << r2.output;
   vornhost::Audio second;
   ASSERT_TRUE(vornhost::read_audio(again, second, error)) << error;
@@ -77,8 +77,8 @@ TEST_F(VornHostCli, RefusesWhatIsNotAPatchLibrary) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("does not export GetPatcherFactoryFunction"), std::string::npos)
       << r.output;
-  const Outcome unknown = run(std::string("render ") + TESTPATCH_A + " --set nope=1 --out " + dir +
-                          "/x.wav");
+  const Outcome unknown =
+      run(std::string("render ") + TESTPATCH_A + " --set nope=1 --out " + dir + "/x.wav");
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.output.find("no parameter 'nope'"), std::string::npos) << unknown.output;
 }

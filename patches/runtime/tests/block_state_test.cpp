@@ -15,10 +15,9 @@ TEST(SampleOffsetOf, ClampsIntoTheBlock) {
   constexpr Case CASES[] = {
       {110, 100, 64, 63},  // 10 ms ahead at 48 kHz is past the block: its last sample
       {90, 100, 64, 0},    // in the past: sample 0
-      {100.5, 100, 64, 24},
-      {100.01, 100, 64, 0},  // 0.48 samples rounds to 0
-      {100.0105, 100, 64, 1},  // 0.504 samples rounds up
-      {105, 100, 0, 0},     // before the first block
+      {100.5, 100, 64, 24},   {100.01, 100, 64, 0},  // 0.48 samples rounds to 0
+      {100.0105, 100, 64, 1},                        // 0.504 samples rounds up
+      {105, 100, 0, 0},                              // before the first block
   };
   for (auto c : CASES) {
     SCOPED_TRACE(c.time);

@@ -1,4 +1,6 @@
 // The factory every library defines; the runtime's unit tests carry no patcher.
 #include "runtime/interfaces.hpp"
 
-VORN::PatcherInterface* VORN::createvornmatic() { return nullptr; }
+VORN::PatcherInterface* VORN::createvornmatic() {
+  return nullptr;
+}

@@ -46,7 +46,9 @@ TEST(LoggerImpl, CallbackTakesTheMessageInstead) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[INFO]\tback\n\n");
 }
 
-TEST(Console, StartsAtTheInternalLogger) { EXPECT_EQ(VORN::console, &VORN::internalLogger); }
+TEST(Console, StartsAtTheInternalLogger) {
+  EXPECT_EQ(VORN::console, &VORN::internalLogger);
+}
 
 TEST(String, GrowsByDoublingFromSixteen) {
   VORN::String s;

@@ -13,8 +13,8 @@ TEST(VornFround, RoundsHalvesAwayFromZero) {
   struct Case {
     double x, expected;
   };
-  constexpr Case CASES[] = {{2.5, 3},   {-2.5, -3}, {2.4999, 2}, {-0.5, -1}, {0, 0},
-                            {0.5, 1},   {1.2, 1},   {-1.7, -2},  {-2.4, -2}, {1e300, 1e300}};
+  constexpr Case CASES[] = {{2.5, 3}, {-2.5, -3}, {2.4999, 2}, {-0.5, -1}, {0, 0},
+                            {0.5, 1}, {1.2, 1},   {-1.7, -2},  {-2.4, -2}, {1e300, 1e300}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(VORN_Math::vorn_fround(c.x), c.expected);

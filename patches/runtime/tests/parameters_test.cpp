@@ -44,17 +44,22 @@ TEST(Normalization, MapsAndClamps) {
     double normalized, value;
   };
   const Case FROM[] = {
-      {&LINEAR, 0, 25},     {&LINEAR, 1.5, 250},  {&LINEAR, -1, 25}, {&LINEAR, 0.5, 137.5},
-      {&STEPPED, 0.24, 0},  {&STEPPED, 0.25, 1},  {&STEPPED, 0.8, 2}, {&CURVED, 0, 1},
-      {&CURVED, 1, 90000},  {&CURVED, 0.5, 1 + std::exp(5 * std::log(0.5)) * 89999},
+      {&LINEAR, 0, 25},    {&LINEAR, 1.5, 250},
+      {&LINEAR, -1, 25},   {&LINEAR, 0.5, 137.5},
+      {&STEPPED, 0.24, 0}, {&STEPPED, 0.25, 1},
+      {&STEPPED, 0.8, 2},  {&CURVED, 0, 1},
+      {&CURVED, 1, 90000}, {&CURVED, 0.5, 1 + std::exp(5 * std::log(0.5)) * 89999},
   };
   for (const auto& c : FROM) {
     SCOPED_TRACE(testing::Message() << c.spec->id << " " << c.normalized);
     EXPECT_DOUBLE_EQ(VORN::valueFromNormalized(*c.spec, c.normalized), c.value);
   }
   const Case TO[] = {
-      {&LINEAR, 0, 10},   {&LINEAR, 1, 300},  {&LINEAR, 0.5, 137.5},
-      {&STEPPED, 0.5, 1}, {&CURVED, 0.5, 1 + std::exp(5 * std::log(0.5)) * 89999},
+      {&LINEAR, 0, 10},
+      {&LINEAR, 1, 300},
+      {&LINEAR, 0.5, 137.5},
+      {&STEPPED, 0.5, 1},
+      {&CURVED, 0.5, 1 + std::exp(5 * std::log(0.5)) * 89999},
   };
   for (const auto& c : TO) {
     SCOPED_TRACE(testing::Message() << c.spec->id << " " << c.value);
