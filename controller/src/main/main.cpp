@@ -20,9 +20,11 @@
 #include "main/handover.hpp"
 #include "main/jack_supervisor.hpp"
 #include "main/limits.hpp"
+#include "main/main_loop.hpp"
 #include "main/options.hpp"
 #include "main/setup_error.hpp"
 #include "main/startup_file.hpp"
+#include "main/with_client.hpp"
 #include "util/syslog.hpp"
 
 namespace asio = boost::asio;
@@ -85,9 +87,9 @@ asio::awaitable<int> run(Runtime& runtime, std::atomic<bool>& running, const app
                          log,
                          startup.apps.value_or(std::vector<config::StartupProcess>{}),
                          runtime.workers.get_executor()};
-  // The JACK set-up and the main loop take the handover here; until they do, the client is
-  // closed again at once.
-  handover.api.client_close(handover.client);
+  if (std::optional<std::string> error = co_await app::with_client(handover, app::run_main_loop)) {
+    log.error(*error);
+  }
 
   if (jack) co_await app::stop_jack(*jack, log);
   co_return 0;

@@ -14,6 +14,7 @@
 #include "controller/state_controller.hpp"
 #include "main/companions.hpp"
 #include "main/osc_socket.hpp"
+#include "main/with_client.hpp"
 #include "midi/device_input.hpp"
 #include "util/syslog.hpp"
 
@@ -156,6 +157,12 @@ asio::awaitable<void> ctrl_c(MainLoop& loop) {
   asio::signal_set interrupt(co_await asio::this_coro::executor, SIGINT);
   co_await interrupt.async_wait(asio::use_awaitable);
   loop.running.store(false, std::memory_order_relaxed);
+}
+
+asio::awaitable<void> run_main_loop(const LoopParts& parts) {
+  MainLoop loop{parts.api,     parts.control,  parts.state,       parts.state_lock, parts.running,
+                parts.shared,  parts.osc_port, &parts.companions, parts.log};
+  co_await main_select_loop(loop);
 }
 
 asio::awaitable<void> main_select_loop(MainLoop& loop) {
