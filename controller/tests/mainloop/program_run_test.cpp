@@ -1,0 +1,100 @@
+// The real program on a private JACK server with the stand-in device: frames, a volume change
+// kept across Ctrl-C, and the orderly stop when the OSC port is taken.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "syslog_sink.hpp"
+#include "temp_dir.hpp"
+#include "testkit/jack_server.hpp"
+#include "testkit/stand_in_device.hpp"
+#include "util/child.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Port = testkit::DevicePort;
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  ProgramRun() {
+    ::setenv("VORNZORP_SYSLOG_SOCKET", sink.path().c_str(), 1);
+    ::setenv("VORNZORP_USERDATA_DIR", dir.path().c_str(), 1);
+  }
+
+  // Starts the program with this configuration text and no companion programs.
+  void start(const std::string& config) {
+    dir.write("control.json", config);
+    std::error_code error;
+    auto spawned = util::Child::spawn(
+        VORNZORPCONTROL_PATH,
+        {"-c", dir.file("control.json"), "-s", dir.write("startup.json", R"({"apps": []})")}, error);
+    if (spawned) child.emplace(std::move(*spawned));
+    ASSERT_TRUE(child) << error.message();
+    ::close(child->take_stdout());
+    stderr_fd = child->take_stderr();
+  }
+
+  // The exit status once the program has ended, or -1 after the timeout.
+  int wait_exit(std::chrono::milliseconds timeout = 10s) {
+    int status = -1;
+    testkit::wait_until([&] {
+      auto result = child->try_wait();
+      if (result && WIFEXITED(result->wait_status)) status = WEXITSTATUS(result->wait_status);
+      return result.has_value();
+    }, timeout);
+    return status;
+  }
+
+  std::string stderr_text() {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(stderr_fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+  std::string config_text() {
+    std::ifstream in(dir.file("control.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  testkit::TempDir dir;
+  testkit::SyslogSink sink{dir.path()};
+  testkit::JackServer server;
+  testkit::StandInDevice device{server};
+  std::optional<util::Child> child;
+  int stderr_fd = -1;
+};
+
+TEST_F(ProgramRun, VolumeStepsSurviveCtrlC) {
+  start(R"({"volume": 178, "oscport": 0, "param_step_detents": 1})");
+  ASSERT_TRUE(device.wait_received(Port::Display, 1, 10s));
+  device.send(Port::MidiCapture, {{{0xBF, 0x4F, 0x01}}, {{0xBF, 0x4F, 0x01}}, {{0xBF, 0x4F, 0x01}}});
+  ASSERT_TRUE(device.wait_sent());
+  std::this_thread::sleep_for(200ms);
+  ::kill(child->pid(), SIGINT);
+  EXPECT_EQ(wait_exit(), 0) << stderr_text();
+  EXPECT_NE(config_text().find("\"volume\": 181"), std::string::npos) << config_text();
+}
+
+TEST_F(ProgramRun, StopsInOrderWhenTheOscPortIsTaken) {
+  boost::asio::io_context io;
+  boost::asio::ip::udp::socket taken(io, {boost::asio::ip::address_v4::any(), 0});
+  const auto port = std::to_string(taken.local_endpoint().port());
+  start(R"({"volume": 100, "oscport": )" + port + R"(, "param_step_detents": 1})");
+  EXPECT_EQ(wait_exit(), 0);
+  EXPECT_NE(stderr_text().find("error Address already in use getting osc socket at addr 0.0.0.0:" + port + "\n"),
+            std::string::npos);
+  EXPECT_NE(config_text().find("\"volume\": 100"), std::string::npos) << config_text();
+}
+
+}  // namespace
