@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "main/jack_api.hpp"
+#include "testkit/jack_server.hpp"
 
 extern char** environ;
 
@@ -66,6 +70,23 @@ void release_server_name(const std::string& name) {
     ::kill(pid, SIGKILL);
     ended(pid, 5s);
   }
+}
+
+AllServerSlots::AllServerSlots() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  for (int slot = 0; slot < testkit::SERVER_SLOTS; ++slot) {
+    std::string path = dir + "/vorn-jack-slot-" + std::to_string(slot) + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) continue;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    locks_.push_back(fd);
+  }
+}
+
+AllServerSlots::~AllServerSlots() {
+  for (int fd : locks_) ::close(fd);
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -10,5 +11,19 @@ namespace test {
 // under the name, waits until it accepts clients, and ends it with SIGTERM, upon which it
 // gives everything back.
 void release_server_name(const std::string& name);
+
+// Holds every server slot of the testkit (its lock files $TMPDIR/vorn-jack-slot-N.lock) for
+// one scope, so a server the program starts itself never runs beside a testkit server: all
+// servers of a user share one registry and one metadata database.
+class AllServerSlots {
+ public:
+  AllServerSlots();
+  ~AllServerSlots();
+  AllServerSlots(const AllServerSlots&) = delete;
+  AllServerSlots& operator=(const AllServerSlots&) = delete;
+
+ private:
+  std::vector<int> locks_;
+};
 
 }  // namespace test

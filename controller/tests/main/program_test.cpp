@@ -178,6 +178,7 @@ TEST_F(Program, OpensTheClientOnARealServerWithoutTheDeviceAndStops) {
   // A dummy server has no device ports: the client opens, and the JACK set-up then fails.
   std::string json = R"({"jack": {"cmd": "jackd", "args": ["-n", ")" + server +
                      R"(", "-r", "-d", "dummy", "-r", "48000", "-p", "256"]}, "apps": []})";
+  test::AllServerSlots slots;
   test::ProgramRun run = test::run_program({"-s", startup_file(json), "-c", "~/cfg.json"});
   test::release_server_name(server);  // the server died with the program (SIGKILL)
   EXPECT_EQ(run.status(), 101) << run.err;
