@@ -25,7 +25,7 @@ struct RenderOptions {
   double rate = 48000;
   std::size_t block = 128;
   std::string out_file;
-  std::vector<std::string> sets, normalized, midi, numbers, bangs, lists;
+  std::vector<std::string> sets, normalized, midi, numbers, bangs, lists, tempos, transports;
   std::string preset_in, preset_out;
   bool quiet_params = false;
 };
@@ -90,6 +90,14 @@ void queue_inputs(Host& host, const RenderOptions& o) {
     auto [text, time] = split_time(arg);
     auto [tag, object] = tag_and_object(text);
     host.send_bang(tag, object, time);
+  }
+  for (const auto& arg : o.tempos) {
+    auto [text, time] = split_time(arg);
+    host.send_tempo(std::stod(text), time);
+  }
+  for (const auto& arg : o.transports) {
+    auto [text, time] = split_time(arg);
+    host.send_transport(VORN::TransportState(std::stoul(text)), time);
   }
   for (const auto& arg : o.lists) {
     auto [text, time] = split_time(arg);
@@ -242,6 +250,8 @@ int main(int argc, char** argv) {
   render_cmd->add_option("--num", o.numbers, "number message TAG[,OBJECT]=VALUE[@MS]");
   render_cmd->add_option("--bang", o.bangs, "bang message TAG[,OBJECT][@MS]");
   render_cmd->add_option("--list", o.lists, "list message TAG[,OBJECT]=V1;V2;...[@MS]");
+  render_cmd->add_option("--tempo", o.tempos, "tempo BPM[@MS]");
+  render_cmd->add_option("--transport", o.transports, "transport state 0 (stopped) or 1[@MS]");
   render_cmd->add_option("--preset-in", o.preset_in, "apply a preset (JSON) at the start");
   render_cmd->add_option("--preset-out", o.preset_out, "write the final preset (JSON)");
   render_cmd->add_flag("--quiet-params", o.quiet_params, "count parameter reports, don't list");

@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "host/audio_file.hpp"
+#include "host/preset_state.hpp"
 
 namespace {
 
@@ -38,11 +41,14 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   const std::string out = dir + "/out.wav";
   const Outcome r =
       run(std::string("render ") + TESTPATCH_A + " --signal sine:440 --seconds 0.5 --out " + out +
-          " --bang hello@10 --set gain=0.25@20 --preset-out " + dir + "/p.json");
+          " --bang hello@10 --set gain=0.25@20 --tempo 90@30 --transport 1@40 --preset-out " + dir +
+          "/p.json");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("log [INFO] hello from the test patch"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("number  valout  number_obj-1  0.25"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("list    listout  Meter~/loadmess_obj-1  [1 2 3]"), std::string::npos);
+  EXPECT_NE(r.output.find("30.000 ms  number  tempo  0  90"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("40.000 ms  number  transport  0  1"), std::string::npos);
 
   vornhost::Audio audio;
   std::string error;
@@ -51,7 +57,7 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   EXPECT_EQ(audio.frames(), 24000u);
   EXPECT_EQ(audio.sample_rate, 48000);
 
-  // The same render again from the saved preset gives the same file.
+  // The same render again gives the same file, and the saved preset holds the last gain.
   const std::string again = dir + "/again.wav";
   const Outcome r2 =
       run(std::string("render ") + TESTPATCH_A + " --signal sine:440 --seconds 0.5 --out " + again +
@@ -60,6 +66,13 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   vornhost::Audio second;
   ASSERT_TRUE(vornhost::read_audio(again, second, error)) << error;
   EXPECT_EQ(second.channels, audio.channels);
+  std::ifstream preset_file(dir + "/p.json");
+  std::stringstream preset_text;
+  preset_text << preset_file.rdbuf();
+  vornhost::PresetState preset;
+  ASSERT_TRUE(preset.fromJson(preset_text.str(), error)) << error;
+  ASSERT_NE(preset.child("gain"), nullptr);
+  EXPECT_EQ(preset.child("gain")->number("value"), 0.25);
 
   // A WAV file as input: its rate and length carry over.
   const std::string from_file = dir + "/from-file.wav";
