@@ -61,6 +61,11 @@ class DataRef {
   DataType type;
 };
 
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(DataRef) == 96 && offsetof(DataRef, data) == 48 &&
+                   offsetof(DataRef, index) == 64 && offsetof(DataRef, type) == 72),
+              "DataRef must keep the runner's layout");
+
 // Abstract view over a data reference, counted by DataViewRef handles.
 template <typename T, typename RefT>
 class DataView {

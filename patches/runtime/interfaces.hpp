@@ -34,6 +34,13 @@ struct ParameterInfo {
   std::int64_t signalIndex;  // -1 for every parameter
 };
 
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(ParameterInfo) == 88 && offsetof(ParameterInfo, steps) == 40 &&
+                   offsetof(ParameterInfo, flags) == 44 &&
+                   offsetof(ParameterInfo, enumValues) == 56 &&
+                   offsetof(ParameterInfo, signalIndex) == 80),
+              "ParameterInfo must keep the runner's layout");
+
 enum MessageKind : std::int64_t { Inport = 0, Outport = 1, NoMessage = 2 };
 
 struct MessageInfo {

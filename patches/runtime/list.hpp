@@ -2,6 +2,7 @@
 // lists) and its fixed-size array. Reads past the end yield 0 after a one-time report.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -215,6 +216,11 @@ class listbase {
 
 using list = listbase<number, 0>;
 using indexlist = listbase<UInt, 0>;
+
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(list) == 48 && offsetof(list, values) == 16 &&
+                   offsetof(list, allocated) == 32 && offsetof(list, dummy) == 40),
+              "list messages must keep the runner's layout");
 
 // Fixed array of N elements with the list's out-of-range behaviour.
 template <typename T, std::size_t N>
