@@ -1,6 +1,7 @@
 // vornzorpcontrol: the device's main program. The start-up steps, in their fixed order.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
