@@ -1,10 +1,10 @@
 // The display loop: every 23 ms (plus the pass's own time) one whole frame is drawn under the
 // controller lock, its knob colours and screen echo sent, the frame queued for the display
 // port and the command queue drained.
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <oscpack/osc/OscOutboundPacketStream.h>
+
+#include <array>
+#include <vector>
 
 #include "controller/local_cmds.hpp"
 #include "controller/state_controller.hpp"
@@ -27,11 +27,6 @@ namespace {
 // the whole main thread.
 constexpr auto FRAME_SEND_LIMIT = 1s;
 constexpr auto FRAME_SEND_POLL = 1ms;
-
-asio::awaitable<void> pause(std::chrono::steady_clock::duration d) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, d);
-  co_await timer.async_wait(asio::use_awaitable);
-}
 
 std::vector<char> message_without_arguments(const char* address) {
   std::array<char, 128> buffer;

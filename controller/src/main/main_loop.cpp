@@ -32,11 +32,6 @@ constexpr auto DEVICE_MIDI_TICK = 2ms;
 constexpr auto REQUEST_TICK = 20ms;
 constexpr auto QUIT_DELAY = 500ms;
 
-asio::awaitable<void> pause(std::chrono::steady_clock::duration d) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, d);
-  co_await timer.async_wait(asio::use_awaitable);
-}
-
 // Waits until `running` is found clear, for branches that have nothing else to do.
 asio::awaitable<void> idle(const std::atomic<bool>& running) {
   while (running.load(std::memory_order_relaxed)) co_await pause(1s);
@@ -75,6 +70,11 @@ void dispatch(controller::StateController& state, const midi::DeviceInput& input
 }
 
 }  // namespace
+
+asio::awaitable<void> pause(std::chrono::steady_clock::duration d) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, d);
+  co_await timer.async_wait(asio::use_awaitable);
+}
 
 asio::awaitable<void> device_midi_in(MainLoop& loop) {
   midi::DeviceDecoder decoder;
