@@ -5,6 +5,8 @@
 #include <span>
 #include <utility>
 
+#include "runtime/list.hpp"
+
 namespace ops {
 
 // Sorts keys[low..high] ascending (keys compared as doubles, Lomuto partition around the last
@@ -15,21 +17,7 @@ inline void list_quick_sort(std::span<uint64_t> keys, std::span<uint64_t> values
   const auto size = static_cast<int64_t>(keys.size() < values.size() ? keys.size() : values.size());
   if (low < 0) low = 0;
   if (high >= size) high = size - 1;
-  while (low < high) {
-    const double pivot = static_cast<double>(keys[high]);
-    int64_t i = low - 1;
-    for (int64_t j = low; j < high; ++j) {
-      if (static_cast<double>(keys[j]) <= pivot) {
-        ++i;
-        std::swap(keys[i], keys[j]);
-        std::swap(values[i], values[j]);
-      }
-    }
-    std::swap(keys[i + 1], keys[high]);
-    std::swap(values[i + 1], values[high]);
-    list_quick_sort(keys, values, low, i);
-    low = i + 2;
-  }
+  VORN::listquicksort(keys, values, low, high);
 }
 
 }  // namespace ops
