@@ -1,15 +1,22 @@
-# vorn_add_test(<target> SOURCES <files...> [LIBS <libs...>])
+# vorn_add_test(<target> SOURCES <files...> [LIBS <libs...>] [JACK_SERVER])
 #
 # One GoogleTest program registered with CTest, each test case its own CTest test.
+# JACK_SERVER: the tests start a real JACK server. All servers of a machine share one registry
+# and one metadata database, so such tests take the single "jack_server" resource and CTest
+# runs them one after another (scripts/test passes the resource file).
 include(GoogleTest)
 function(vorn_add_test target)
   if(NOT VORN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "JACK_SERVER" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set(properties TIMEOUT 120)
+  if(ARG_JACK_SERVER)
+    list(APPEND properties RESOURCE_GROUPS "jack_server:1")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # vorn_add_bench(<target> SOURCES <files...> [LIBS <libs...>])
