@@ -21,30 +21,11 @@ namespace VORN::tuner {
 
 // TOP is the top patcher class: it owns this section and receives note, cents and velocity.
 template <class TOP>
-class VORNSubpatcher_1185 : public PatcherInterfaceImpl {
+class VORNSubpatcher_1185 : public ParameterlessPatcher {
  public:
   // Longest median window. The smoothing parameter asks for at most 20 values; a "valin" to
   // the window box is limited to this so the store stays inline and bounded.
   static constexpr std::size_t MAX_WINDOW = 128;
-
-  // Parameters: none of its own.
-  Index getNumParameters() const override { return 0; }
-  ConstCharPointer getParameterName(ParameterIndex) const override { return "bogus"; }
-  ConstCharPointer getParameterId(ParameterIndex) const override { return "bogus"; }
-  void getParameterInfo(ParameterIndex, ParameterInfo*) const override {}
-  ParameterValue getParameterValue(ParameterIndex) override { return 0; }
-  void setParameterValue(ParameterIndex, ParameterValue, MillisecondTime) override {}
-  ParameterValue convertToNormalizedParameterValue(ParameterIndex,
-                                                   ParameterValue value) const override {
-    return value;
-  }
-  ParameterValue convertFromNormalizedParameterValue(ParameterIndex,
-                                                     ParameterValue value) const override {
-    return value < 0 ? 0 : (value > 1 ? 1 : value);
-  }
-  ParameterValue constrainParameterValue(ParameterIndex, ParameterValue value) const override {
-    return value;
-  }
 
   void initialize() override {
     numberobj_01 = {};

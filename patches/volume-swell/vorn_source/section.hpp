@@ -1,32 +1,13 @@
 // Skeleton shared by the swell's sections: block state, time keeping and the neutral answers
-// of a class without parameters, presets or MIDI.
+// of a class without presets or MIDI.
 #pragma once
 
 #include "runtime/vorn.hpp"
 
 namespace VORN::swell {
 
-class Section : public PatcherInterfaceImpl {
+class Section : public ParameterlessPatcher {
  public:
-  // No parameters.
-  Index getNumParameters() const override { return 0; }
-  ConstCharPointer getParameterName(ParameterIndex) const override { return "bogus"; }
-  ConstCharPointer getParameterId(ParameterIndex) const override { return "bogus"; }
-  void getParameterInfo(ParameterIndex, ParameterInfo*) const override {}
-  ParameterValue getParameterValue(ParameterIndex) override { return 0; }
-  void setParameterValue(ParameterIndex, ParameterValue, MillisecondTime) override {}
-  ParameterValue convertToNormalizedParameterValue(ParameterIndex,
-                                                   ParameterValue value) const override {
-    return value;
-  }
-  ParameterValue convertFromNormalizedParameterValue(ParameterIndex,
-                                                     ParameterValue value) const override {
-    return value < 0 ? 0 : (value > 1 ? 1 : value);
-  }
-  ParameterValue constrainParameterValue(ParameterIndex, ParameterValue value) const override {
-    return value;
-  }
-
   Index getNumMidiInputPorts() const override { return 0; }
   Index getNumMidiOutputPorts() const override { return 0; }
 
