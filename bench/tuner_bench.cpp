@@ -21,36 +21,10 @@
 #include <vector>
 
 #include "host/audio_file.hpp"
+#include "alloc_count.hpp"
 #include "host/host.hpp"
 
 extern char** environ;
-
-// Counts every allocation of the process (the library's included, operator new among them)
-// while `counting` is set. Sanitizer builds keep their own allocator and count nothing.
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t n) {
-  if (counting) ++allocations;
-  return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-  if (counting) ++allocations;
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-  if (counting) ++allocations;
-  return __libc_realloc(p, n);
-}
-}
-#endif
 
 namespace {
 
@@ -115,11 +89,9 @@ void BM_TunerSecondOfAudio(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t done = 0; done + BLOCK <= audio.frames(); done += BLOCK) {
       const double* ins[] = {audio.channels[0].data() + done, audio.channels[1].data() + done};
-      allocations = 0;
-      counting = true;
+      alloc_count::start();
       host->process(ins, 2, outs, 2, BLOCK);
-      counting = false;
-      counted += allocations;
+      counted += alloc_count::stop();
     }
     benchmark::DoNotOptimize(out_l.data());
   }

@@ -9,35 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "alloc_count.hpp"
 #include "host/host.hpp"
 #include "runtime/tags.hpp"
-
-// Counts every allocation of the process (the library's included) while `counting` is set.
-// Sanitizer builds keep their own allocator and count nothing.
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t n) {
-  if (counting) ++allocations;
-  return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-  if (counting) ++allocations;
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-  if (counting) ++allocations;
-  return __libc_realloc(p, n);
-}
-}
-#endif
 
 namespace {
 
@@ -77,11 +51,9 @@ void BM_SwellSecondOfBursts(benchmark::State& state) {
   long counted = 0;
   attacks = 0;
   for (auto _ : state) {
-    allocations = 0;
-    counting = true;
+    alloc_count::start();
     host->process(ins, 2, outs, 3, SECOND);
-    counting = false;
-    counted += allocations;
+    counted += alloc_count::stop();
     benchmark::DoNotOptimize(out1.data());
   }
   state.counters["allocations"] = double(counted);
