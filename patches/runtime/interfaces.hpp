@@ -253,6 +253,20 @@ class PatcherInterface : public ProcessInterface,
 class PatcherInterfaceImpl : public PatcherInterface {
  public:
   void destroy() override { delete this; }
+
+  // Parameter events go to the setters; a bang sets the current value again so that it is
+  // reported and acted on anew.
+  void processParameterEvent(ParameterIndex index, ParameterValue value,
+                             MillisecondTime time) override {
+    setParameterValue(index, value, time);
+  }
+  void processParameterBangEvent(ParameterIndex index, MillisecondTime time) override {
+    setParameterValue(index, getParameterValue(index), time);
+  }
+  void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
+                                       MillisecondTime time) override {
+    setParameterValueNormalized(index, value, time);
+  }
 };
 
 // The template argument of every generated top class: the runner's engine.

@@ -256,17 +256,6 @@ class vornmatic : public PatcherInterfaceImpl {
     updateTime(time);
     getEngine()->sendNumMessage(TAG_TRANSPORT, 0, number(state), currentTime);
   }
-  void processParameterEvent(ParameterIndex index, ParameterValue value,
-                             MillisecondTime time) override {
-    setParameterValue(index, value, time);
-  }
-  void processParameterBangEvent(ParameterIndex index, MillisecondTime time) override {
-    setParameterValue(index, getParameterValue(index), time);
-  }
-  void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
-                                       MillisecondTime time) override {
-    setParameterValueNormalized(index, value, time);
-  }
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     updateTime(time);

@@ -98,17 +98,6 @@ class VORNSubpatcher_1185 : public ParameterlessPatcher {
 
   // Events, in the class's declaration order.
   void processMidiEvent(MillisecondTime, int, ConstByteArray, Index) override {}
-  void processParameterEvent(ParameterIndex index, ParameterValue value,
-                             MillisecondTime time) override {
-    setParameterValue(index, value, time);
-  }
-  void processParameterBangEvent(ParameterIndex index, MillisecondTime time) override {
-    setParameterValue(index, getParameterValue(index), time);
-  }
-  void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
-                                       MillisecondTime time) override {
-    setParameterValueNormalized(index, value, time);
-  }
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     updateTime(time);

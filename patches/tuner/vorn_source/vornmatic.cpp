@@ -233,17 +233,6 @@ class vornmatic : public PatcherInterfaceImpl {
     }
   }
   void processDataViewUpdate(DataRefIndex, MillisecondTime) override {}
-  void processParameterEvent(ParameterIndex index, ParameterValue value,
-                             MillisecondTime time) override {
-    setParameterValue(index, value, time);
-  }
-  void processParameterBangEvent(ParameterIndex index, MillisecondTime time) override {
-    setParameterValue(index, getParameterValue(index), time);
-  }
-  void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
-                                       MillisecondTime time) override {
-    setParameterValueNormalized(index, value, time);
-  }
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     updateTime(time);

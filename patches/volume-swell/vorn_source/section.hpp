@@ -31,17 +31,6 @@ class Section : public ParameterlessPatcher {
   void processClockEvent(MillisecondTime time, ClockId, bool, ParameterValue) override {
     updateTime(time);
   }
-  void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
-                                       MillisecondTime time) override {
-    setParameterValueNormalized(index, value, time);
-  }
-  void processParameterEvent(ParameterIndex index, ParameterValue value,
-                             MillisecondTime time) override {
-    setParameterValue(index, value, time);
-  }
-  void processParameterBangEvent(ParameterIndex index, MillisecondTime time) override {
-    setParameterValue(index, getParameterValue(index), time);
-  }
   void processOutletEvent(EngineLink* sender, OutletIndex index, ParameterValue value,
                           MillisecondTime time) override {
     updateTime(time);

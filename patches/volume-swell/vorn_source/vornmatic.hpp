@@ -72,9 +72,6 @@ class vornmatic<EXTERNALENGINE> final : public PatcherInterfaceImpl {
   // Events
   void processMidiEvent(MillisecondTime time, int port, ConstByteArray data, Index length) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
-  void processParameterEvent(ParameterIndex index, ParameterValue value,
-                             MillisecondTime time) override;
-  void processParameterBangEvent(ParameterIndex index, MillisecondTime time) override;
   void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
                                        MillisecondTime time) override;
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,

@@ -192,15 +192,6 @@ void Swell::setPreset(MillisecondTime time, PatcherStateInterface& state) {
   if (auto v = readParameter(state, "slope")) param_04_value_set(*v);
 }
 
-void Swell::processParameterEvent(ParameterIndex index, ParameterValue value,
-                                  MillisecondTime time) {
-  setParameterValue(index, value, time);
-}
-
-void Swell::processParameterBangEvent(ParameterIndex index, MillisecondTime time) {
-  setParameterValue(index, getParameterValue(index), time);
-}
-
 void Swell::processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
                                             MillisecondTime time) {
   if (!std::isfinite(value)) return updateTime(time);  // would clamp to an end of the range
