@@ -21,6 +21,13 @@ struct Line {
 
   Line() { segments.reserve(16); }
 
+  // Room for every segment the events between two blocks of max_block samples can leave
+  // pending (at most two per sample position, plus the ones running over the block's start),
+  // so that applying segment lists never allocates once the owner is prepared.
+  void reserve_for_block(long max_block) {
+    segments.reserve(static_cast<std::size_t>(2 * max_block + 8));
+  }
+
   // Applies a segment list at sample position `now` (owner's sample counter plus its event
   // offset), `counter` being the owner's sample counter at the start of the coming block.
   // The running ramp is cut at `now`; each pair then appends a segment from the previous end.
@@ -43,6 +50,13 @@ struct Line {
           s.end = now;
           last = s.target;
           kept = k + 1;
+          // A segment cut to nothing (it began at now) only hands its value on: fold it into
+          // the previous one, which ends there too, so repeated events at one sample never
+          // pile up segments. The output is unchanged.
+          if (k > 0 && segments[k - 1].end == now) {
+            segments[k - 1].target = s.target;
+            kept = k;
+          }
           break;
         }
         last = s.target;

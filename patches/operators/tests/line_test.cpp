@@ -107,3 +107,31 @@ TEST(Line, EmptyListChangesNothing) {
 }
 
 }  // namespace
+
+// Events piling up at one sample between two blocks keep the pending list short, so a
+// prepared line never allocates while they arrive.
+TEST(Line, RepeatedEventsAtOneSampleNeverGrowThePendingList) {
+  ops::Line line;
+  line.reserve_for_block(128);
+  const auto capacity = line.segments.capacity();
+  for (int e = 0; e < 100000; ++e) {
+    const double list[] = {double(e % 7), e % 3 == 0 ? 0.0 : 5.0};
+    line.set_segments(list, 0, 40 + (e / 1000) % 80, 48000);
+  }
+  EXPECT_LE(line.segments.size(), 2u * 80 + 4);
+  EXPECT_EQ(line.segments.capacity(), capacity);
+}
+
+// Folding a segment cut to nothing into its predecessor leaves the output as it was.
+TEST(Line, EventsAtOneSampleLastOneWins) {
+  ops::Line line;
+  const double first[] = {1, 0};
+  const double second[] = {2, 10};
+  const double third[] = {3, 0};
+  line.set_segments(first, 0, 5, 1000);
+  line.set_segments(second, 0, 5, 1000);
+  line.set_segments(third, 0, 5, 1000);
+  double counter = 0;
+  const auto out = run(line, counter, 8);
+  EXPECT_EQ(out, (std::vector<double>{0, 0, 0, 0, 0, 0, 3, 3}));
+}

@@ -1,0 +1,101 @@
+// Non-linear four-pole ladder low-pass solved without a unit delay: the loop is linearized
+// around the stage states, solved, linearized again at the stages that solution implies and
+// solved once more; four trapezoidal integrators then advance. Saturation is a rational
+// tanh(z)/z; a one-second DC tracker takes the input stage's offset out of the output.
+#pragma once
+
+namespace ops {
+
+struct LadderFilter {
+  double previous_input = 0;
+  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;  // integrator states, s4 the output stage
+  double dc = 0;                          // running mean of the output
+
+  // tanh(z)/z as a rational function: 1 at 0, tending to 1/15.
+  static double sat(double z) {
+    const double z2 = z * z;
+    const double den = z2 * (15 * z2 + 420) + 945;
+    return den == 0 ? 0 : (z2 * (z2 + 105) + 945) / den;
+  }
+  static double inv(double z) { return z == 0 ? 0 : 1 / z; }
+
+  // Filters n samples of in with the per-sample cutoff (Hz) and the block resonance k
+  // (0.25 .. 5.05); the state carries over to the next block.
+  void perform(const double* in, const double* cutoff, double k, double* out, long n,
+               double sample_rate) {
+    for (long i = 0; i < n; ++i) {
+      const double x = in[i];
+      const double f = cutoff[i];
+      const double r = sample_rate == 0 ? 0 : 1 / sample_rate;
+      // Prewarped integrator gain g, about tan(pi f / sample rate).
+      const double w = r * f * 3.141592653589793;
+      const double w2 = w * w;
+      const double p = 1 + w2 * (-0.429867256894 + 0.009981877999 * w2);
+      double g = 0;
+      double G = 0;
+      if (p != 0) {
+        g = w * (0.999999492001 - 0.096524608111 * w2) / p;
+        G = 2 * g;
+      }
+      const double m = (x + previous_input) * 0.5;
+
+      // First solve, saturation factors at the stored states.
+      const double T0 = sat(m - k * s4 + 0.5);
+      const double T1 = sat(s1);
+      const double T2 = sat(s2);
+      const double T3 = sat(s3);
+      const double T4 = sat(s4);
+      const double c1 = inv(1 + g * T1);
+      const double c2 = inv(1 + g * T2);
+      const double c3 = inv(1 + g * T3);
+      const double c4 = inv(1 + g * T4);
+      const double B4 = g * T3 * c4;
+      const double B3 = g * T2 * c3 * B4;
+      const double B2 = g * T1 * c2 * B3;
+      const double B1 = g * T0 * c1 * B2;
+      const double d = 1 + k * B1;
+      const double y1 =
+          d == 0 ? 0
+                 : (c3 * B4 * s3 + c4 * s4 + c2 * B3 * s2 + c1 * B2 * s1 + B1 * x) / d;
+
+      // Refinement, saturation factors at the stage outputs y1 implies.
+      const double T0r = sat(m - k * y1 + 0.5);
+      const double u1 = T1 * c1 * (s1 + g * T0 * (x - k * y1));
+      const double u2 = T2 * c2 * (s2 + g * u1);
+      const double u3 = T3 * c3 * (s3 + g * u2);
+      const double T1r = sat(u1);
+      const double T2r = sat(u2);
+      const double T3r = sat(u3);
+      const double T4r = sat(y1);
+      const double c1r = inv(1 + g * T1r);
+      const double c2r = inv(1 + g * T2r);
+      const double c3r = inv(1 + g * T3r);
+      const double c4r = inv(1 + g * T4r);
+      const double B4r = g * T3r * c4r;
+      const double B3r = g * T2r * c3r * B4r;
+      const double B2r = g * T1r * c2r * B3r;
+      const double B1r = g * T0r * c1r * B2r;
+      const double dr = 1 + k * B1r;
+      const double y =
+          dr == 0 ? 0
+                  : (c3r * B4r * s3 + c4r * s4 + c2r * B3r * s2 + c1r * B2r * s1 + B1r * x) / dr;
+
+      dc = dc + r * (y - dc);
+      out[i] = y - dc;
+
+      // Integrators, each line with the values as they stand.
+      const double e = T0r * (x - k * y);
+      const double o1 = T1r * c1r * (s1 + g * e);
+      s1 = s1 + G * (e - o1);
+      const double o2 = T2r * c2r * (s2 + g * o1);
+      const double q = s3 + g * o2;
+      const double o3 = T3r * c3r * q;
+      s2 = s2 + G * (o1 - o2);
+      s4 = s4 + G * (o3 - T4r * y);
+      s3 = s3 + G * (o2 - o3);
+      previous_input = x;
+    }
+  }
+};
+
+}  // namespace ops
