@@ -10,6 +10,15 @@
 
 namespace VORN {
 
+struct ParameterSpec;
+
+// A normalization of a parameter's own (a patch may map a parameter other than by the default
+// curve): value to [0, 1] and back. A NaN passes through both.
+struct ParameterCurve {
+  ParameterValue (*toNormalized)(const ParameterSpec&, ParameterValue value);
+  ParameterValue (*fromNormalized)(const ParameterSpec&, ParameterValue normalized);
+};
+
 // One row of a class's parameter table. The name and the id are the same text.
 struct ParameterSpec {
   const char* id;
@@ -21,6 +30,7 @@ struct ParameterSpec {
   const char** enumValues = nullptr;  // value texts of an enumerated parameter
   const char* displayName = "";
   const char* unit = "";
+  const ParameterCurve* curve = nullptr;  // null: the default mapping below
 };
 
 // The name or id of row index of a table of count rows; "bogus" past the end.
@@ -55,10 +65,12 @@ inline ParameterValue constrainToRange(const ParameterSpec& spec, ParameterValue
 }
 
 // Normalized in [0, 1] to a value: clamp, snap a stepped parameter to the nearest of its
-// steps (halves away from zero), apply the curve exponent, then min + v * (max - min).
+// steps (halves away from zero), apply the curve exponent, then min + v * (max - min). A NaN
+// stays NaN, so that the setter it reaches keeps the old value.
 inline ParameterValue valueFromNormalized(const ParameterSpec& spec, ParameterValue normalized) {
+  if (spec.curve) return spec.curve->fromNormalized(spec, normalized);
+  if (std::isnan(normalized)) return normalized;
   double v = normalized < 0 ? 0 : (normalized > 1 ? 1 : normalized);
-  if (!(v == v)) v = 0;
   if (spec.steps > 1) {
     const double divisions = spec.steps - 1;
     v = VORN_Math::vorn_fround(v * divisions) / divisions;
@@ -68,11 +80,13 @@ inline ParameterValue valueFromNormalized(const ParameterSpec& spec, ParameterVa
 }
 
 // The inverse of valueFromNormalized: the value clamped to [min, max] mapped back into [0, 1].
+// A NaN stays NaN.
 inline ParameterValue normalizedFromValue(const ParameterSpec& spec, ParameterValue value) {
+  if (spec.curve) return spec.curve->toNormalized(spec, value);
+  if (std::isnan(value)) return value;
   const double range = spec.max - spec.min;
   if (!(range > 0)) return 0;
   double v = (constrainToRange(spec, value) - spec.min) / range;
-  if (!(v == v)) v = 0;
   if (spec.exponent != 1 && v != 0) v = std::exp(std::log(v) / spec.exponent);
   if (spec.steps > 1) {
     const double divisions = spec.steps - 1;

@@ -17,6 +17,14 @@ constexpr MessageTag sdbm(std::string_view text) {
   return h;
 }
 
+// The message words of the generated objects.
+inline constexpr MessageTag TAG_VALIN = sdbm("valin");      // a number box takes a value
+inline constexpr MessageTag TAG_VALOUT = sdbm("valout");    // a number box reports its value
+inline constexpr MessageTag TAG_FORMAT = sdbm("format");    // a number box's display format
+inline constexpr MessageTag TAG_SETUP = sdbm("setup");      // an object announces itself
+inline constexpr MessageTag TAG_BANGIN = sdbm("bangin");    // a button is banged
+inline constexpr MessageTag TAG_BANGOUT = sdbm("bangout");  // a button reports its bang
+
 struct TagEntry {
   MessageTag tag;
   const char* text;

@@ -17,17 +17,62 @@
 #include "runtime/vorn.hpp"
 #include "tuner_tags.hpp"
 
-namespace VORN::tuner {
+namespace VORN {
 
-// TOP is the top patcher class: it owns this section and receives note, cents and velocity.
-template <class TOP>
-class VORNSubpatcher_1185 : public ParameterlessPatcher {
+template <class ENGINE>
+class vornmatic;
+
+namespace tuner {
+
+class VORNSubpatcher_1185 final : public SectionPatcher<VORNSubpatcher_1185> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
   // Longest median window. The smoothing parameter asks for at most 20 values; a "valin" to
   // the window box is limited to this so the store stays inline and bounded.
   static constexpr std::size_t MAX_WINDOW = 128;
 
-  void initialize() override {
+  // No audio: keeps the section's time, offset and sample total in step with the top.
+  void process(ConstSampleArray, Index, SampleArray, Index, Index n) override {
+    vectorSize = n;
+    updateTime(getEngine()->getCurrentTime());
+    sampleCount += n;
+  }
+  void prepareToProcess(number rate, Index maxBlock, bool) override {
+    prepareBlockState(rate, maxBlock);
+  }
+
+  void initializeObjects() {
+    announceNumberBoxes({OBJ_CONVERT_NUMBER_147, OBJ_CONVERT_NUMBER_12, OBJ_CONVERT_NUMBER_43,
+                         OBJ_CONVERT_NUMBER_13, OBJ_CONVERT_NUMBER_27, OBJ_CONVERT_NUMBER_2,
+                         OBJ_CONVERT_NUMBER_79, OBJ_CONVERT_NUMBER_116, OBJ_CONVERT_NUMBER_66,
+                         OBJ_CONVERT_NUMBER_146, OBJ_CONVERT_NUMBER_141, OBJ_CONVERT_NUMBER_139,
+                         OBJ_CONVERT_NUMBER_133});
+  }
+
+  // Inputs from the top patcher, at the top's current time.
+
+  // Detected frequency (Hz).
+  void pitch_input(number hz) {
+    updateTime(getPatcher()->getPatcherTime());
+    numberobj_01_value_set(hz);
+  }
+  // Detected amplitude.
+  void amplitude_input(number amplitude) {
+    updateTime(getPatcher()->getPatcherTime());
+    numberobj_10_value_set(amplitude);
+  }
+  // Smoothing percentage: the window holds max(1, 0.2 * percent) values.
+  void window_input(number percent) {
+    updateTime(getPatcher()->getPatcherTime());
+    window_percent = percent;
+    window_length_set(window_factor * percent);
+  }
+
+ private:
+  // Start values of the operators (initialize()).
+  void assignDefaults() {
     numberobj_01 = {};
     number_obj_2 = {};
     numberobj_05 = {};
@@ -57,124 +102,13 @@ class VORNSubpatcher_1185 : public ParameterlessPatcher {
     cents_factor = 100;
     velocity_factor = 127;
     velocity_last = 0;
-    isInitialized = true;
   }
-
-  Index getNumMidiInputPorts() const override { return 0; }
-  Index getNumMidiOutputPorts() const override { return 0; }
-  Index getNumInputChannels() const override { return 0; }
-  Index getNumOutputChannels() const override { return 0; }
-
-  void prepareToProcess(number rate, Index maxBlock, bool) override {
-    if (rate != sampleRate || maxBlock != maxBlockSize) {
-      sampleRate = rate;
-      invSampleRate = 1 / rate;
-      maxBlockSize = vectorSize = maxBlock;
-    }
-  }
-
-  // No audio: keeps the section's time, offset and sample total in step with the top.
-  void process(ConstSampleArray, Index, SampleArray, Index, Index n) override {
-    vectorSize = n;
-    updateTime(getEngine()->getCurrentTime());
-    sampleCount += n;
-  }
-
-  void extractState(PatcherStateInterface&) override {}
-  void getPreset(PatcherStateInterface&) override {}
-  void setPreset(MillisecondTime, PatcherStateInterface&) override {}
-  Index getNumDataRefs() const override { return 0; }
-  DataRef* getDataRef(DataRefIndex) override { return nullptr; }
-  Index getNumSignalInParameters() const override { return 0; }
-  Index getNumSignalOutParameters() const override { return 0; }
-  ConstCharPointer resolveTag(MessageTag tag) const override { return findTag(CONVERT_TAGS, tag); }
-  Index getMaxBlockSize() const override { return maxBlockSize; }
-  number getSampleRate() const override { return sampleRate; }
-  bool hasFixedVectorSize() const override { return false; }
-  MillisecondTime getPatcherTime() const override { return currentTime; }
-  void sendParameter(ParameterIndex index, bool ignoreValue) override {
-    getPatcher()->sendParameter(index + parameterOffset, ignoreValue);
-  }
-
-  // Events, in the class's declaration order.
-  void processMidiEvent(MillisecondTime, int, ConstByteArray, Index) override {}
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override {
-    updateTime(time);
-    if (tag == TAG_VALIN) {
-      valin(objectId, payload);
-    } else if (tag == TAG_FORMAT) {
-      if (ops::NumberBox* box = box_of(objectId)) box->set_format(payload);
-    }
-  }
-  void processListMessage(MessageTag, MessageTag, MillisecondTime, const list&) override {}
-  void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override {
-    updateTime(time);
-    if (tag != TAG_BANGIN) return;
-    if (objectId == OBJ_CONVERT_BUTTON_100 || objectId == OBJ_CONVERT_BUTTON_98 ||
-        objectId == OBJ_CONVERT_BUTTON_142)
-      bang(objectId);
-  }
-  void processDataViewUpdate(DataRefIndex, MillisecondTime) override {}
-  TOP* getPatcher() const { return static_cast<TOP*>(patcher); }
-  void processClockEvent(MillisecondTime, ClockId, bool, ParameterValue) override {}
-  void processOutletAtCurrentTime(EngineLink*, OutletIndex, ParameterValue) override {}
-  void processOutletEvent(EngineLink* sender, OutletIndex index, ParameterValue value,
-                          MillisecondTime time) override {
-    updateTime(time);
-    processOutletAtCurrentTime(sender, index, value);
-  }
-
-  void updateTime(MillisecondTime time) {
-    currentTime = time;
-    sampleOffset = sampleOffsetOf(time, getEngine()->getCurrentTime(), sampleRate, vectorSize);
-  }
-
-  void initializeObjects() {
-    for (MessageTag id :
-         {OBJ_CONVERT_NUMBER_147, OBJ_CONVERT_NUMBER_12, OBJ_CONVERT_NUMBER_43,
-          OBJ_CONVERT_NUMBER_13, OBJ_CONVERT_NUMBER_27, OBJ_CONVERT_NUMBER_2, OBJ_CONVERT_NUMBER_79,
-          OBJ_CONVERT_NUMBER_116, OBJ_CONVERT_NUMBER_66, OBJ_CONVERT_NUMBER_146,
-          OBJ_CONVERT_NUMBER_141, OBJ_CONVERT_NUMBER_139, OBJ_CONVERT_NUMBER_133})
-      getEngine()->sendNumMessage(TAG_SETUP, id, 1, currentTime);
-  }
-
-  // Inputs from the top patcher, at the top's current time.
-
-  // Detected frequency (Hz).
-  void pitch_input(number hz) {
-    updateTime(getPatcher()->getPatcherTime());
-    numberobj_01_value_set(hz);
-  }
-  // Detected amplitude.
-  void amplitude_input(number amplitude) {
-    updateTime(getPatcher()->getPatcherTime());
-    numberobj_10_value_set(amplitude);
-  }
-  // Smoothing percentage: the window holds max(1, 0.2 * percent) values.
-  void window_input(number percent) {
-    updateTime(getPatcher()->getPatcherTime());
-    window_percent = percent;
-    window_length_set(window_factor * percent);
-  }
-
-  Index parameterOffset = 0;
-
- private:
-  // A box takes the value, reports it as "valout" and gives what it holds.
-  number show(ops::NumberBox& box, MessageTag id, number v) {
-    v = box.set(v);
-    getEngine()->sendNumMessage(TAG_VALOUT, id, v, currentTime);
-    return v;
-  }
-  void bang(MessageTag id) { getEngine()->sendBangMessage(TAG_BANGOUT, id, currentTime); }
 
   // The top's time follows the section's before the top's output boxes take a value.
-  TOP& top_at_current_time() {
-    TOP& top = *getPatcher();
-    top.updateTime(currentTime);
-    return top;
-  }
+  vornmatic<EXTERNALENGINE>& top_at_current_time();
+  void to_top_note(number note);
+  void to_top_cents(number cents);
+  void to_top_velocity(number velocity);
 
   // The window length N: at least 1 (a NaN counts as below), at most MAX_WINDOW values.
   void window_length_set(number w) {
@@ -188,7 +122,7 @@ class VORNSubpatcher_1185 : public ParameterlessPatcher {
   }
 
   void numberobj_01_value_set(number hz) {
-    hz = show(numberobj_01, OBJ_CONVERT_NUMBER_147, hz);
+    hz = showNumber(numberobj_01, OBJ_CONVERT_NUMBER_147, hz);
     if (hz == gate_01_value) return;  // silence never enters the window
     const auto count = static_cast<std::size_t>(
         ops::saturate_to_int64(std::fabs(ops::round_half_away(window_length))));
@@ -205,13 +139,13 @@ class VORNSubpatcher_1185 : public ParameterlessPatcher {
   }
 
   void numberobj_05_value_set(number hz) {
-    hz = show(numberobj_05, OBJ_CONVERT_NUMBER_27, hz);
+    hz = showNumber(numberobj_05, OBJ_CONVERT_NUMBER_27, hz);
     if (const auto note = ftom_01.convert(hz)) numberobj_03_value_set(*note);
   }
 
   // Fractional MIDI note: its fraction goes to the cents path, its nearest note onwards.
   void numberobj_03_value_set(number m) {
-    m = show(numberobj_03, OBJ_CONVERT_NUMBER_43, m);
+    m = showNumber(numberobj_03, OBJ_CONVERT_NUMBER_43, m);
     const number fraction = ops::round_to_step(m - std::trunc(m), fraction_step);
     if (fraction != fraction_last) numberobj_07_value_set(fraction);
     fraction_last = fraction;
@@ -219,149 +153,60 @@ class VORNSubpatcher_1185 : public ParameterlessPatcher {
   }
 
   void numberobj_02_value_set(number note) {
-    note = show(numberobj_02, OBJ_CONVERT_NUMBER_12, note);
+    note = showNumber(numberobj_02, OBJ_CONVERT_NUMBER_12, note);
     if (note == note_last) return;
     numberobj_04_value_set(note);
     note_last = note;
   }
 
   void numberobj_04_value_set(number note) {
-    note = show(numberobj_04, OBJ_CONVERT_NUMBER_13, note);
-    bang(OBJ_CONVERT_BUTTON_100);
-    top_at_current_time().numberobj_14_value_set(note);
+    note = showNumber(numberobj_04, OBJ_CONVERT_NUMBER_13, note);
+    sendBangout(OBJ_CONVERT_BUTTON_100);
+    to_top_note(note);
   }
 
   // Rounded fraction 0..1 to cents -50..+49: fractions above 0.49 count from the next note.
   void numberobj_07_value_set(number fraction) {
-    fraction = show(numberobj_07, OBJ_CONVERT_NUMBER_79, fraction);
+    fraction = showNumber(numberobj_07, OBJ_CONVERT_NUMBER_79, fraction);
     const number signed_fraction =
         fraction >= split_low && fraction <= split_high ? fraction : fraction_scale.map(fraction);
     numberobj_09_value_set(signed_fraction);
   }
 
   void numberobj_09_value_set(number signed_fraction) {
-    signed_fraction = show(numberobj_09, OBJ_CONVERT_NUMBER_66, signed_fraction);
+    signed_fraction = showNumber(numberobj_09, OBJ_CONVERT_NUMBER_66, signed_fraction);
     number_obj_116_value_set(cents_factor * signed_fraction);
   }
 
   void number_obj_116_value_set(number cents) {
-    cents = show(number_obj_116, OBJ_CONVERT_NUMBER_116, cents);
-    bang(OBJ_CONVERT_BUTTON_98);
-    top_at_current_time().numberobj_16_value_set(cents);
+    cents = showNumber(number_obj_116, OBJ_CONVERT_NUMBER_116, cents);
+    sendBangout(OBJ_CONVERT_BUTTON_98);
+    to_top_cents(cents);
   }
 
   // Amplitude to velocity 127 * sqrt(amplitude), passed on when it changes.
   void numberobj_10_value_set(number amplitude) {
-    amplitude = show(numberobj_10, OBJ_CONVERT_NUMBER_146, amplitude);
+    amplitude = showNumber(numberobj_10, OBJ_CONVERT_NUMBER_146, amplitude);
     number_obj_139_value_set(amplitude > 0 ? std::sqrt(amplitude) : 0);
   }
 
   void number_obj_139_value_set(number root) {
-    root = show(number_obj_139, OBJ_CONVERT_NUMBER_139, root);
+    root = showNumber(number_obj_139, OBJ_CONVERT_NUMBER_139, root);
     number_obj_133_value_set(velocity_factor * root);
   }
 
   void number_obj_133_value_set(number velocity) {
-    velocity = show(number_obj_133, OBJ_CONVERT_NUMBER_133, velocity);
+    velocity = showNumber(number_obj_133, OBJ_CONVERT_NUMBER_133, velocity);
     if (velocity == velocity_last) return;
     numberobj_11_value_set(velocity);
     velocity_last = velocity;
   }
 
   void numberobj_11_value_set(number velocity) {
-    velocity = show(numberobj_11, OBJ_CONVERT_NUMBER_141, velocity);
-    bang(OBJ_CONVERT_BUTTON_142);
-    top_at_current_time().number_obj_141_value_set(velocity);
+    velocity = showNumber(numberobj_11, OBJ_CONVERT_NUMBER_141, velocity);
+    sendBangout(OBJ_CONVERT_BUTTON_142);
+    to_top_velocity(velocity);
   }
-
-  // "valin": the box with that id takes the value and runs what follows it.
-  void valin(MessageTag id, number v) {
-    switch (id) {
-      case OBJ_CONVERT_NUMBER_147:
-        numberobj_01_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_2:
-        window_length_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_27:
-        numberobj_05_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_43:
-        numberobj_03_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_12:
-        numberobj_02_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_13:
-        numberobj_04_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_79:
-        numberobj_07_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_66:
-        numberobj_09_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_116:
-        number_obj_116_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_146:
-        numberobj_10_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_139:
-        number_obj_139_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_133:
-        number_obj_133_value_set(v);
-        break;
-      case OBJ_CONVERT_NUMBER_141:
-        numberobj_11_value_set(v);
-        break;
-      default:
-        break;
-    }
-  }
-
-  ops::NumberBox* box_of(MessageTag id) {
-    switch (id) {
-      case OBJ_CONVERT_NUMBER_147:
-        return &numberobj_01;
-      case OBJ_CONVERT_NUMBER_2:
-        return &number_obj_2;
-      case OBJ_CONVERT_NUMBER_27:
-        return &numberobj_05;
-      case OBJ_CONVERT_NUMBER_43:
-        return &numberobj_03;
-      case OBJ_CONVERT_NUMBER_12:
-        return &numberobj_02;
-      case OBJ_CONVERT_NUMBER_13:
-        return &numberobj_04;
-      case OBJ_CONVERT_NUMBER_79:
-        return &numberobj_07;
-      case OBJ_CONVERT_NUMBER_66:
-        return &numberobj_09;
-      case OBJ_CONVERT_NUMBER_116:
-        return &number_obj_116;
-      case OBJ_CONVERT_NUMBER_146:
-        return &numberobj_10;
-      case OBJ_CONVERT_NUMBER_139:
-        return &number_obj_139;
-      case OBJ_CONVERT_NUMBER_133:
-        return &number_obj_133;
-      case OBJ_CONVERT_NUMBER_141:
-        return &numberobj_11;
-      default:
-        return nullptr;
-    }
-  }
-
-  MillisecondTime currentTime = 0;
-  Index sampleOffset = 0;
-  std::uint64_t sampleCount = 0;
-  Index vectorSize = 0;
-  Index maxBlockSize = 0;
-  number sampleRate = 44100;
-  number invSampleRate = 1 / 44100.0;
-  bool isInitialized = false;
 
   ops::NumberBox numberobj_01;    // "Convert/number_obj-147": accepted frequency
   ops::NumberBox number_obj_2;    // "Convert/number_obj-2": window length
@@ -395,6 +240,40 @@ class VORNSubpatcher_1185 : public ParameterlessPatcher {
   number cents_factor = 100;
   number velocity_factor = 127;
   number velocity_last = 0;
+
+ public:
+  static constexpr NumberBoxRow<VORNSubpatcher_1185> NUMBER_BOXES[] = {
+      {OBJ_CONVERT_NUMBER_147, &VORNSubpatcher_1185::numberobj_01,
+       &VORNSubpatcher_1185::numberobj_01_value_set},
+      {OBJ_CONVERT_NUMBER_2, &VORNSubpatcher_1185::number_obj_2,
+       &VORNSubpatcher_1185::window_length_set},
+      {OBJ_CONVERT_NUMBER_27, &VORNSubpatcher_1185::numberobj_05,
+       &VORNSubpatcher_1185::numberobj_05_value_set},
+      {OBJ_CONVERT_NUMBER_43, &VORNSubpatcher_1185::numberobj_03,
+       &VORNSubpatcher_1185::numberobj_03_value_set},
+      {OBJ_CONVERT_NUMBER_12, &VORNSubpatcher_1185::numberobj_02,
+       &VORNSubpatcher_1185::numberobj_02_value_set},
+      {OBJ_CONVERT_NUMBER_13, &VORNSubpatcher_1185::numberobj_04,
+       &VORNSubpatcher_1185::numberobj_04_value_set},
+      {OBJ_CONVERT_NUMBER_79, &VORNSubpatcher_1185::numberobj_07,
+       &VORNSubpatcher_1185::numberobj_07_value_set},
+      {OBJ_CONVERT_NUMBER_66, &VORNSubpatcher_1185::numberobj_09,
+       &VORNSubpatcher_1185::numberobj_09_value_set},
+      {OBJ_CONVERT_NUMBER_116, &VORNSubpatcher_1185::number_obj_116,
+       &VORNSubpatcher_1185::number_obj_116_value_set},
+      {OBJ_CONVERT_NUMBER_146, &VORNSubpatcher_1185::numberobj_10,
+       &VORNSubpatcher_1185::numberobj_10_value_set},
+      {OBJ_CONVERT_NUMBER_139, &VORNSubpatcher_1185::number_obj_139,
+       &VORNSubpatcher_1185::number_obj_139_value_set},
+      {OBJ_CONVERT_NUMBER_133, &VORNSubpatcher_1185::number_obj_133,
+       &VORNSubpatcher_1185::number_obj_133_value_set},
+      {OBJ_CONVERT_NUMBER_141, &VORNSubpatcher_1185::numberobj_11,
+       &VORNSubpatcher_1185::numberobj_11_value_set},
+  };
+  static constexpr ButtonRow<VORNSubpatcher_1185> BUTTONS[] = {
+      {OBJ_CONVERT_BUTTON_100}, {OBJ_CONVERT_BUTTON_98}, {OBJ_CONVERT_BUTTON_142}};
+  static constexpr const auto& TAGS = CONVERT_TAGS;
 };
 
-}  // namespace VORN::tuner
+}  // namespace tuner
+}  // namespace VORN

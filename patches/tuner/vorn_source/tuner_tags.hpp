@@ -5,14 +5,6 @@
 
 namespace VORN::tuner {
 
-// Message words.
-constexpr MessageTag TAG_VALOUT = sdbm("valout");
-constexpr MessageTag TAG_VALIN = sdbm("valin");
-constexpr MessageTag TAG_FORMAT = sdbm("format");
-constexpr MessageTag TAG_SETUP = sdbm("setup");
-constexpr MessageTag TAG_BANGIN = sdbm("bangin");
-constexpr MessageTag TAG_BANGOUT = sdbm("bangout");
-
 // Outports (sent with object id 0).
 constexpr MessageTag TAG_PITCH = sdbm("pitch");
 constexpr MessageTag TAG_CENTS = sdbm("cents");
