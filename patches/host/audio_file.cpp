@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -73,6 +74,29 @@ bool make_signal(const std::string& spec, double sample_rate, std::size_t frames
     const double amplitude = number_at(2, 0.5);
     for (std::size_t i = 0; i < frames; ++i)
       samples[i] = amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / sample_rate);
+  } else if (kind == "notes") {
+    // Each frequency gets an equal share of the length: silence for its first quarter, then a
+    // sine with 5 ms raised-cosine edges, so every note starts after a pause.
+    std::vector<double> hz;
+    std::stringstream list(parts.size() > 1 ? parts[1] : "");
+    for (std::string f; std::getline(list, f, ',');) hz.push_back(std::strtod(f.c_str(), nullptr));
+    const double amplitude = number_at(2, 0.5);
+    if (hz.empty() || frames == 0) {
+      error = "signal '" + spec + "' names no notes (notes:HZ,HZ,...[:AMP])";
+      return false;
+    }
+    const std::size_t slot = frames / hz.size(), pause = slot / 4, sounding = slot - pause;
+    const double edge = std::max(1.0, 0.005 * sample_rate);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const std::size_t note = std::min(i / std::max<std::size_t>(slot, 1), hz.size() - 1);
+      if (i - note * slot < pause) continue;
+      const std::size_t t = i - note * slot - pause;
+      if (t >= sounding) continue;
+      const double fade = std::min({1.0, double(t) / edge, double(sounding - t) / edge});
+      const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * fade);
+      samples[i] =
+          amplitude * gain * std::sin(2 * std::numbers::pi * hz[note] * double(t) / sample_rate);
+    }
   } else if (kind == "impulse") {
     if (frames) samples[0] = 1;
   } else if (kind == "step") {
@@ -84,7 +108,8 @@ bool make_signal(const std::string& spec, double sample_rate, std::size_t frames
       s = double(state >> 11) * 0x1.0p-53 * 2 - 1;
     }
   } else if (kind != "silence") {
-    error = "unknown signal '" + spec + "' (sine:HZ[:AMP], impulse, step, noise[:SEED], silence)";
+    error = "unknown signal '" + spec +
+            "' (sine:HZ[:AMP], notes:HZ,HZ,...[:AMP], impulse, step, noise[:SEED], silence)";
     return false;
   }
   audio.sample_rate = sample_rate;

@@ -20,8 +20,9 @@ bool read_audio(const std::string& path, Audio& audio, std::string& error);
 // Writes a WAV file of 32-bit float samples; false with a message in error when it cannot.
 bool write_wav(const std::string& path, const Audio& audio, std::string& error);
 
-// A generated signal: "sine:HZ[:AMPLITUDE]", "impulse", "silence", "noise[:SEED]" or
-// "step". The same signal in every channel. False with a message for an unknown spec.
+// A generated signal: "sine:HZ[:AMPLITUDE]", "notes:HZ,HZ,...[:AMPLITUDE]" (one note after
+// another, each followed by a pause), "impulse", "silence", "noise[:SEED]" or "step". The same
+// signal in every channel. False with a message for an unknown spec.
 bool make_signal(const std::string& spec, double sample_rate, std::size_t frames,
                  std::size_t channels, Audio& audio, std::string& error);
 

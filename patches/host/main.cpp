@@ -1,16 +1,19 @@
 // vorn-host: the stand-in runner on the command line. Renders audio through a patch library
-// offline and prints what the library reported, or lists its parameters and messages.
+// offline and prints a short report of it (or, with --trace, every message the library sent),
+// or lists its parameters and messages.
 //   vorn-host render LIB --signal sine:440 --seconds 2 --out out.wav [--set gain=0.3@500] ...
 //   vorn-host info LIB
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "host/audio_file.hpp"
 #include "host/host.hpp"
 #include "host/report.hpp"
+#include "host/summary.hpp"
 #include "runtime/tags.hpp"
 
 namespace {
@@ -28,6 +31,10 @@ struct RenderOptions {
   std::vector<std::string> sets, normalized, midi, numbers, bangs, lists, tempos, transports;
   std::string preset_in, preset_out;
   bool quiet_params = false;
+  bool trace = false;      // the full trace on standard output instead of the short report
+  std::string trace_file;  // the full trace into this file beside the short report
+  double settle_ms = 0;    // the short report lists outport numbers that held this long
+  std::vector<std::string> outports;  // the short report lists only these (default all)
 };
 
 // Splits "TEXT@MS" into its text and time (0 without "@").
@@ -118,17 +125,33 @@ int render(const RenderOptions& o) {
     return 1;
   }
   Host& h = *host;
-  h.set_log_sink([](VORN::LogLevel level, const char* text) {
-    std::cout << vornhost::describe_log(level, text) << "\n";
+  // The full trace goes to standard output (--trace), to a file (--trace-file) or nowhere; the
+  // short report is written after the render unless the trace took standard output.
+  std::ofstream trace_stream;
+  std::ostream* trace = o.trace ? &std::cout : nullptr;
+  if (!o.trace && !o.trace_file.empty()) {
+    trace_stream.open(o.trace_file);
+    if (!trace_stream) {
+      std::cerr << "vorn-host: cannot write " << o.trace_file << "\n";
+      return 1;
+    }
+    trace = &trace_stream;
+  }
+  std::optional<vornhost::Summary> summary;
+  if (!o.trace) summary.emplace(h, o.settle_ms, o.outports);
+  h.set_log_sink([&](VORN::LogLevel level, const char* text) {
+    if (trace) *trace << vornhost::describe_log(level, text) << "\n";
+    if (summary) summary->add_log(level, text, h.now_ms());
   });
   std::uint64_t parameter_reports = 0;
   h.set_message_sink([&](const vornhost::OutMessage& m) {
-    if (m.kind == vornhost::OutMessage::Kind::StateChanged) return;
+    if (summary) summary->add(m);
+    if (!trace || m.kind == vornhost::OutMessage::Kind::StateChanged) return;
     if (m.kind == vornhost::OutMessage::Kind::Parameter && o.quiet_params) {
       ++parameter_reports;
       return;
     }
-    std::cout << vornhost::describe(h, m) << "\n";
+    *trace << vornhost::describe(h, m) << "\n";
   });
 
   vornhost::Audio input;
@@ -151,9 +174,10 @@ int render(const RenderOptions& o) {
   }
   for (auto& channel : input.channels) channel.resize(frames, 0.0);
 
-  std::cout << "parameters " << h.patcher().getNumParameters() << ", inputs " << in_channels
-            << ", outputs " << out_channels << ", data refs " << h.patcher().getNumDataRefs()
-            << ", messages " << h.patcher().getNumMessages() << "\n";
+  if (trace)
+    *trace << "parameters " << h.patcher().getNumParameters() << ", inputs " << in_channels
+           << ", outputs " << out_channels << ", data refs " << h.patcher().getNumDataRefs()
+           << ", messages " << h.patcher().getNumMessages() << "\n";
   h.start(rate, o.block);
   if (!o.preset_in.empty()) {
     std::ifstream file(o.preset_in);
@@ -187,10 +211,17 @@ int render(const RenderOptions& o) {
     h.get_preset(preset);
     std::ofstream(o.preset_out) << preset.toJson() << "\n";
   }
-  std::cout << "rendered " << frames << " frames of " << out_channels << " channels at " << rate
-            << " Hz to " << o.out_file << " (" << h.engine().state_changes() << " state changes";
-  if (o.quiet_params) std::cout << ", " << parameter_reports << " parameter reports";
-  std::cout << ")\n";
+  if (trace) {
+    *trace << "rendered " << frames << " frames of " << out_channels << " channels at " << rate
+           << " Hz to " << o.out_file << " (" << h.engine().state_changes() << " state changes";
+    if (o.quiet_params) *trace << ", " << parameter_reports << " parameter reports";
+    *trace << ")\n";
+  }
+  if (summary) {
+    summary->write(std::cout, output, double(frames) * 1000.0 / rate);
+    std::cout << "rendered " << double(frames) / rate << " s (" << in_channels << " in, "
+              << out_channels << " out at " << rate << " Hz) to " << o.out_file << "\n";
+  }
   return 0;
 }
 
@@ -255,6 +286,13 @@ int main(int argc, char** argv) {
   render_cmd->add_option("--preset-in", o.preset_in, "apply a preset (JSON) at the start");
   render_cmd->add_option("--preset-out", o.preset_out, "write the final preset (JSON)");
   render_cmd->add_flag("--quiet-params", o.quiet_params, "count parameter reports, don't list");
+  auto* trace_opt = render_cmd->add_flag(
+      "--trace", o.trace, "print every message the library sent instead of the short report");
+  render_cmd->add_option("--trace-file", o.trace_file, "write that full trace into a file")
+      ->excludes(trace_opt);
+  render_cmd->add_option("--settle", o.settle_ms,
+                         "short report: list an outport's number once it held this long (ms)");
+  render_cmd->add_option("--outport", o.outports, "short report: list only this outport");
 
   std::string info_library;
   auto* info_cmd = app.add_subcommand("info", "list a library's parameters and messages");

@@ -39,10 +39,10 @@ class VornHostCli : public ::testing::Test {
 
 TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   const std::string out = dir + "/out.wav";
-  const Outcome r =
-      run(std::string("render ") + TESTPATCH_A + " --signal sine:440 --seconds 0.5 --out " + out +
-          " --bang hello@10 --set gain=0.25@20 --tempo 90@30 --transport 1@40 --preset-out " + dir +
-          "/p.json");
+  const Outcome r = run(
+      std::string("render ") + TESTPATCH_A + " --signal sine:440 --seconds 0.5 --out " + out +
+      " --bang hello@10 --set gain=0.25@20 --tempo 90@30 --transport 1@40 --trace --preset-out " +
+      dir + "/p.json");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("log [INFO] hello from the test patch"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("number  valout  number_obj-1  0.25"), std::string::npos) << r.output;
@@ -83,6 +83,55 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   ASSERT_TRUE(vornhost::read_audio(from_file, third, error)) << error;
   ASSERT_EQ(third.frames(), 24000u);
   EXPECT_EQ(third.channels[0][12000], audio.channels[0][12000]);
+}
+
+TEST_F(VornHostCli, ReportsParametersOutportsAndLevelsInShort) {
+  const std::string trace = dir + "/trace.log";
+  const Outcome r =
+      run(std::string("render ") + TESTPATCH_A + " --signal sine:440:0.5 --seconds 0.5 --out " +
+          dir + "/out.wav" + " --set gain=0.25@0 --set mode=2 --bang hello@10 --tempo 90@30" +
+          " --tempo 90@40 --tempo 120@50 --transport 1@60 --outport tempo" +
+          " --outport transport --trace-file " + trace);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string expected[] = {
+      "parameters  gain 0.25, drive 0 %, mode full\n",
+      "outports   tempo transport\n",
+      "     8.000 ms  log [INFO] hello from the test patch\n",
+      "    30.000 ms  tempo  90  (and 1 times more)\n",
+      "    50.000 ms  tempo  120\n",
+      "    60.000 ms  transport  1\n",
+      "output 1  peak -18.1 dBFS, rms -21.1 dBFS\n",  // 0.5 x 0.25: -18.06 and -21.07
+      "rendered 0.5 s (2 in, 2 out at 48000 Hz) to " + dir + "/out.wav\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    SCOPED_TRACE(line);
+    const std::size_t found = r.output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << r.output;
+    at = found + line.size();
+  }
+  // Internal boxes, unlisted outports and start-up traffic stay out of the short report but
+  // are all in the trace file.
+  for (const char* absent : {"valout", "setup", "peak  ", "param "}) {
+    SCOPED_TRACE(absent);
+    EXPECT_EQ(r.output.find(absent), std::string::npos) << r.output;
+  }
+  std::ifstream file(trace);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("number  valout  number_obj-1  0.25"), std::string::npos);
+  EXPECT_NE(text.str().find("40.000 ms  number  tempo  0  90"), std::string::npos);
+}
+
+TEST_F(VornHostCli, ListsOnlyNumbersThatSettled) {
+  const Outcome r =
+      run(std::string("render ") + TESTPATCH_A + " --seconds 0.2 --out " + dir +
+          "/out.wav --tempo 90@30 --tempo 100@31 --tempo 120@100 --settle 10" + " --outport tempo");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("tempo  90"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("    31.000 ms  tempo  100\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("   100.000 ms  tempo  120\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(1 numbers that held less than 10 ms not listed)"), std::string::npos);
 }
 
 TEST_F(VornHostCli, RefusesWhatIsNotAPatchLibrary) {
