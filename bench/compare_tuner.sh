@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times the tuner library and Debian's aubio pitch detector (aubiopitch -p yin -B 2048 -H 64,
-# package aubio-tools) on the same 10 s file of plucked notes, in one run, and prints both
-# times and their ratio. Each figure covers reading the file and analysing all of it.
+# Times the tuner library and Debian's aubio pitch detector (aubiopitch -B 2048 -H 64 with
+# -p yin and with -p yinfast, its fastest method; package aubio-tools) on the same 10 s file of
+# plucked notes, in one run, and prints the times and their ratios. Each figure covers reading
+# the file and analysing all of it.
 # Usage: bench/compare_tuner.sh [BUILD_DIR]   (default build; needs build/bench/tuner_bench)
 set -euo pipefail
 build=${1:-build}
@@ -19,11 +20,12 @@ TUNER_BENCH_FILE="$tmp/notes.wav" "$bench" --benchmark_filter='File' \
 # Median real time in ms of the named benchmark.
 median() { awk -F, -v n="\"$1/real_time_median\"" '$1 == n { print $3 }' "$tmp/times.csv"; }
 tuner=$(median BM_TunerFile)
-aubio=$(median BM_AubioPitchFile)
-[ -n "$tuner" ] && [ -n "$aubio" ] || { cat "$tmp/times.csv" >&2; exit 1; }
-awk -v t="$tuner" -v a="$aubio" 'BEGIN {
+yin=$(median BM_AubioPitchFile/yin)
+yinfast=$(median BM_AubioPitchFile/yinfast)
+[ -n "$tuner" ] && [ -n "$yin" ] && [ -n "$yinfast" ] || { cat "$tmp/times.csv" >&2; exit 1; }
+awk -v t="$tuner" -v a="$yin" -v f="$yinfast" 'BEGIN {
   printf "10 s of audio, 48 kHz stereo file, median of 3 runs\n"
   printf "  tuner (libvorngen.1772737744.JTQPitchwise.1.4.3) %8.1f ms\n", t
-  printf "  aubiopitch -p yin -B 2048 -H 64                  %8.1f ms\n", a
-  printf "  aubio / tuner                                    %8.1f x\n", a / t
+  printf "  aubiopitch -p yin -B 2048 -H 64                  %8.1f ms  (%.1f x the tuner)\n", a, a / t
+  printf "  aubiopitch -p yinfast -B 2048 -H 64              %8.1f ms  (%.1f x the tuner)\n", f, f / t
 }'

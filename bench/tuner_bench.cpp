@@ -1,6 +1,7 @@
 // Benchmarks of the tuner library through the stand-in runner: the cost of a second of audio
 // (48 kHz, blocks of 128) with a count of allocations inside process, and the same 10 s file
-// through the tuner and through Debian's aubio pitch detector (yin, window 2048, hop 64).
+// through the tuner and through Debian's aubio pitch detector (yin and yinfast, window 2048, hop
+// 64).
 //
 //   tuner_bench --write-signal=FILE   writes the 10 s test file (plucked notes, 48 kHz, stereo)
 //   TUNER_BENCH_FILE=FILE tuner_bench --benchmark_filter=File   times both on that file
@@ -20,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_file.hpp"
 #include "alloc_count.hpp"
+#include "host/audio_file.hpp"
 #include "host/host.hpp"
 
 extern char** environ;
@@ -123,11 +124,12 @@ void BM_TunerFile(benchmark::State& state) {
 }
 BENCHMARK(BM_TunerFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same file through `aubiopitch -p yin -B 2048 -H 64`, its output discarded.
-void BM_AubioPitchFile(benchmark::State& state) {
+// The same file through `aubiopitch -p METHOD -B 2048 -H 64`, its output discarded: yin, and
+// yinfast (aubio's fastest method, the one picked for speed).
+void BM_AubioPitchFile(benchmark::State& state, const char* method) {
   const char* path = bench_file();
   if (!path) return state.SkipWithError("TUNER_BENCH_FILE is not set");
-  const char* argv[] = {"aubiopitch", "-p", "yin", "-B", "2048", "-H", "64", "-i", path, nullptr};
+  const char* argv[] = {"aubiopitch", "-p", method, "-B", "2048", "-H", "64", "-i", path, nullptr};
   for (auto _ : state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -141,7 +143,10 @@ void BM_AubioPitchFile(benchmark::State& state) {
       return state.SkipWithError("aubiopitch failed (package aubio-tools)");
   }
 }
-BENCHMARK(BM_AubioPitchFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AubioPitchFile, yin, "yin")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AubioPitchFile, yinfast, "yinfast")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
