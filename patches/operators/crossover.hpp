@@ -56,7 +56,8 @@ struct Crossover {
                double sample_rate) {
     for (long i = 0; i < n; ++i) {
       if (recompute || f[i] != last_frequency) design(f[i], sample_rate);
-      const double in = x[i];
+      // A non-finite sample would stay in the histories for good: it counts as silence.
+      const double in = std::isfinite(x[i]) ? x[i] : 0.0;
       const double l = low_gain * (in + 3 * x1 + 3 * x2 + x3) + c1 * low1 + minus_c2 * low2 +
                        c3 * low3;
       const double h = high_gain * (-in + 3 * x1 - 3 * x2 + x3) + c1 * high1 +
@@ -73,7 +74,7 @@ struct Crossover {
       low[i] = l;
       high[i] = h;
     }
-    if (n > 0) last_input = x[n - 1];
+    if (n > 0) last_input = x1;
   }
 };
 

@@ -12,14 +12,17 @@ struct ScaleMap {
   double out_high = 1;
   double exponent = 1;
 
+  // out_low + n * (out_high - out_low) as one fused multiply-add, n the position of x in the
+  // input range raised to the exponent with its sign kept.
   double map(double x) const {
     double n = in_high == in_low ? 0.0 : (x - in_low) * (1 / (in_high - in_low));
     if (exponent != 1) {
-      n = n > 0 ? std::pow(n, exponent) : -std::pow(-n, exponent);
+      const bool positive = n > 0;
+      n = positive ? std::pow(n, exponent) : -std::pow(-n, exponent);
       // Magnitudes of 2^1023 and above (and inf, NaN) would poison the output range.
-      if (!(std::fabs(n) < 8.98846567431158e307)) n = 0;
+      if (!(std::fabs(n) < 8.98846567431158e307)) n = positive ? 0.0 : -0.0;
     }
-    return out_low + n * (out_high - out_low);
+    return std::fma(n, out_high - out_low, out_low);
   }
 };
 

@@ -95,3 +95,16 @@ TEST(Crossover, RecomputesOnlyWhenTheFrequencyMovesOrAfterReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Crossover, ANonFiniteSampleCountsAsSilence) {
+  const std::vector<double> x = {1, NAN, INFINITY, 0, 0};
+  std::vector<double> y = x;
+  y[1] = y[2] = 0;
+  const Split a = split(x, 800), b = split(y, 800);
+  EXPECT_EQ(a.low, b.low);
+  EXPECT_EQ(a.high, b.high);
+}
+
+}  // namespace

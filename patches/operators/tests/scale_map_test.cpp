@@ -43,3 +43,15 @@ TEST(ScaleMap, HugePowersGiveTheOutputLow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScaleMap, AddsTheOutputLowWithOneRounding) {
+  const ops::ScaleMap gain{0, 0.5, 1, 1.41, 1};
+  for (double x : {0.1, 0.25, 0.3337}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(gain.map(x), std::fma(x * (1 / 0.5), 1.41 - 1, 1.0));
+  }
+}
+
+}  // namespace

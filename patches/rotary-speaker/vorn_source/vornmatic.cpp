@@ -1,0 +1,144 @@
+// The rotary speaker's life cycle and block processing: set-up of the objects and the data
+// references, and the signal flow through the fourteen sections.
+#include "vornmatic.hpp"
+
+#include <cmath>
+
+namespace VORN {
+
+using Top = vornmatic<EXTERNALENGINE>;
+
+void Top::bindDataViews() {
+  rotationLow.bindTable(VORNDefaultSinus);
+  rotationHigh.bindTable(VORNDefaultSinus);
+}
+
+// The top's boxes, then every section's objects in member order, each with "setup" 1.
+void Top::initializeObjects() {
+  announceNumberBoxes({sdbm("number_obj-141"), sdbm("number_obj-152"), sdbm("number_obj-44"),
+                       sdbm("number_obj-182"), sdbm("number_obj-41"), sdbm("number_obj-177"),
+                       sdbm("number_obj-31"), sdbm("number_obj-16"), sdbm("number_obj-53"),
+                       sdbm("number_obj-47"), sdbm("number_obj-61"), sdbm("number_obj-102"),
+                       sdbm("number_obj-35")});
+  forEachSection([](auto& section, const char*) { section.initializeObjects(); });
+}
+
+// The flangers' lines (references 1 and 2 of each), the rotors' views of the cosine table
+// (at least 16384 values, one channel), then the table itself (reference 0).
+void Top::allocateDataRefs() {
+  auto allocateTable = [](auto& rotation) {
+    for (SampleBufferRef* view : rotation.tableViews()) {
+      (*view)->requestSize(16384, 1);
+      (*view)->setSampleRate(rotation.getSampleRate());
+      (*view)->allocateIfNeeded();
+    }
+  };
+  flangingLow.allocateDataRefs();
+  allocateTable(rotationLow);
+  flangingHigh.allocateDataRefs();
+  allocateTable(rotationHigh);
+  fillCosineTable();
+}
+
+// One period of the cosine over the table's frames, written when the table is new.
+void Top::fillCosineTable() {
+  if (VORNDefaultSinus.requestedSize == 0) return;
+  if (VORNDefaultSinus.fresh) {
+    SampleBufferRef view;
+    view = new SampleBuffer(VORNDefaultSinus);
+    const std::size_t frames = view->frames;
+    for (std::size_t i = 0; i < frames; ++i) {
+      const double x = double(i);
+      view->data[i * view->channels] = std::cos((x * M_PI + x * M_PI) / double(frames));
+    }
+  }
+  getEngine()->sendDataRefUpdated(0);
+}
+
+// LFO~'s start-up message, at its own time.
+void Top::scheduleStartupEvents() {
+  lfo.updateTime(getEngine()->getCurrentTime());
+  lfo.getEngine()->scheduleClockEvent(&lfo, VORNSubpatcher_1067::CLOCK_STARTUP,
+                                      lfo.getPatcherTime());
+}
+
+void Top::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (maxBlock > maxBlockSize || !didAllocateSignals) {
+    for (SignalBuffer& s : signals) s.resize(maxBlock);
+  }
+  prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer);
+  (void)force;
+  prepareSections(rate, maxBlock, force);
+}
+
+void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                  Index numOutputs, Index n) {
+  if (splitOversizedBlock<3>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
+                             [this](auto ins, Index ni, auto outs, Index no, Index len) {
+                               process(ins, ni, outs, no, len);
+                             }))
+    return;
+  vectorSize = n;
+  updateTime(getEngine()->getCurrentTime());
+  const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const SampleValue* in3 = inputOrZero(inputs, numInputs, 2, zeroBuffer);
+  SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  double* s[8];
+  for (int k = 0; k < 8; ++k) s[k] = signals[k].data();
+
+  // Crossover into low (S0, S1) and high (S2, S3); the rotor phases into S4 (low), S5 (high).
+  {
+    const SampleValue* ins[] = {in1, in2};
+    SampleValue* outs[] = {s[0], s[1], s[2], s[3]};
+    xover.process(ins, 2, outs, 4, n);
+  }
+  tapTempo.process(nullptr, 0, nullptr, 0, n);
+  {
+    const SampleValue* ins[] = {in3};
+    SampleValue* outs[] = {s[4], s[5]};
+    lfo.process(ins, 1, outs, 2, n);
+  }
+  // Each band: phaser, flanger, rotor, drive; left first on every section.
+  auto band = [&](auto& phasing, auto& flanging, auto& rotation, auto& drive, double* left,
+                  double* right, double* phase) {
+    const SampleValue* p_in[] = {left, right, phase};
+    SampleValue* p_out[] = {s[6], s[7]};
+    phasing.process(p_in, 3, p_out, 2, n);
+    const SampleValue* f_in[] = {s[6], s[7], phase};
+    SampleValue* f_out[] = {right, left};
+    flanging.process(f_in, 3, f_out, 2, n);
+    const SampleValue* r_in[] = {right, left, phase};
+    SampleValue* r_out[] = {s[7], s[6]};
+    rotation.process(r_in, 3, r_out, 2, n);
+    const SampleValue* d_in[] = {s[7], s[6]};
+    SampleValue* d_out[] = {left, right};
+    drive.process(d_in, 2, d_out, 2, n);
+  };
+  band(phasingLow, flangingLow, rotationLow, driveLow, s[0], s[1], s[4]);
+  band(phasingHigh, flangingHigh, rotationHigh, driveHigh, s[2], s[3], s[5]);
+  // Low/high balance into S6, S7; colour into S3, S2; dry/wet mix to the outputs.
+  {
+    const SampleValue* ins[] = {s[0], s[1], s[2], s[3]};
+    SampleValue* outs[] = {s[6], s[7]};
+    balance.process(ins, 4, outs, 2, n);
+  }
+  {
+    const SampleValue* ins[] = {s[6], s[7]};
+    SampleValue* outs[] = {s[3], s[2]};
+    color.process(ins, 2, outs, 2, n);
+  }
+  {
+    const SampleValue* ins[] = {in1, in2, s[3], s[2]};
+    SampleValue* outs[] = {out1, out2};
+    mix.process(ins, 4, outs, 2, n);
+  }
+  sampleCount += n;
+}
+
+PatcherInterface* createvornmatic() {
+  return new vornmatic<EXTERNALENGINE>();
+}
+
+}  // namespace VORN

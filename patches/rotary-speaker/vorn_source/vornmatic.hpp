@@ -1,0 +1,146 @@
+// The rotary speaker patcher: a crossover splits the input into two bands, each band runs
+// through a phaser, a flanger, a rotor and a drive following its rotor phase from the LFO, the
+// bands are balanced, coloured and mixed with the dry input.
+#pragma once
+
+#include <tuple>
+
+#include "color_section.hpp"
+#include "crossfade_sections.hpp"
+#include "drive_section.hpp"
+#include "flanging_section.hpp"
+#include "lfo_section.hpp"
+#include "phasing_section.hpp"
+#include "rotation_section.hpp"
+#include "runtime/top_patcher.hpp"
+#include "tap_tempo_section.hpp"
+#include "xover_section.hpp"
+
+namespace VORN {
+
+template <class ENGINE>
+class vornmatic;
+
+template <>
+class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGINE>, 13> {
+ public:
+  using Self = vornmatic<EXTERNALENGINE>;
+  using VORNSubpatcher_1064 = rotary::VORNSubpatcher_1064;
+  using VORNSubpatcher_1065 = rotary::VORNSubpatcher_1065;
+  using VORNSubpatcher_1066 = rotary::VORNSubpatcher_1066;
+  using VORNSubpatcher_1067 = rotary::VORNSubpatcher_1067;
+  using VORNSubpatcher_1068 = rotary::VORNSubpatcher_1068;
+  using VORNSubpatcher_1069 = rotary::VORNSubpatcher_1069;
+  using VORNSubpatcher_1070 = rotary::VORNSubpatcher_1070;
+  using VORNSubpatcher_1071 = rotary::VORNSubpatcher_1071;
+  using VORNSubpatcher_1072 = rotary::VORNSubpatcher_1072;
+  using VORNSubpatcher_1073 = rotary::VORNSubpatcher_1073;
+  using VORNSubpatcher_1074 = rotary::VORNSubpatcher_1074;
+  using VORNSubpatcher_1075 = rotary::VORNSubpatcher_1075;
+  using VORNSubpatcher_1076 = rotary::VORNSubpatcher_1076;
+  using VORNSubpatcher_1077 = rotary::VORNSubpatcher_1077;
+
+  static constexpr PatcherShape SHAPE = {1, 0, 3, 2};  // left, right, external LFO phase
+
+  static const ParameterRow<Self> PARAMETERS[13];
+  static constexpr ControlChange CONTROL_CHANGES[] = {
+      {1, -1, 0},  {11, -1, 10}, {13, -1, 12}, {3, -1, 2},  {9, -1, 8}, {2, -1, 1}, {12, -1, 11},
+      {8, -1, 7},  {6, -1, 5},   {7, -1, 6},   {10, -1, 9}, {4, -1, 3}, {5, -1, 4},
+  };
+  // rate, xover, mix, ratelow, phasing, ratehigh, color, flanging, drivehigh, drivelow,
+  // balance, panhigh, panlow
+  static constexpr ParameterIndex PRESET_WRITE_ORDER[] = {0, 10, 12, 2, 8, 1, 11,
+                                                          7, 5,  6,  9, 3, 4};
+  static constexpr MessageInfo MESSAGES[] = {
+      {"lfo-mode", Inport}, {"tap-tempo", Inport}, {"tap-mult", Inport}};
+
+  static const TagEntry TAGS[17];
+  static const NumberBoxRow<Self> NUMBER_BOXES[13];
+
+  auto sections() {
+    return std::tuple{
+        SectionEntry{mix, "Mix~"},
+        SectionEntry{color, "Color~"},
+        SectionEntry{driveLow, "DriveLow~"},
+        SectionEntry{lfo, "LFO~"},
+        SectionEntry{xover, "Xover~"},
+        SectionEntry{balance, "Balance~"},
+        SectionEntry{tapTempo, "TapTempo"},
+        SectionEntry{flangingLow, "FlangingLow~"},
+        SectionEntry{rotationLow, "RotationLow~"},
+        SectionEntry{phasingLow, "PhasingLow~"},
+        SectionEntry{driveHigh, "DriveHigh~"},
+        SectionEntry{flangingHigh, "FlangingHigh~"},
+        SectionEntry{rotationHigh, "RotationHigh~"},
+        SectionEntry{phasingHigh, "PhasingHigh~"},
+    };
+  }
+
+  // Steps of initialize().
+  void assignDefaults();
+  void bindDataViews();
+  void initializeObjects();
+  void allocateDataRefs();
+  void scheduleStartupEvents();
+
+  void prepareToProcess(number rate, Index maxBlock, bool force) override;
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override;
+
+  Index getNumDataRefs() const override { return 1; }
+  DataRef* getDataRef(DataRefIndex index) override {
+    return index == 0 ? &VORNDefaultSinus : nullptr;
+  }
+
+  // Top number boxes: each parameter's value on its way into its sections.
+  void numberobj_40_value_set(number v);  // rate
+  void numberobj_41_value_set(number v);  // xover
+  void numberobj_42_value_set(number v);  // mix
+  void numberobj_43_value_set(number v);  // ratelow
+  void numberobj_44_value_set(number v);  // phasing
+  void numberobj_45_value_set(number v);  // ratehigh
+  void numberobj_46_value_set(number v);  // color
+  void numberobj_47_value_set(number v);  // flanging
+  void numberobj_48_value_set(number v);  // drivehigh
+  void numberobj_49_value_set(number v);  // drivelow
+  void numberobj_50_value_set(number v);  // balance
+  void numberobj_51_value_set(number v);  // panhigh
+  void numberobj_52_value_set(number v);  // panlow
+
+  ops::NumberBox numberobj_40, numberobj_41, numberobj_42, numberobj_43, numberobj_44,
+      numberobj_45, numberobj_46, numberobj_47, numberobj_48, numberobj_49, numberobj_50,
+      numberobj_51, numberobj_52;
+
+ private:
+  bool show(ops::NumberBox& box, MessageTag objectId, number& v) {
+    return rotary::showNumber(getEngine(), box, objectId, v, currentTime);
+  }
+  // The section's time becomes the top's, then its entry box takes v.
+  template <class Section, class Entry>
+  void feed(Section& section, Entry entry, number v) {
+    section.updateTime(currentTime);
+    (section.*entry)(v);
+  }
+  void fillCosineTable();
+
+  SignalBuffer zeroBuffer, dummyBuffer;
+  SignalBuffer signals[8];  // S0..S7: the band signals between the sections
+  DataRef VORNDefaultSinus;
+
+  VORNSubpatcher_1064 mix;
+  VORNSubpatcher_1065 color;
+  VORNSubpatcher_1066 driveLow;
+  VORNSubpatcher_1067 lfo;
+  VORNSubpatcher_1068 xover;
+  VORNSubpatcher_1069 balance;
+  VORNSubpatcher_1070 tapTempo;
+  VORNSubpatcher_1071 flangingLow;
+  VORNSubpatcher_1072 rotationLow;
+  VORNSubpatcher_1073 phasingLow;
+  VORNSubpatcher_1074 driveHigh;
+  VORNSubpatcher_1075 flangingHigh;
+  VORNSubpatcher_1076 rotationHigh;
+  VORNSubpatcher_1077 phasingHigh;
+};
+
+}  // namespace VORN
