@@ -58,21 +58,22 @@ struct DelayLine {
   }
 
   // Interpolated read `d` samples back, d limited to [1, max_delay] (to [0, max_delay] before
-  // the first write). Reading precedes the write of the current sample.
+  // the first write; a NaN reads at that least delay). Reading precedes the write of the
+  // current sample.
   double read(double d) const {
     if (ring == nullptr) return 0;
     if (d > static_cast<double>(max_delay)) {
       d = static_cast<double>(max_delay);
     } else {
       const double least = write != previous_write ? 1.0 : 0.0;
-      if (d < least) d = least;
+      if (!(d >= least)) d = least;
     }
     const double position = static_cast<double>(write + frames) - d;
     const double base = std::floor(position);
     const double fraction = position - base;
     const int64_t i = saturate_to_int64(base);
     const double a = ring[i & mask];
-    return a + fraction * (ring[(i + 1) & mask] - a);
+    return std::fma(fraction, ring[(i + 1) & mask] - a, a);
   }
 
   void write_sample(double x) {

@@ -1,4 +1,4 @@
-// One-pole low-pass y = b*y + a*x whose coefficients follow the cutoff in Hz.
+// One-pole low-pass y = x*a + b*y (fused) whose coefficients follow the cutoff in Hz.
 #pragma once
 
 #include <cmath>
@@ -37,7 +37,7 @@ struct OnePoleLowpass {
       last_cutoff = cutoff_hz;
       recompute = false;
     }
-    y = b * y + a * x;
+    y = std::fma(x, a, b * y);
     return y;
   }
 };

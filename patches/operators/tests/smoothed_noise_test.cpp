@@ -1,0 +1,41 @@
+#include "operators/smoothed_noise.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(SmoothedNoise, WhiteValuesAreUniformInMinusOneToOne) {
+  ops::SmoothedNoise noise;
+  noise.seed(42);
+  double sum = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const double w = noise.white();
+    ASSERT_GE(w, -1);
+    ASSERT_LT(w, 1);
+    sum += w;
+  }
+  EXPECT_NEAR(sum / 100000, 0, 0.01);
+}
+
+TEST(SmoothedNoise, LowpassHasUnityGainAtDc) {
+  ops::SmoothedNoise noise;
+  double y = 0;
+  for (int i = 0; i < 200000; ++i) y = noise.lowpass(1, 48000);
+  EXPECT_NEAR(y, 1, 1e-9);
+  EXPECT_EQ(noise.e, 0.9987510014210301);
+  EXPECT_EQ(noise.c, -1.998750611177923);
+}
+
+TEST(SmoothedNoise, SameSeedSameSequenceAndAResetRestartsTheFilter) {
+  ops::SmoothedNoise a, b;
+  a.seed(7);
+  b.seed(7);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.next(44100), b.next(44100));
+  a.reset();
+  EXPECT_EQ(a.y1, 0);
+  EXPECT_EQ(a.lowpass(1, 44100), a.gain);
+}
+
+}  // namespace
