@@ -37,8 +37,9 @@ struct OnePoleLowpass {
       last_cutoff = cutoff_hz;
       recompute = false;
     }
-    y = std::fma(x, a, b * y);
-    return y;
+    const double out = std::fma(x, a, b * y);
+    y = std::isfinite(out) ? out : 0.0;  // a non-finite sample must not stay in the state
+    return out;
   }
 };
 

@@ -1,0 +1,85 @@
+// "Blur~": ring set-up of the eight allpasses and the two diffusion chains.
+#include "blur.hpp"
+
+namespace VORN {
+
+namespace {
+
+// Per stage of a chain, in processing order: time in ms (not scaled by size) and gain.
+constexpr double STAGE_MS[4] = {4.76, 3.58, 12.73, 9.3};
+constexpr double STAGE_GAIN[4] = {0.75, 0.75, 0.625, 0.625};
+
+const char* const RING_NAMES[16] = {
+    "allpass_tilde_01_feedForward_bufferobj", "allpass_tilde_01_feedBack_bufferobj",
+    "allpass_tilde_02_feedForward_bufferobj", "allpass_tilde_02_feedBack_bufferobj",
+    "allpass_tilde_03_feedForward_bufferobj", "allpass_tilde_03_feedBack_bufferobj",
+    "allpass_tilde_04_feedForward_bufferobj", "allpass_tilde_04_feedBack_bufferobj",
+    "allpass_tilde_05_feedForward_bufferobj", "allpass_tilde_05_feedBack_bufferobj",
+    "allpass_tilde_06_feedForward_bufferobj", "allpass_tilde_06_feedBack_bufferobj",
+    "allpass_tilde_07_feedForward_bufferobj", "allpass_tilde_07_feedBack_bufferobj",
+    "allpass_tilde_08_feedForward_bufferobj", "allpass_tilde_08_feedBack_bufferobj"};
+
+}  // namespace
+
+void VORNSubpatcher_1111::initialize() {
+  for (int s = 0; s < STAGES; ++s) {
+    Stage& stage = allpass_tilde[s];
+    nameRing(stage.feedForwardRef, stage.feedForward, RING_NAMES[2 * s], 4 + 2 * s);
+    nameRing(stage.feedBackRef, stage.feedBack, RING_NAMES[2 * s + 1], 5 + 2 * s);
+    stage.op = {};
+    stage.op.gain = STAGE_GAIN[3 - s % 4];
+    stage.setupDone = false;
+  }
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again = prepareBlockState(rate, maxBlock, force, work1, work2, zeroBuffer, dummyBuffer);
+  for (Stage& stage : allpass_tilde) {
+    if (!again && stage.setupDone) continue;
+    prepareRing(stage.op.feed_forward, stage.feedForward, ops::Allpass::MAX_DELAY,
+                ops::Allpass::FRAMES);
+    prepareRing(stage.op.feed_back, stage.feedBack, ops::Allpass::MAX_DELAY, ops::Allpass::FRAMES);
+    stage.setupDone = true;
+  }
+}
+
+void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  const double sr = sampleRate;
+  for (Index channel = 0; channel < 2; ++channel) {
+    const SampleValue* in = inputOrZero(inputs, numInputs, channel, zeroBuffer);
+    SampleValue* out = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
+    // Stage k of the chain is allpass 4 - k (left) or 8 - k (right), stage by stage over the block.
+    const SampleValue* x = in;
+    SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out};
+    for (int k = 0; k < 4; ++k) {
+      ops::Allpass& op = allpass_tilde[4 * channel + 3 - k].op;
+      SampleValue* y = targets[k];
+      for (Index i = 0; i < n; ++i) y[i] = op.process(x[i], STAGE_MS[k], sr);
+      x = y;
+    }
+  }
+  sampleCount += n;
+}
+
+DataRef* VORNSubpatcher_1111::getDataRef(DataRefIndex index) {
+  if (index < 4 || index > 19) return nullptr;
+  Stage& stage = allpass_tilde[(index - 4) / 2];
+  return (index - 4) % 2 == 0 ? &stage.feedForwardRef : &stage.feedBackRef;
+}
+
+void VORNSubpatcher_1111::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  if (index < 4 || index > 19) return;
+  Stage& stage = allpass_tilde[(index - 4) / 2];
+  if ((index - 4) % 2 == 0)
+    rebindRing(stage.op.feed_forward, stage.feedForward);
+  else
+    rebindRing(stage.op.feed_back, stage.feedBack);
+}
+
+}  // namespace VORN

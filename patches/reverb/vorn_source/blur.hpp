@@ -1,0 +1,35 @@
+// "Blur~": input diffusion, four allpasses in series per channel.
+#pragma once
+
+#include "operators/allpass.hpp"
+#include "section.hpp"
+
+namespace VORN {
+
+class VORNSubpatcher_1111 final : public reverb::Section {
+ public:
+  void initialize() override;
+  Index getNumInputChannels() const override { return 2; }
+  Index getNumOutputChannels() const override { return 2; }
+  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override;
+  Index getNumDataRefs() const override { return 16; }
+  DataRef* getDataRef(DataRefIndex index) override;
+  void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
+
+ private:
+  static constexpr int STAGES = 8;
+
+  struct Stage {
+    ops::Allpass op;
+    DataRef feedForwardRef, feedBackRef;
+    Float64BufferRef feedForward, feedBack;
+    bool setupDone = false;
+  };
+  // allpass_tilde_01..08; the left chain runs 04, 03, 02, 01 and the right 08, 07, 06, 05.
+  Stage allpass_tilde[STAGES];
+  SignalBuffer work1, work2, zeroBuffer, dummyBuffer;
+};
+
+}  // namespace VORN

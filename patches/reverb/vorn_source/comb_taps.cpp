@@ -1,0 +1,102 @@
+// The tap sections: ring set-up of the seven combs and the signed, scaled sum.
+#include "comb_taps.hpp"
+
+namespace VORN {
+
+namespace {
+
+constexpr reverb::TapConstants TAPS_L = {
+    {6, 0, 1, 2, 3, 4, 5},
+    {75, 110, 160, 50, 25, 69, 80},
+    {"comb_tilde_02_feedForward_bufferobj", "comb_tilde_02_feedBack_bufferobj",
+     "comb_tilde_03_feedForward_bufferobj", "comb_tilde_03_feedBack_bufferobj",
+     "comb_tilde_04_feedForward_bufferobj", "comb_tilde_04_feedBack_bufferobj",
+     "comb_tilde_05_feedForward_bufferobj", "comb_tilde_05_feedBack_bufferobj",
+     "comb_tilde_06_feedForward_bufferobj", "comb_tilde_06_feedBack_bufferobj",
+     "comb_tilde_07_feedForward_bufferobj", "comb_tilde_07_feedBack_bufferobj",
+     "comb_tilde_08_feedForward_bufferobj", "comb_tilde_08_feedBack_bufferobj"}};
+
+constexpr reverb::TapConstants TAPS_R = {
+    {6, 0, 1, 2, 3, 4, 5},
+    {52, 110, 135, 55, 3, 35, 27},
+    {"comb_tilde_10_feedForward_bufferobj", "comb_tilde_10_feedBack_bufferobj",
+     "comb_tilde_11_feedForward_bufferobj", "comb_tilde_11_feedBack_bufferobj",
+     "comb_tilde_12_feedForward_bufferobj", "comb_tilde_12_feedBack_bufferobj",
+     "comb_tilde_13_feedForward_bufferobj", "comb_tilde_13_feedBack_bufferobj",
+     "comb_tilde_14_feedForward_bufferobj", "comb_tilde_14_feedBack_bufferobj",
+     "comb_tilde_15_feedForward_bufferobj", "comb_tilde_15_feedBack_bufferobj",
+     "comb_tilde_16_feedForward_bufferobj", "comb_tilde_16_feedBack_bufferobj"}};
+
+}  // namespace
+
+VORNSubpatcher_1115::VORNSubpatcher_1115() : CombTaps(TAPS_L) {}
+VORNSubpatcher_1118::VORNSubpatcher_1118() : CombTaps(TAPS_R) {}
+
+}  // namespace VORN
+
+namespace VORN::reverb {
+
+void CombTaps::initialize() {
+  for (int t = 0; t < 7; ++t) {
+    Tap& tap = taps[t];
+    nameRing(tap.feedForwardRef, tap.feedForward, k.rings[2 * t], 4 + 2 * t);
+    nameRing(tap.feedBackRef, tap.feedBack, k.rings[2 * t + 1], 5 + 2 * t);
+    tap.op = {};
+    tap.op.b = 0.99;
+    tap.setupDone = false;
+  }
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again = prepareBlockState(rate, maxBlock, force, spread, tapTime, tapOut[0], tapOut[1],
+                                       tapOut[2], tapOut[3], tapOut[4], tapOut[5], tapOut[6], sum,
+                                       zeroBuffer, dummyBuffer);
+  for (Tap& tap : taps) {
+    if (!again && tap.setupDone) continue;
+    prepareRing(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
+    prepareRing(tap.op.feed_back, tap.feedBack, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
+    tap.setupDone = true;
+  }
+}
+
+void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                       Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* size = inputOrZero(inputs, numInputs, 7, zeroBuffer);
+  const SampleValue* spreadIn = inputOrZero(inputs, numInputs, 8, zeroBuffer);
+  SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  const double sr = sampleRate;
+  for (Index i = 0; i < n; ++i) spread[i] = spreadIn[i] * size[i];
+  for (int t = 0; t < 7; ++t) {
+    const SampleValue* in = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
+    for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];
+    ops::Comb& op = taps[t].op;
+    for (Index i = 0; i < n; ++i) tapOut[t][i] = op.process(in[i], tapTime[i], sr);
+  }
+  // Taps 1, 4, 6 and 7 are subtracted, 2, 3 and 5 added: (3 + 5 + 2) - (4 + 1 + 7 + 6).
+  for (Index i = 0; i < n; ++i) sum[i] = -(((tapOut[3][i] + tapOut[0][i]) + tapOut[6][i]) + tapOut[5][i]);
+  for (Index i = 0; i < n; ++i) sum[i] = ((sum[i] + tapOut[4][i]) + tapOut[2][i]) + tapOut[1][i];
+  for (Index i = 0; i < n; ++i) out[i] = sum[i] * OUTPUT_GAIN;
+  sampleCount += n;
+}
+
+DataRef* CombTaps::getDataRef(DataRefIndex index) {
+  if (index < 4 || index > 17) return nullptr;
+  Tap& tap = taps[(index - 4) / 2];
+  return (index - 4) % 2 == 0 ? &tap.feedForwardRef : &tap.feedBackRef;
+}
+
+void CombTaps::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  if (index < 4 || index > 17) return;
+  Tap& tap = taps[(index - 4) / 2];
+  if ((index - 4) % 2 == 0)
+    rebindRing(tap.op.feed_forward, tap.feedForward);
+  else
+    rebindRing(tap.op.feed_back, tap.feedBack);
+}
+
+}  // namespace VORN::reverb

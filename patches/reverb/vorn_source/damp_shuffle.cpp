@@ -1,0 +1,62 @@
+// "Damp~" and "Shuffle~".
+#include "damp_shuffle.hpp"
+
+#include <algorithm>
+
+namespace VORN {
+
+void VORNSubpatcher_1113::initialize() {
+  onepole_left = onepole_right = {};
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void VORNSubpatcher_1113::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (prepareBlockState(rate, maxBlock, force, zeroBuffer, dummyBuffer)) {
+    onepole_left.reset();
+    onepole_right.reset();
+  }
+}
+
+void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const SampleValue* cutoff = inputOrZero(inputs, numInputs, 2, zeroBuffer);
+  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  for (Index i = 0; i < n; ++i) outR[i] = onepole_right.process(inR[i], cutoff[i], sampleRate);
+  for (Index i = 0; i < n; ++i) outL[i] = onepole_left.process(inL[i], cutoff[i], sampleRate);
+  sampleCount += n;
+}
+
+void VORNSubpatcher_1114::initialize() {
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void VORNSubpatcher_1114::prepareToProcess(number rate, Index maxBlock, bool force) {
+  prepareBlockState(rate, maxBlock, force, zeroBuffer, dummyBuffer);
+}
+
+void VORNSubpatcher_1114::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  // Each input and the outputs it feeds, in copy order.
+  static constexpr int ROUTES[8][2] = {{1, 0},  {11, -1}, {12, 2},  {13, 3},
+                                       {7, 8},  {4, -1},  {9, 5},   {10, 6}};
+  for (Index input = 0; input < 8; ++input) {
+    const SampleValue* in = inputOrZero(inputs, numInputs, input, zeroBuffer);
+    for (int output : ROUTES[input]) {
+      if (output < 0) continue;
+      SampleValue* out = outputOrDummy(outputs, numOutputs, Index(output), dummyBuffer);
+      if (out != in) std::copy(in, in + n, out);
+    }
+  }
+  sampleCount += n;
+}
+
+}  // namespace VORN

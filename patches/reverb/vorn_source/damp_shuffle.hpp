@@ -1,0 +1,38 @@
+// "Damp~" (a one-pole low-pass per channel) and "Shuffle~" (tank signals to the tap inputs).
+#pragma once
+
+#include "operators/onepole_lowpass.hpp"
+#include "section.hpp"
+
+namespace VORN {
+
+class VORNSubpatcher_1113 final : public reverb::Section {
+ public:
+  void initialize() override;
+  // Inputs: left, right, cutoff (Hz).
+  Index getNumInputChannels() const override { return 3; }
+  Index getNumOutputChannels() const override { return 2; }
+  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override;
+
+ private:
+  ops::OnePoleLowpass onepole_left, onepole_right;
+  SignalBuffer zeroBuffer, dummyBuffer;
+};
+
+class VORNSubpatcher_1114 final : public reverb::Section {
+ public:
+  void initialize() override;
+  Index getNumInputChannels() const override { return 8; }
+  Index getNumOutputChannels() const override { return 14; }
+  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  // Outputs 0-6 carry inputs 0, 0, 2, 3, 5, 6, 7; outputs 7-13 inputs 4, 4, 6, 7, 1, 2, 3.
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override;
+
+ private:
+  SignalBuffer zeroBuffer, dummyBuffer;
+};
+
+}  // namespace VORN

@@ -1,0 +1,109 @@
+// "Delay~": the ms-to-samples boxes and the two crossfading delay lines.
+#include "delay.hpp"
+
+namespace VORN {
+
+using namespace reverb;
+
+const NumberBoxRow<VORNSubpatcher_1128> VORNSubpatcher_1128::NUMBER_BOXES[2] = {
+    {DELAY_NUMBER_MS, &VORNSubpatcher_1128::numberobj_43,
+     &VORNSubpatcher_1128::numberobj_43_value_set},
+    {DELAY_NUMBER_SAMPLES, &VORNSubpatcher_1128::numberobj_44,
+     &VORNSubpatcher_1128::samples_value_set},
+};
+
+void VORNSubpatcher_1128::initialize() {
+  nameRing(delaytilde_09_del_bufferobj, delaytilde_09_del_buffer, "delaytilde_09_del_bufferobj", 4);
+  nameRing(delaytilde_10_del_bufferobj, delaytilde_10_del_buffer, "delaytilde_10_del_bufferobj", 5);
+  delaytilde_09 = delaytilde_10 = {};
+  delaytilde_09.target = delaytilde_10.target = 0;
+  delaytilde_09_setupDone = delaytilde_10_setupDone = false;
+  numberobj_43 = numberobj_44 = {};
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void VORNSubpatcher_1128::initializeObjects() {
+  numberobj_43.format = numberobj_44.format = ops::NumberBox::FLOAT_FORMAT;
+  announceNumberBoxes({DELAY_NUMBER_MS, DELAY_NUMBER_SAMPLES});
+}
+
+void VORNSubpatcher_1128::prepareLine(ops::DelayLine& line, Float64BufferRef& view) {
+  const int64_t maxDelay = ops::DelayLine::max_delay_for(sampleRate, 1000);
+  line.current = -1;
+  line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);
+  prepareRing(line, view, maxDelay, ops::DelayLine::ring_size_for(maxDelay));
+}
+
+void VORNSubpatcher_1128::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again = prepareBlockState(rate, maxBlock, force, zeroBuffer, dummyBuffer);
+  if (again || !delaytilde_09_setupDone) {
+    prepareLine(delaytilde_09, delaytilde_09_del_buffer);
+    delaytilde_09_setupDone = true;
+  }
+  if (again || !delaytilde_10_setupDone) {
+    prepareLine(delaytilde_10, delaytilde_10_del_buffer);
+    delaytilde_10_setupDone = true;
+  }
+}
+
+void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  for (Index i = 0; i < n; ++i) outL[i] = delaytilde_09.process(inL[i]);
+  for (Index i = 0; i < n; ++i) outR[i] = delaytilde_10.process(inR[i]);
+  sampleCount += n;
+}
+
+DataRef* VORNSubpatcher_1128::getDataRef(DataRefIndex index) {
+  switch (index) {
+    case 4:
+      return &delaytilde_09_del_bufferobj;
+    case 5:
+      return &delaytilde_10_del_bufferobj;
+    default:
+      return nullptr;
+  }
+}
+
+ConstCharPointer VORNSubpatcher_1128::resolveTag(MessageTag tag) const {
+  static constexpr TagEntry TABLE[] = {
+      {VALOUT, "valout"},
+      {VALIN, "valin"},
+      {FORMAT, "format"},
+      {SETUP, "setup"},
+      {DELAY_NUMBER_MS, "Delay~/number_obj-112"},
+      {DELAY_NUMBER_SAMPLES, "Delay~/number_obj-151"},
+  };
+  return findTag(TABLE, tag);
+}
+
+void VORNSubpatcher_1128::processNumMessage(MessageTag tag, MessageTag objectId,
+                                            MillisecondTime time, number payload) {
+  updateTime(time);
+  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
+}
+
+void VORNSubpatcher_1128::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  if (index == 4) rebindRing(delaytilde_09, delaytilde_09_del_buffer);
+  if (index == 5) rebindRing(delaytilde_10, delaytilde_10_del_buffer);
+}
+
+void VORNSubpatcher_1128::numberobj_43_value_set(number v) {
+  v = showNumber(numberobj_43, DELAY_NUMBER_MS, v);
+  samples_value_set(v * sampleRate * 0.001);
+}
+
+void VORNSubpatcher_1128::samples_value_set(number v) {
+  v = showNumber(numberobj_44, DELAY_NUMBER_SAMPLES, v);
+  delaytilde_09.target = v;
+  delaytilde_10.target = v;
+}
+
+}  // namespace VORN

@@ -1,0 +1,113 @@
+// "MapParams": number-box chains, scales and the five 50 ms ramps.
+#include "map_params.hpp"
+
+namespace VORN {
+
+using namespace reverb;
+
+using Self = VORNSubpatcher_1117;
+
+namespace {
+
+constexpr double RAMP_START[5] = {2700, 0.5, 20, 0.8, 0.5};
+constexpr ClockId RAMP_CLOCK[5] = {CLOCK_RAMP_1, CLOCK_RAMP_2, CLOCK_RAMP_3, CLOCK_RAMP_4,
+                                   CLOCK_RAMP_5};
+
+}  // namespace
+
+const NumberBoxRow<Self> Self::NUMBER_BOXES[10] = {
+    {MAP_NUMBER_DAMP, &Self::numberobj_18, &Self::numberobj_18_value_set},
+    {MAP_NUMBER_CUTOFF, &Self::numberobj_17, &Self::numberobj_17_value_set},
+    {MAP_NUMBER_DECAY, &Self::numberobj_20, &Self::numberobj_20_value_set},
+    {MAP_NUMBER_DECAY_GAIN, &Self::numberobj_19, &Self::numberobj_19_value_set},
+    {MAP_NUMBER_JITTER, &Self::numberobj_22, &Self::numberobj_22_value_set},
+    {MAP_NUMBER_JITTER_MS, &Self::numberobj_21, &Self::numberobj_21_value_set},
+    {MAP_NUMBER_SIZE, &Self::numberobj_24, &Self::numberobj_24_value_set},
+    {MAP_NUMBER_SIZE_FACTOR, &Self::numberobj_23, &Self::numberobj_23_value_set},
+    {MAP_NUMBER_DIFF, &Self::numberobj_26, &Self::diff_value_set},
+    {MAP_NUMBER_SPREAD, &Self::numberobj_25, &Self::numberobj_25_value_set},
+};
+
+void Self::initialize() {
+  numberobj_17 = numberobj_18 = numberobj_19 = numberobj_20 = numberobj_21 = {};
+  numberobj_22 = numberobj_23 = numberobj_24 = numberobj_25 = numberobj_26 = {};
+  divisor = 100;
+  for (int r = 0; r < 5; ++r) {
+    ramps[r] = {};
+    ramps[r].value = RAMP_START[r];
+    ramps[r].default_time_ms = RAMP_MS;
+    ramps[r].keep_time = true;
+  }
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void Self::initializeObjects() {
+  for (const auto& row : NUMBER_BOXES) (this->*row.box).format = ops::NumberBox::FLOAT_FORMAT;
+  announceNumberBoxes({MAP_NUMBER_CUTOFF, MAP_NUMBER_DAMP, MAP_NUMBER_DECAY_GAIN, MAP_NUMBER_DECAY,
+                       MAP_NUMBER_JITTER_MS, MAP_NUMBER_JITTER, MAP_NUMBER_SIZE_FACTOR,
+                       MAP_NUMBER_SIZE, MAP_NUMBER_SPREAD, MAP_NUMBER_DIFF});
+}
+
+void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
+  prepareBlockState(rate, maxBlock, force, zeroBuffer, dummyBuffer);
+}
+
+void Self::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) {
+  beginBlock(n);
+  for (Index r = 0; r < 5; ++r)
+    performRamp(ramps[r], RAMP_CLOCK[r], outputOrDummy(outputs, numOutputs, r, dummyBuffer), n);
+  sampleCount += n;
+}
+
+ConstCharPointer Self::resolveTag(MessageTag tag) const {
+  static constexpr TagEntry TABLE[] = {
+      {VALOUT, "valout"},
+      {VALIN, "valin"},
+      {SETUP, "setup"},
+      {FORMAT, "format"},
+      {MAP_NUMBER_DECAY, "Reverb~/MapParams/number_obj-2"},
+      {MAP_NUMBER_CUTOFF, "Reverb~/MapParams/number_obj-4"},
+      {MAP_NUMBER_DAMP, "Reverb~/MapParams/number_obj-9"},
+      {MAP_NUMBER_SPREAD, "Reverb~/MapParams/number_obj-16"},
+      {MAP_NUMBER_DIFF, "Reverb~/MapParams/number_obj-18"},
+      {MAP_NUMBER_SIZE_FACTOR, "Reverb~/MapParams/number_obj-21"},
+      {MAP_NUMBER_SIZE, "Reverb~/MapParams/number_obj-23"},
+      {MAP_NUMBER_DECAY_GAIN, "Reverb~/MapParams/number_obj-26"},
+      {MAP_NUMBER_JITTER, "Reverb~/MapParams/number_obj-54"},
+      {MAP_NUMBER_JITTER_MS, "Reverb~/MapParams/number_obj-67"},
+  };
+  return findTag(TABLE, tag);
+}
+
+void Self::processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                             number payload) {
+  updateTime(time);
+  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
+}
+
+void Self::numberobj_18_value_set(number v) {
+  numberobj_17_value_set(scale_01.map(showNumber(numberobj_18, MAP_NUMBER_DAMP, v)));
+}
+void Self::numberobj_20_value_set(number v) {
+  numberobj_19_value_set(scale_02.map(showNumber(numberobj_20, MAP_NUMBER_DECAY, v)));
+}
+void Self::numberobj_22_value_set(number v) {
+  numberobj_21_value_set(scale_03.map(showNumber(numberobj_22, MAP_NUMBER_JITTER, v)));
+}
+void Self::numberobj_24_value_set(number v) {
+  numberobj_23_value_set(scale_04.map(showNumber(numberobj_24, MAP_NUMBER_SIZE, v)));
+}
+void Self::diff_value_set(number v) {
+  v = showNumber(numberobj_26, MAP_NUMBER_DIFF, v);
+  numberobj_25_value_set(divisor == 0 ? 0 : v / divisor);
+}
+
+void Self::numberobj_17_value_set(number v) { rampTo(ramps[0], showNumber(numberobj_17, MAP_NUMBER_CUTOFF, v)); }
+void Self::numberobj_19_value_set(number v) { rampTo(ramps[1], showNumber(numberobj_19, MAP_NUMBER_DECAY_GAIN, v)); }
+void Self::numberobj_21_value_set(number v) { rampTo(ramps[2], showNumber(numberobj_21, MAP_NUMBER_JITTER_MS, v)); }
+void Self::numberobj_23_value_set(number v) { rampTo(ramps[3], showNumber(numberobj_23, MAP_NUMBER_SIZE_FACTOR, v)); }
+void Self::numberobj_25_value_set(number v) { rampTo(ramps[4], showNumber(numberobj_25, MAP_NUMBER_SPREAD, v)); }
+
+}  // namespace VORN

@@ -1,0 +1,108 @@
+// "Reverb~": children set-up and the per-block wiring of the plate.
+#include "plate.hpp"
+
+namespace VORN {
+
+void VORNSubpatcher_1125::initialize() {
+  for (Section* child : std::initializer_list<Section*>{&blur, &roomA, &damp, &shuffle, &combL,
+                                                         &roomB, &mapParams, &combR})
+    linkChild(*child);
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void VORNSubpatcher_1125::initializeObjects(double seedA, double seedB) {
+  roomA.seedNoise(seedA);
+  roomB.seedNoise(seedB);
+  mapParams.initializeObjects();
+}
+
+void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool force) {
+  prepareBlockState(rate, maxBlock, force, cutoff, decay, jitter, size, spread, dampL, dampR,
+                    diffL, diffR, zeroBuffer, dummyBuffer);
+  if (roomOut[0].size() < maxBlock) {
+    for (SignalBuffer& b : roomOut) b.resize(maxBlock);
+    for (SignalBuffer& b : tapIn) b.resize(maxBlock);
+  }
+  blur.prepareToProcess(rate, maxBlock, force);
+  roomA.prepareToProcess(rate, maxBlock, force);
+  damp.prepareToProcess(rate, maxBlock, force);
+  shuffle.prepareToProcess(rate, maxBlock, force);
+  combL.prepareToProcess(rate, maxBlock, force);
+  roomB.prepareToProcess(rate, maxBlock, force);
+  mapParams.prepareToProcess(rate, maxBlock, force);
+  combR.prepareToProcess(rate, maxBlock, force);
+}
+
+void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+
+  SampleValue* controls[5] = {cutoff.data(), decay.data(), jitter.data(), size.data(),
+                              spread.data()};
+  mapParams.process(nullptr, 0, controls, 5, n);
+
+  const SampleValue* dampIn[3] = {inL, inR, cutoff.data()};
+  SampleValue* dampOut[2] = {dampL.data(), dampR.data()};
+  damp.process(dampIn, 3, dampOut, 2, n);
+
+  const SampleValue* blurIn[2] = {dampL.data(), dampR.data()};
+  SampleValue* blurOut[2] = {diffL.data(), diffR.data()};
+  blur.process(blurIn, 2, blurOut, 2, n);
+
+  const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
+                                   size.data()};
+  SampleValue* roomAOut[4] = {roomOut[0].data(), roomOut[1].data(), roomOut[2].data(),
+                              roomOut[3].data()};
+  roomA.process(roomAIn, 5, roomAOut, 4, n);
+  const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),
+                                   size.data()};
+  SampleValue* roomBOut[4] = {roomOut[4].data(), roomOut[5].data(), roomOut[6].data(),
+                              roomOut[7].data()};
+  roomB.process(roomBIn, 5, roomBOut, 4, n);
+
+  const SampleValue* shuffleIn[8];
+  for (int k = 0; k < 8; ++k) shuffleIn[k] = roomOut[k].data();
+  SampleValue* shuffleOut[14];
+  for (int k = 0; k < 14; ++k) shuffleOut[k] = tapIn[k].data();
+  shuffle.process(shuffleIn, 8, shuffleOut, 14, n);
+
+  const SampleValue* combLIn[9];
+  const SampleValue* combRIn[9];
+  for (int k = 0; k < 7; ++k) {
+    combLIn[k] = tapIn[k].data();
+    combRIn[k] = tapIn[7 + k].data();
+  }
+  combLIn[7] = combRIn[7] = size.data();
+  combLIn[8] = combRIn[8] = spread.data();
+  combL.process(combLIn, 9, &outL, 1, n);
+  combR.process(combRIn, 9, &outR, 1, n);
+  sampleCount += n;
+}
+
+void VORNSubpatcher_1125::getPreset(PatcherStateInterface& state) {
+  updateTime(getEngine()->getCurrentTime());
+  for (const char* name : CHILD_NAMES) sectionState(state, name);
+}
+
+void VORNSubpatcher_1125::processNumMessage(MessageTag tag, MessageTag objectId,
+                                            MillisecondTime time, number payload) {
+  updateTime(time);
+  mapParams.processNumMessage(tag, objectId, time, payload);
+}
+
+void VORNSubpatcher_1125::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  blur.processDataViewUpdate(index, time);
+  roomA.processDataViewUpdate(index, time);
+  combL.processDataViewUpdate(index, time);
+  roomB.processDataViewUpdate(index, time);
+  combR.processDataViewUpdate(index, time);
+}
+
+}  // namespace VORN

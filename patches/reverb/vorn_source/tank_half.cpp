@@ -1,0 +1,118 @@
+// The tank halves: ring set-up and the stage-by-stage block processing of the loop.
+#include "tank_half.hpp"
+
+namespace VORN {
+
+namespace {
+
+constexpr reverb::TankConstants ROOM_A = {
+    22.58, 149.6, 60.48, 125,
+    {"allpass_tilde_09_feedForward_bufferobj", "allpass_tilde_09_feedBack_bufferobj",
+     "comb_tilde_01_feedForward_bufferobj", "comb_tilde_01_feedBack_bufferobj",
+     "allpass_tilde_10_feedForward_bufferobj", "allpass_tilde_10_feedBack_bufferobj",
+     "delaytilde_05_del_bufferobj"}};
+
+constexpr reverb::TankConstants ROOM_B = {
+    30.51, 141.7, 89.24, 106.28,
+    {"allpass_tilde_11_feedForward_bufferobj", "allpass_tilde_11_feedBack_bufferobj",
+     "comb_tilde_09_feedForward_bufferobj", "comb_tilde_09_feedBack_bufferobj",
+     "allpass_tilde_12_feedForward_bufferobj", "allpass_tilde_12_feedBack_bufferobj",
+     "delaytilde_06_del_bufferobj"}};
+
+}  // namespace
+
+VORNSubpatcher_1112::VORNSubpatcher_1112() : TankHalf(ROOM_A) {}
+VORNSubpatcher_1116::VORNSubpatcher_1116() : TankHalf(ROOM_B) {}
+
+}  // namespace VORN
+
+namespace VORN::reverb {
+
+ops::DelayLine& TankHalf::lineOf(int i) {
+  ops::DelayLine* lines[7] = {&allpass_1.feed_forward, &allpass_1.feed_back, &comb.feed_forward,
+                              &comb.feed_back,         &allpass_2.feed_forward,
+                              &allpass_2.feed_back,    &delay};
+  return *lines[i];
+}
+
+void TankHalf::initialize() {
+  for (int i = 0; i < 7; ++i) nameRing(rings[i].ref, rings[i].view, k.rings[i], 4 + i);
+  allpass_1 = {};
+  allpass_1.gain = 0;
+  comb = {};
+  comb.b = 0.99;
+  allpass_2 = {};
+  allpass_2.gain = 0.5;
+  delay = {};
+  noise.reset();
+  damping = {};
+  for (bool& done : setupDone) done = false;
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again = prepareBlockState(rate, maxBlock, force, feedback, noiseBuffer, delaySamples,
+                                       time1, time2, combTime, work, zeroBuffer, dummyBuffer);
+  if (again || !setupDone[0]) noise.reset();
+  for (int i = 0; i < 4; ++i)
+    if (again || !setupDone[1 + i / 2]) prepareRing(lineOf(i), rings[i].view, ops::Allpass::MAX_DELAY, RING_FRAMES);
+  if (again || !setupDone[3]) {
+    damping.reset();
+    for (int i = 4; i < 6; ++i)
+      prepareRing(lineOf(i), rings[i].view, ops::Allpass::MAX_DELAY, RING_FRAMES);
+  }
+  if (again || !setupDone[4]) {
+    delay.current = -1;
+    delay.crossfade_length = 0;
+    prepareRing(delay, rings[6].view, DELAY_MAX, RING_FRAMES);
+  }
+  for (bool& done : setupDone) done = true;
+}
+
+void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                       Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* audio = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* cutoff = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const SampleValue* decay = inputOrZero(inputs, numInputs, 2, zeroBuffer);
+  const SampleValue* jitter = inputOrZero(inputs, numInputs, 3, zeroBuffer);
+  const SampleValue* size = inputOrZero(inputs, numInputs, 4, zeroBuffer);
+  SampleValue* out[4];
+  for (Index j = 0; j < 4; ++j) out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
+  const double sr = sampleRate;
+
+  for (Index i = 0; i < n; ++i) noiseBuffer[i] = noise.white();
+  for (Index i = 0; i < n; ++i) noiseBuffer[i] = noise.lowpass(noiseBuffer[i], sr);
+  for (Index i = 0; i < n; ++i) {
+    const double z = size[i];
+    delaySamples[i] = z * k.final_ms * sr * 0.001;
+    time2[i] = z * k.second_ms;
+    combTime[i] = jitter[i] * noiseBuffer[i] + z * k.modulated_ms;
+    time1[i] = z * k.first_ms;
+  }
+  for (Index i = 0; i < n; ++i) work[i] = feedback[i] + audio[i];
+  for (Index i = 0; i < n; ++i) out[0][i] = allpass_1.process(work[i], time1[i], sr);
+  for (Index i = 0; i < n; ++i) out[1][i] = comb.process(out[0][i], combTime[i], sr);
+  for (Index i = 0; i < n; ++i) work[i] = damping.process(out[1][i], cutoff[i], sr) * decay[i];
+  for (Index i = 0; i < n; ++i) out[2][i] = allpass_2.process(work[i], time2[i], sr);
+  for (Index i = 0; i < n; ++i) {
+    delay.target = delaySamples[i];
+    out[3][i] = delay.process(out[2][i]);
+  }
+  // A non-finite sample must not circulate for ever.
+  for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[3][i]) ? out[3][i] : 0.0;
+  sampleCount += n;
+}
+
+DataRef* TankHalf::getDataRef(DataRefIndex index) {
+  return index >= 4 && index <= 10 ? &rings[index - 4].ref : nullptr;
+}
+
+void TankHalf::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  if (index >= 4 && index <= 10) rebindRing(lineOf(int(index - 4)), rings[index - 4].view);
+}
+
+}  // namespace VORN::reverb

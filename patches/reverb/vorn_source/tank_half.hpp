@@ -1,0 +1,79 @@
+// One half of the plate's tank ("RoomA~", "RoomB~"): a delay, a noise-modulated comb, damping,
+// decay, an allpass and a final delay, whose output returns to the input one block later.
+#pragma once
+
+#include "operators/allpass.hpp"
+#include "operators/comb.hpp"
+#include "operators/onepole_lowpass.hpp"
+#include "operators/smoothed_noise.hpp"
+#include "section.hpp"
+
+namespace VORN::reverb {
+
+// What tells the two halves apart: stage times in ms (scaled by the size factor) and the names
+// of the seven rings, in data-reference order 4..10.
+struct TankConstants {
+  double first_ms;      // allpass 1, gain 0
+  double modulated_ms;  // comb, plus the jitter signal
+  double second_ms;     // allpass 2, gain 0.5
+  double final_ms;      // delay line
+  const char* rings[7];
+};
+
+class TankHalf : public Section {
+ public:
+  static constexpr int64_t DELAY_MAX = 38400;  // samples of the final delay, whatever the rate
+  static constexpr int64_t RING_FRAMES = 65536;
+
+  explicit TankHalf(const TankConstants& constants) : k(constants) {}
+
+  void initialize() override;
+  // Inputs: audio, damping cutoff (Hz), decay gain, jitter depth (ms), size factor.
+  // Outputs: after allpass 1, after the comb, after allpass 2, after the final delay.
+  Index getNumInputChannels() const override { return 5; }
+  Index getNumOutputChannels() const override { return 4; }
+  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override;
+  Index getNumDataRefs() const override { return 7; }
+  DataRef* getDataRef(DataRefIndex index) override;
+  void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
+
+  // Seeds the jitter noise (the top's object set-up, once).
+  void seedNoise(double seed) { noise.seed(seed); }
+
+ private:
+  struct Ring {
+    DataRef ref;
+    Float64BufferRef view;
+  };
+  ops::DelayLine& lineOf(int k);
+
+  const TankConstants& k;
+  ops::Allpass allpass_1;
+  ops::Comb comb;
+  ops::Allpass allpass_2;
+  ops::DelayLine delay;
+  ops::SmoothedNoise noise;
+  ops::OnePoleLowpass damping;
+  Ring rings[7];
+  bool setupDone[5] = {};  // noise filter, allpass 1, comb, damping + allpass 2, delay
+  SignalBuffer feedback, noiseBuffer, delaySamples, time1, time2, combTime, work;
+  SignalBuffer zeroBuffer, dummyBuffer;
+};
+
+}  // namespace VORN::reverb
+
+namespace VORN {
+
+class VORNSubpatcher_1112 final : public reverb::TankHalf {
+ public:
+  VORNSubpatcher_1112();
+};
+
+class VORNSubpatcher_1116 final : public reverb::TankHalf {
+ public:
+  VORNSubpatcher_1116();
+};
+
+}  // namespace VORN

@@ -1,0 +1,109 @@
+// "Volumes~": percent to gain boxes and the ramped three-layer sum.
+#include "volumes.hpp"
+
+namespace VORN {
+
+using namespace reverb;
+
+using Self = VORNSubpatcher_1124;
+
+const NumberBoxRow<Self> Self::NUMBER_BOXES[6] = {
+    {VOLUMES_NUMBER_OCT_PERCENT, &Self::numberobj_11, &Self::numberobj_11_value_set},
+    {VOLUMES_NUMBER_OCT_GAIN, &Self::numberobj_12, &Self::numberobj_12_value_set},
+    {VOLUMES_NUMBER_REV_PERCENT, &Self::numberobj_13, &Self::numberobj_13_value_set},
+    {VOLUMES_NUMBER_REV_GAIN, &Self::numberobj_14, &Self::numberobj_14_value_set},
+    {VOLUMES_NUMBER_PITCH_PERCENT, &Self::numberobj_15, &Self::numberobj_15_value_set},
+    {VOLUMES_NUMBER_PITCH_GAIN, &Self::numberobj_16, &Self::numberobj_16_value_set},
+};
+
+void Self::initialize() {
+  numberobj_11 = numberobj_12 = numberobj_13 = numberobj_14 = numberobj_15 = numberobj_16 = {};
+  divisor = 100;
+  for (ops::Line* ramp : {&linetilde_02, &linetilde_03, &linetilde_04}) {
+    *ramp = {};
+    ramp->default_time_ms = 10;
+    ramp->keep_time = true;
+  }
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+  isInitialized = true;
+}
+
+void Self::initializeObjects() {
+  for (ops::NumberBox* box :
+       {&numberobj_11, &numberobj_12, &numberobj_13, &numberobj_14, &numberobj_15, &numberobj_16})
+    box->format = ops::NumberBox::FLOAT_FORMAT;
+  announceNumberBoxes({VOLUMES_NUMBER_OCT_PERCENT, VOLUMES_NUMBER_OCT_GAIN,
+                       VOLUMES_NUMBER_REV_PERCENT, VOLUMES_NUMBER_REV_GAIN,
+                       VOLUMES_NUMBER_PITCH_PERCENT, VOLUMES_NUMBER_PITCH_GAIN});
+}
+
+void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
+  prepareBlockState(rate, maxBlock, force, gainA, gainB, gainC, p0, p1, q2, q3, zeroBuffer,
+                    dummyBuffer);
+}
+
+void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                   Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* in[6];
+  for (Index k = 0; k < 6; ++k) in[k] = inputOrZero(inputs, numInputs, k, zeroBuffer);
+  SampleValue* out0 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* out1 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  performRamp(linetilde_02, CLOCK_RAMP_1, gainA.data(), n);
+  for (Index i = 0; i < n; ++i) p1[i] = in[1][i] * gainA[i];
+  for (Index i = 0; i < n; ++i) p0[i] = in[0][i] * gainA[i];
+  performRamp(linetilde_03, CLOCK_RAMP_5, gainB.data(), n);
+  for (Index i = 0; i < n; ++i) q2[i] = gainB[i] * in[2][i];
+  for (Index i = 0; i < n; ++i) q3[i] = gainB[i] * in[3][i];
+  performRamp(linetilde_04, CLOCK_RAMP_3, gainC.data(), n);
+  for (Index i = 0; i < n; ++i) out0[i] = (gainC[i] * in[4][i] + q2[i]) + p0[i];
+  for (Index i = 0; i < n; ++i) out1[i] = p1[i] + (gainC[i] * in[5][i] + q3[i]);
+  sampleCount += n;
+}
+
+ConstCharPointer Self::resolveTag(MessageTag tag) const {
+  static constexpr TagEntry TABLE[] = {
+      {VALOUT, "valout"},
+      {VALIN, "valin"},
+      {FORMAT, "format"},
+      {SETUP, "setup"},
+      {VOLUMES_NUMBER_PITCH_PERCENT, "Volumes~/number_obj-14"},
+      {VOLUMES_NUMBER_PITCH_GAIN, "Volumes~/number_obj-17"},
+      {VOLUMES_NUMBER_OCT_PERCENT, "Volumes~/number_obj-36"},
+      {VOLUMES_NUMBER_OCT_GAIN, "Volumes~/number_obj-39"},
+      {VOLUMES_NUMBER_REV_PERCENT, "Volumes~/number_obj-112"},
+      {VOLUMES_NUMBER_REV_GAIN, "Volumes~/number_obj-151"},
+  };
+  return findTag(TABLE, tag);
+}
+
+void Self::processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                             number payload) {
+  updateTime(time);
+  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
+}
+
+void Self::numberobj_11_value_set(number v) {
+  v = showNumber(numberobj_11, VOLUMES_NUMBER_OCT_PERCENT, v);
+  numberobj_12_value_set(divisor == 0 ? 0 : v / divisor);
+}
+void Self::numberobj_13_value_set(number v) {
+  v = showNumber(numberobj_13, VOLUMES_NUMBER_REV_PERCENT, v);
+  numberobj_14_value_set(divisor == 0 ? 0 : v / divisor);
+}
+void Self::numberobj_15_value_set(number v) {
+  v = showNumber(numberobj_15, VOLUMES_NUMBER_PITCH_PERCENT, v);
+  numberobj_16_value_set(divisor == 0 ? 0 : v / divisor);
+}
+void Self::numberobj_12_value_set(number v) {
+  rampTo(linetilde_02, showNumber(numberobj_12, VOLUMES_NUMBER_OCT_GAIN, v));
+}
+void Self::numberobj_14_value_set(number v) {
+  rampTo(linetilde_03, showNumber(numberobj_14, VOLUMES_NUMBER_REV_GAIN, v));
+}
+void Self::numberobj_16_value_set(number v) {
+  rampTo(linetilde_04, showNumber(numberobj_16, VOLUMES_NUMBER_PITCH_GAIN, v));
+}
+
+}  // namespace VORN
