@@ -40,8 +40,8 @@ class DetectorModel {
   std::optional<ModelAnalysis> block(const double* left, const double* right, int n) {
     for (int i = 0; i < n; ++i) {
       const double x = right[i] + left[i];
-      y1_ = b_ * y1_ + a_ * x;
-      y2_ = b_ * y2_ + a_ * y1_;
+      y1_ = std::fma(x, a_, b_ * y1_);  // the one-pole family fuses its update
+      y2_ = std::fma(y1_, a_, b_ * y2_);
       ring_[pos_] = 1.0 * y2_;
       pos_ = (pos_ + 1) % 4096;
     }
