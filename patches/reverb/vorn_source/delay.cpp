@@ -73,10 +73,10 @@ DataRef* VORNSubpatcher_1128::getDataRef(DataRefIndex index) {
 
 ConstCharPointer VORNSubpatcher_1128::resolveTag(MessageTag tag) const {
   static constexpr TagEntry TABLE[] = {
-      {VALOUT, "valout"},
-      {VALIN, "valin"},
-      {FORMAT, "format"},
-      {SETUP, "setup"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
       {DELAY_NUMBER_MS, "Delay~/number_obj-112"},
       {DELAY_NUMBER_SAMPLES, "Delay~/number_obj-151"},
   };

@@ -32,7 +32,7 @@ class VORNSubpatcher_1128 final : public reverb::Section {
   number delaytilde_10_del_read(number size) const { return delaytilde_10.read(size); }
 
  private:
-  static const reverb::NumberBoxRow<VORNSubpatcher_1128> NUMBER_BOXES[2];
+  static const NumberBoxRow<VORNSubpatcher_1128> NUMBER_BOXES[2];
 
   void prepareLine(ops::DelayLine& line, Float64BufferRef& view);
 

@@ -63,10 +63,10 @@ void Self::process(ConstSampleArray, Index, SampleArray outputs, Index numOutput
 
 ConstCharPointer Self::resolveTag(MessageTag tag) const {
   static constexpr TagEntry TABLE[] = {
-      {VALOUT, "valout"},
-      {VALIN, "valin"},
-      {SETUP, "setup"},
-      {FORMAT, "format"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_SETUP, "setup"},
+      {TAG_FORMAT, "format"},
       {MAP_NUMBER_DECAY, "Reverb~/MapParams/number_obj-2"},
       {MAP_NUMBER_CUTOFF, "Reverb~/MapParams/number_obj-4"},
       {MAP_NUMBER_DAMP, "Reverb~/MapParams/number_obj-9"},

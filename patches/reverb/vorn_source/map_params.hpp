@@ -36,7 +36,7 @@ class VORNSubpatcher_1117 final : public reverb::Section {
   void numberobj_25_value_set(number v);
 
  private:
-  static const reverb::NumberBoxRow<VORNSubpatcher_1117> NUMBER_BOXES[10];
+  static const NumberBoxRow<VORNSubpatcher_1117> NUMBER_BOXES[10];
 
   ops::NumberBox numberobj_17, numberobj_18, numberobj_19, numberobj_20, numberobj_21,
       numberobj_22, numberobj_23, numberobj_24, numberobj_25, numberobj_26;

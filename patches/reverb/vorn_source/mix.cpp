@@ -52,10 +52,10 @@ void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, Samp
 
 ConstCharPointer VORNSubpatcher_1123::resolveTag(MessageTag tag) const {
   static constexpr TagEntry TABLE[] = {
-      {VALOUT, "valout"},
-      {VALIN, "valin"},
-      {FORMAT, "format"},
-      {SETUP, "setup"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
       {MIX_NUMBER_FRACTION, "Mix~/number_obj-5"},
       {MIX_NUMBER_PERCENT, "Mix~/number_obj-8"},
   };

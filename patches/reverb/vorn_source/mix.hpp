@@ -25,7 +25,7 @@ class VORNSubpatcher_1123 final : public reverb::Section {
   void numberobj_09_value_set(number v);
 
  private:
-  static const reverb::NumberBoxRow<VORNSubpatcher_1123> NUMBER_BOXES[2];
+  static const NumberBoxRow<VORNSubpatcher_1123> NUMBER_BOXES[2];
 
   ops::NumberBox numberobj_09;  // "Mix~/number_obj-5"
   ops::NumberBox numberobj_10;  // "Mix~/number_obj-8"

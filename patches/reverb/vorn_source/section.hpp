@@ -144,13 +144,13 @@ class Section : public ParameterlessPatcher {
   // A box takes v, reports what it holds as "valout" and returns it for what follows.
   number showNumber(ops::NumberBox& box, MessageTag objectId, number v) {
     v = box.set(v);
-    getEngine()->sendNumMessage(VALOUT, objectId, v, currentTime);
+    getEngine()->sendNumMessage(TAG_VALOUT, objectId, v, currentTime);
     return v;
   }
 
   // Every number box's "setup" announcement, in the order given.
   void announceNumberBoxes(std::initializer_list<MessageTag> objectIds) {
-    for (MessageTag id : objectIds) getEngine()->sendNumMessage(SETUP, id, 1, currentTime);
+    for (MessageTag id : objectIds) getEngine()->sendNumMessage(TAG_SETUP, id, 1, currentTime);
   }
 
   EventTarget* selfTarget() { return static_cast<PatcherEventTarget*>(this); }
@@ -166,22 +166,14 @@ class Section : public ParameterlessPatcher {
   bool isInitialized = false;
 };
 
-// A number box reached by "valin" and "format" through its object id.
-template <class Self>
-struct NumberBoxRow {
-  MessageTag objectId;
-  ops::NumberBox Self::*box;
-  void (Self::*set)(number);
-};
-
 // "valin" runs the box's setter (non-finite values are dropped), "format" sets its format.
 template <class Self, std::size_t N>
 void routeNumberMessage(Self& self, const NumberBoxRow<Self> (&rows)[N], MessageTag tag,
                         MessageTag objectId, number payload) {
   for (const auto& row : rows) {
     if (row.objectId != objectId) continue;
-    if (tag == VALIN && std::isfinite(payload)) (self.*row.set)(payload);
-    if (tag == FORMAT) (self.*row.box).set_format(payload);
+    if (tag == TAG_VALIN && std::isfinite(payload)) (self.*row.set)(payload);
+    if (tag == TAG_FORMAT) (self.*row.box).set_format(payload);
   }
 }
 

@@ -6,10 +6,6 @@
 namespace VORN::reverb {
 
 // Message words.
-inline constexpr MessageTag VALOUT = sdbm("valout");
-inline constexpr MessageTag VALIN = sdbm("valin");
-inline constexpr MessageTag FORMAT = sdbm("format");
-inline constexpr MessageTag SETUP = sdbm("setup");
 inline constexpr MessageTag STARTUPBANG = sdbm("startupbang");
 
 // "Mix~".

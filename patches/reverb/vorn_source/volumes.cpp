@@ -64,10 +64,10 @@ void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs
 
 ConstCharPointer Self::resolveTag(MessageTag tag) const {
   static constexpr TagEntry TABLE[] = {
-      {VALOUT, "valout"},
-      {VALIN, "valin"},
-      {FORMAT, "format"},
-      {SETUP, "setup"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
       {VOLUMES_NUMBER_PITCH_PERCENT, "Volumes~/number_obj-14"},
       {VOLUMES_NUMBER_PITCH_GAIN, "Volumes~/number_obj-17"},
       {VOLUMES_NUMBER_OCT_PERCENT, "Volumes~/number_obj-36"},

@@ -29,7 +29,7 @@ class VORNSubpatcher_1124 final : public reverb::Section {
   void numberobj_16_value_set(number v);
 
  private:
-  static const reverb::NumberBoxRow<VORNSubpatcher_1124> NUMBER_BOXES[6];
+  static const NumberBoxRow<VORNSubpatcher_1124> NUMBER_BOXES[6];
 
   ops::NumberBox numberobj_11, numberobj_12, numberobj_13, numberobj_14, numberobj_15,
       numberobj_16;
