@@ -22,17 +22,19 @@ struct Biquad {
     set_up = true;
   }
 
+  // One sample with the coefficients a0 a1 a2 b1 b2.
+  double step(double in, double a0, double a1, double a2, double b1, double b2) {
+    const double out = a0 * in + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = out;
+    return out;
+  }
+
   // n samples of x into y (y may be x).
   void perform(const double* x, double* y, const BiquadCoefficients& c, long n) {
-    for (long i = 0; i < n; ++i) {
-      const double in = x[i];
-      const double out = c.a0[i] * in + c.a1[i] * x1 + c.a2[i] * x2 - c.b1[i] * y1 - c.b2[i] * y2;
-      x2 = x1;
-      x1 = in;
-      y2 = y1;
-      y1 = out;
-      y[i] = out;
-    }
+    for (long i = 0; i < n; ++i) y[i] = step(x[i], c.a0[i], c.a1[i], c.a2[i], c.b1[i], c.b2[i]);
   }
 };
 

@@ -51,29 +51,32 @@ struct Crossover {
     recompute = false;
   }
 
+  // One sample of x split at f Hz into low and high.
+  void step(double x, double f, double sample_rate, double& low, double& high) {
+    if (recompute || f != last_frequency) design(f, sample_rate);
+    // A non-finite sample would stay in the histories for good: it counts as silence.
+    const double in = std::isfinite(x) ? x : 0.0;
+    const double l =
+        low_gain * (in + 3 * x1 + 3 * x2 + x3) + c1 * low1 + minus_c2 * low2 + c3 * low3;
+    const double h =
+        high_gain * (-in + 3 * x1 - 3 * x2 + x3) + c1 * high1 + minus_c2 * high2 + c3 * high3;
+    x3 = x2;
+    x2 = x1;
+    x1 = in;
+    low3 = low2;
+    low2 = low1;
+    low1 = l;
+    high3 = high2;
+    high2 = high1;
+    high1 = h;
+    low = l;
+    high = h;
+  }
+
   // n samples of x split at the per-sample frequency f (Hz) into low and high.
   void perform(const double* x, const double* f, double* low, double* high, long n,
                double sample_rate) {
-    for (long i = 0; i < n; ++i) {
-      if (recompute || f[i] != last_frequency) design(f[i], sample_rate);
-      // A non-finite sample would stay in the histories for good: it counts as silence.
-      const double in = std::isfinite(x[i]) ? x[i] : 0.0;
-      const double l = low_gain * (in + 3 * x1 + 3 * x2 + x3) + c1 * low1 + minus_c2 * low2 +
-                       c3 * low3;
-      const double h = high_gain * (-in + 3 * x1 - 3 * x2 + x3) + c1 * high1 +
-                       minus_c2 * high2 + c3 * high3;
-      x3 = x2;
-      x2 = x1;
-      x1 = in;
-      low3 = low2;
-      low2 = low1;
-      low1 = l;
-      high3 = high2;
-      high2 = high1;
-      high1 = h;
-      low[i] = l;
-      high[i] = h;
-    }
+    for (long i = 0; i < n; ++i) step(x[i], f[i], sample_rate, low[i], high[i]);
     if (n > 0) last_input = x1;
   }
 };

@@ -46,6 +46,11 @@ struct FilterCoefficients {
     set_up = true;
   }
 
+  // True when the next samples for these inputs are the cached coefficients, however many.
+  bool steady(double f, double g, double q, int t) const {
+    return !fresh && f == last_frequency && g == last_gain && q == last_q && t == last_type;
+  }
+
   // n samples of the coefficients for frequency f (Hz), gain g (linear), Q q and type t.
   void perform(double f, double g, double q, int t, const BiquadCoefficients& out, long n,
                double sample_rate) {

@@ -19,6 +19,15 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   };
   static constexpr double EQ_GAIN = 1.4;
 
+  // The inputs of the three generators: frequency (Hz), gain, Q, type.
+  struct Filter {
+    double f, g, q;
+    int t;
+  };
+  static constexpr Filter SHELF = {2500, 0.7, 0.7, int(ops::FilterType::Highshelf)};
+  static constexpr Filter PEAK = {2500, 2, 2.5, int(ops::FilterType::Peaking)};
+  static constexpr Filter DIP = {500, 0.5, 1.5, int(ops::FilterType::Peaking)};
+
   void assignDefaults() {
     numberobj_04 = {};
     numberobj_03 = {};
@@ -45,11 +54,16 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     const SampleValue* in[2];
     SampleValue* out[2];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    filtercoeff_tilde_01_perform(n);
-    filtercoeff_tilde_02_perform(n);
-    filtercoeff_tilde_03_perform(n);
-    equalise(in[1], eqRight.data(), biquad_tilde_06, biquad_tilde_05, biquad_tilde_04, n);
-    equalise(in[0], eqLeft.data(), biquad_tilde_03, biquad_tilde_02, biquad_tilde_01, n);
+    if (filtercoeff_01.steady(SHELF.f, SHELF.g, SHELF.q, SHELF.t) &&
+        filtercoeff_02.steady(PEAK.f, PEAK.g, PEAK.q, PEAK.t) &&
+        filtercoeff_03.steady(DIP.f, DIP.g, DIP.q, DIP.t)) {
+      equalise_steady(in[0], in[1], n);  // the cached coefficients for every sample
+    } else {
+      filtercoeff_tilde_01_perform(n);
+      filtercoeff_tilde_02_perform(n);
+      filtercoeff_tilde_03_perform(n);
+      equalise(in[0], in[1], n);
+    }
     renderRamp(linetilde_01, blend.data(), n);
     const double* c = blend.data();
     for (Index i = 0; i < n; ++i) out[1][i] = in[1][i] + c[i] * (eqRight[i] - in[1][i]);
@@ -60,16 +74,13 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   // The three generators: high shelf 2500 Hz (gain 0.7, slope 0.7), peak 2500 Hz (gain 2,
   // Q 2.5), peak 500 Hz (gain 0.5, Q 1.5).
   void filtercoeff_tilde_01_perform(Index n) {
-    filtercoeff_01.perform(2500, 0.7, 0.7, int(ops::FilterType::Highshelf), view(c01), long(n),
-                           sampleRate);
+    filtercoeff_01.perform(SHELF.f, SHELF.g, SHELF.q, SHELF.t, view(c01), long(n), sampleRate);
   }
   void filtercoeff_tilde_02_perform(Index n) {
-    filtercoeff_02.perform(2500, 2, 2.5, int(ops::FilterType::Peaking), view(c02), long(n),
-                           sampleRate);
+    filtercoeff_02.perform(PEAK.f, PEAK.g, PEAK.q, PEAK.t, view(c02), long(n), sampleRate);
   }
   void filtercoeff_tilde_03_perform(Index n) {
-    filtercoeff_03.perform(500, 0.5, 1.5, int(ops::FilterType::Peaking), view(c03), long(n),
-                           sampleRate);
+    filtercoeff_03.perform(DIP.f, DIP.g, DIP.q, DIP.t, view(c03), long(n), sampleRate);
   }
 
   // % box: the colour in percent, divided by 100 into the blend box.
@@ -97,13 +108,40 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     return {s[0].data(), s[1].data(), s[2].data(), s[3].data(), s[4].data()};
   }
 
-  // 500 Hz peak, 2500 Hz peak, high shelf, then the gain of 1.4.
-  void equalise(const SampleValue* x, double* eq, ops::Biquad& dip, ops::Biquad& peak,
-                ops::Biquad& shelf, Index n) {
-    dip.perform(x, eq, view(c03), long(n));
-    peak.perform(eq, eq, view(c02), long(n));
-    shelf.perform(eq, eq, view(c01), long(n));
-    for (Index i = 0; i < n; ++i) eq[i] = eq[i] * EQ_GAIN;
+  // Per channel: 500 Hz peak, 2500 Hz peak, high shelf, then the gain of 1.4, with the
+  // coefficient signals. Both channels in one pass: their six filters are independent.
+  void equalise(const SampleValue* left, const SampleValue* right, Index n) {
+    double* eq_l = eqLeft.data();
+    double* eq_r = eqRight.data();
+    for (Index i = 0; i < n; ++i) {
+      const double d[5] = {c03[0][i], c03[1][i], c03[2][i], c03[3][i], c03[4][i]};
+      const double p[5] = {c02[0][i], c02[1][i], c02[2][i], c02[3][i], c02[4][i]};
+      const double s[5] = {c01[0][i], c01[1][i], c01[2][i], c01[3][i], c01[4][i]};
+      eq_r[i] = chain(right[i], biquad_tilde_06, biquad_tilde_05, biquad_tilde_04, d, p, s);
+      eq_l[i] = chain(left[i], biquad_tilde_03, biquad_tilde_02, biquad_tilde_01, d, p, s);
+    }
+  }
+  // The same with the generators' cached coefficients, which every sample would carry.
+  void equalise_steady(const SampleValue* left, const SampleValue* right, Index n) {
+    const double d[5] = {filtercoeff_03.a0, filtercoeff_03.a1, filtercoeff_03.a2,
+                         filtercoeff_03.b1, filtercoeff_03.b2};
+    const double p[5] = {filtercoeff_02.a0, filtercoeff_02.a1, filtercoeff_02.a2,
+                         filtercoeff_02.b1, filtercoeff_02.b2};
+    const double s[5] = {filtercoeff_01.a0, filtercoeff_01.a1, filtercoeff_01.a2,
+                         filtercoeff_01.b1, filtercoeff_01.b2};
+    double* eq_l = eqLeft.data();
+    double* eq_r = eqRight.data();
+    for (Index i = 0; i < n; ++i) {
+      eq_r[i] = chain(right[i], biquad_tilde_06, biquad_tilde_05, biquad_tilde_04, d, p, s);
+      eq_l[i] = chain(left[i], biquad_tilde_03, biquad_tilde_02, biquad_tilde_01, d, p, s);
+    }
+  }
+  static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
+                      const double* d, const double* p, const double* s) {
+    x = dip.step(x, d[0], d[1], d[2], d[3], d[4]);
+    x = peak.step(x, p[0], p[1], p[2], p[3], p[4]);
+    x = shelf.step(x, s[0], s[1], s[2], s[3], s[4]);
+    return x * EQ_GAIN;
   }
 
   std::array<ops::FilterCoefficients*, 3> generators() {

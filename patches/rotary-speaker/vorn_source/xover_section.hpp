@@ -46,14 +46,15 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
     SampleValue* out[4];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     renderRamp(linetilde_01, frequency.data(), n);
-    cross_tilde_02_perform(in[1], frequency.data(), out[1], out[3], n);
-    cross_tilde_01.perform(in[0], frequency.data(), out[0], out[2], long(n), sampleRate);
+    // Right and left split in one pass: their filters are independent.
+    const double* f = frequency.data();
+    for (Index i = 0; i < n; ++i) {
+      cross_tilde_02.step(in[1][i], f[i], sampleRate, out[1][i], out[3][i]);
+      cross_tilde_01.step(in[0][i], f[i], sampleRate, out[0][i], out[2][i]);
+    }
+    if (n > 0) cross_tilde_02.last_input = cross_tilde_02.x1;
+    if (n > 0) cross_tilde_01.last_input = cross_tilde_01.x1;
     sampleCount += n;
-  }
-
-  void cross_tilde_02_perform(const SampleValue* x, const SampleValue* f, SampleValue* low,
-                              SampleValue* high, Index n) {
-    cross_tilde_02.perform(x, f, low, high, long(n), sampleRate);
   }
 
   // % box: 0..100, mapped to Hz.
