@@ -36,3 +36,20 @@ TEST(EqualPowerCrossfade, TheSideThatIsOffStillReachesTheSum) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EqualPowerCrossfade, KeptGainsGiveTheSameSamples) {
+  ops::EqualPowerCrossfade fade;
+  const double xs[] = {0, 0, 0.25, 0.25, 0.5, 1, 1.5, -0.5, NAN, 0.75, 0.75};
+  for (double x : xs) {
+    SCOPED_TRACE(x);
+    const double got = fade.process(0.3, -0.8, x), want = ops::equal_power_crossfade(0.3, -0.8, x);
+    if (std::isnan(want))
+      EXPECT_TRUE(std::isnan(got));
+    else
+      EXPECT_EQ(got, want);
+  }
+}
+
+}  // namespace

@@ -5,41 +5,11 @@
 
 #include <cmath>
 
+#include "operators/equal_power_crossfade.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
 
 namespace VORN::rotary {
-
-// Equal-power crossfade of a and b by position x per sample: x <= 0 gives a, x >= 1 gives b,
-// between them the gains cos(x pi/2) and cos((x - 1) pi/2); a NaN position gives silence.
-// The gains of the last position are kept, so a resting position costs no cosine.
-struct EqualPowerGains {
-  double position = 0, a = 1, b = 0;
-
-  void follow(double x) {
-    constexpr double HALF_PI = 1.5707963267948966;
-    if (x == position) return;
-    position = x;
-    if (x > 1) {
-      a = 0;
-      b = 1;
-    } else if (x < 0) {
-      a = 1;
-      b = 0;
-    } else {
-      a = x < 1 ? std::cos(x * HALF_PI) : 0.0;
-      b = x > 0 ? std::cos((x - 1) * HALF_PI) : 0.0;
-    }
-  }
-};
-
-inline void equal_power_crossfade(const double* a, const double* b, const double* x,
-                                  double* out, long n, EqualPowerGains& gains) {
-  for (long i = 0; i < n; ++i) {
-    gains.follow(x[i]);
-    out[i] = a[i] * gains.a + b[i] * gains.b;
-  }
-}
 
 // The ramp and the per-block crossfade both sections share.
 template <class Self>
@@ -58,8 +28,9 @@ class Crossfade : public Section<Self> {
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     if (n > 0) {
       this->renderRamp(linetilde_01, ramp.data(), n);
-      equal_power_crossfade(in[0], in[2], ramp.data(), out[0], long(n), gains);
-      equal_power_crossfade(in[1], in[3], ramp.data(), out[1], long(n), gains);
+      const double* x = ramp.data();
+      for (Index i = 0; i < n; ++i) out[0][i] = crossfade.process(in[0][i], in[2][i], x[i]);
+      for (Index i = 0; i < n; ++i) out[1][i] = crossfade.process(in[1][i], in[3][i], x[i]);
     }
     this->sampleCount += n;
   }
@@ -67,7 +38,7 @@ class Crossfade : public Section<Self> {
  protected:
   ops::Line linetilde_01 = tenMillisecondRamp(0);
   SignalBuffer ramp;
-  EqualPowerGains gains;
+  ops::EqualPowerCrossfade crossfade;
 };
 
 class VORNSubpatcher_1064 : public Crossfade<VORNSubpatcher_1064> {
