@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -50,6 +53,38 @@ struct Param {
   // Normalized value last reported by the runner, with its arrival time.
   std::optional<std::pair<double, std::chrono::steady_clock::time_point>> pending;
   midi::Rgb knob_colour{};  // grey level of its knob LED
+
+  // The parameters of one instance (runner index `instance`) from its "params" tree entry,
+  // ascending by runner index; none when any of them is malformed.
+  static std::optional<std::vector<Param>> parse_all(std::size_t instance,
+                                                     const nlohmann::json& entry);
+  // Appends the parameters below item (groups are walked recursively, keys in ascending
+  // order); false when the tree is malformed.
+  static bool get_all(std::size_t instance, const nlohmann::json& item, std::vector<Param>& list);
+
+  bool is_number() const { return std::holds_alternative<Number>(detail); }
+  // The value as the parameter pages show it: "0.500", "on", or the selected text.
+  std::string render_value() const;
+  // A text value from the runner: a bool's "1"/other, an enumeration's value text.
+  void update_s(std::string_view text);
+  // Stores new metadata (re-reading a metadata step); true when the hidden state changed.
+  bool set_meta(nlohmann::json new_meta);
+  bool hidden() const;
+  bool visible() const { return !hidden(); }
+  // A normalized value reported by the runner: colours the knob at once; the knob code
+  // adopts it as `normalized` once it has rested.
+  void set_norm_pending(double value,
+                        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 };
+
+// The grey of a knob LED for a normalized value: 10 at 0 rising to 255 at 1.
+midi::Rgb knob_colour(double normalized);
+
+// The own knob step that metadata gives: its numeric "delta", bounded to 0..1.
+std::optional<double> meta_delta(const nlohmann::json& meta);
+
+// The position of the first parameter of the instance (runner index) with that name.
+std::optional<std::size_t> find_by_name(std::span<const Param> params, std::size_t instance,
+                                        std::string_view name);
 
 }  // namespace param

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,7 +18,17 @@ struct Dataref {
   std::optional<std::string> value;  // what the runner reports, e.g. the loaded file; none = empty
   nlohmann::json meta;               // null when none
   std::optional<std::string> shm;    // shared-memory image of its user-view layer
+
+  // Stores new metadata; true when the hidden state changed.
+  bool set_meta(nlohmann::json new_meta);
+  bool hidden() const;
+  // The user view its layer belongs to: the metadata's numeric "view", whole and >= 0
+  // (fractions truncated, negative values and NaN as 0); none without one.
+  std::optional<uint64_t> view_index() const;
 };
+
+struct PatcherInst;
+using InstanceMap = std::map<std::size_t, PatcherInst>;  // by runner index, ascending
 
 struct PatcherInst {
   std::string name;
@@ -27,6 +38,14 @@ struct PatcherInst {
   std::map<std::string, Dataref> data_refs;   // by name, ascending
   std::vector<std::string> visible_datarefs;  // names of the data references not hidden
   std::size_t index = 0;                      // runner index
+
+  // Every instance of a "/vorn/inst" reply; none when the tree is malformed (no "CONTENTS"
+  // object, an instance without a "name" string or without "params"). Keys that are not
+  // numbers ("control") are skipped.
+  static std::optional<InstanceMap> parse_all(const nlohmann::json& tree);
+  // The alias, else "2: synth" for runner index 2 and name synth.
+  std::string alias_or_index_name() const;
+  void update_visible_datarefs();
 };
 
 }  // namespace patcher

@@ -1,0 +1,112 @@
+// The seven reads of the runner's tree and what each makes of its reply.
+#include "oscquery/reads.hpp"
+
+#include <iostream>
+
+#include "oscquery/records.hpp"
+
+namespace oscquery {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// The body as free-form JSON; none when there was no reply or it is not JSON.
+std::optional<Json> parse_reply(const Reply& reply) {
+  if (!reply) return std::nullopt;
+  Json value = Json::parse(*reply, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+// value["VALUE"] when it is a string.
+std::optional<std::string> string_value(const Json& value) {
+  if (!value.is_object()) return std::nullopt;
+  const auto found = value.find("VALUE");
+  if (found == value.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+}  // namespace
+
+std::optional<std::string> version_from_reply(const Reply& reply) {
+  const auto value = parse_reply(reply);
+  return value ? string_value(*value) : std::nullopt;
+}
+
+std::optional<Names> string_range_from_reply(const Reply& reply) {
+  if (!reply) return std::nullopt;
+  auto range = read_string_range(std::string_view(*reply));
+  if (!range) return std::nullopt;
+  if (!range->range) return Names{};
+  return std::move(range->range->vals);
+}
+
+std::optional<patcher::InstanceMap> instances_from_reply(const Reply& reply) {
+  if (!reply) {
+    std::cerr << "err getting instances\n";
+    return std::nullopt;
+  }
+  const auto value = parse_reply(reply);
+  if (!value) return std::nullopt;
+  auto instances = patcher::PatcherInst::parse_all(*value);
+  if (!instances) std::cerr << "err parsing instances\n";
+  return instances;
+}
+
+std::optional<std::optional<std::string>> current_set_name_from_reply(const Reply& reply) {
+  if (!reply) {
+    std::cerr << "err getting current set name\n";
+    return std::nullopt;
+  }
+  const auto value = parse_reply(reply);
+  if (!value) return std::nullopt;
+  return std::optional<std::optional<std::string>>(string_value(*value));
+}
+
+std::optional<std::vector<view::ParamView>> views_from_reply(const Reply& reply) {
+  if (!reply) return std::vector<view::ParamView>{};
+  const auto value = parse_reply(reply);
+  if (!value) return std::nullopt;
+  return view::ParamView::parse_all(*value);
+}
+
+std::optional<Names> patcher_names_from_reply(const Reply& reply) {
+  const auto value = parse_reply(reply);
+  if (!value) return std::nullopt;
+  const auto list = read_patcher_list(*value);
+  if (!list) return std::nullopt;
+  Names names;
+  if (list->contents) {
+    for (const auto& [name, entry] : *list->contents) names.push_back(name);
+  }
+  return names;
+}
+
+asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint) {
+  co_return version_from_reply(co_await http_get(endpoint, std::string(VERSION_PATH)));
+}
+
+asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint,
+                                                       std::string path) {
+  co_return string_range_from_reply(co_await http_get(endpoint, path));
+}
+
+asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint) {
+  co_return instances_from_reply(co_await http_get(endpoint, std::string(INSTANCES_PATH)));
+}
+
+asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(
+    Endpoint endpoint) {
+  co_return current_set_name_from_reply(co_await http_get(endpoint, std::string(CURRENT_SET_NAME_PATH)));
+}
+
+asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(Endpoint endpoint) {
+  co_return views_from_reply(co_await http_get(endpoint, std::string(VIEWS_PATH)));
+}
+
+asio::awaitable<std::optional<Names>> get_patcher_names(Endpoint endpoint) {
+  co_return patcher_names_from_reply(co_await http_get(endpoint, std::string(PATCHERS_PATH)));
+}
+
+}  // namespace oscquery

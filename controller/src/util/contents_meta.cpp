@@ -1,0 +1,18 @@
+// The metadata a tree entry of the runner carries.
+#include "util/contents_meta.hpp"
+
+namespace util {
+
+std::optional<nlohmann::json> parse_contents_meta(const nlohmann::json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const auto meta = entry.find("meta");
+  if (meta == entry.end() || !meta->is_object()) return std::nullopt;
+  const auto value = meta->find("VALUE");
+  if (value == meta->end() || !value->is_string()) return std::nullopt;
+  nlohmann::json parsed = nlohmann::json::parse(value->get_ref<const std::string&>(), nullptr,
+                                                /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace util
