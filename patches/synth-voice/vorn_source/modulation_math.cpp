@@ -1,0 +1,135 @@
+// The modulation sums and the amplitude LFO.
+#include "modulation_math.hpp"
+
+#include <cmath>
+
+namespace VORN::synth {
+
+namespace {
+
+const char* outportOf(ModulationMath::Kind kind) {
+  switch (kind) {
+    case ModulationMath::Kind::PulseWidth: return "oscillator_pulse_width_modulated";
+    case ModulationMath::Kind::PitchOffset: return "oscillator_pitch_offset_modulated";
+    case ModulationMath::Kind::FilterFrequency: return "filter_frequency_modulated";
+  }
+  return "";
+}
+
+double clamp01(double s) { return s > 1 ? 1 : (s < 0 ? 0 : s); }
+
+}  // namespace
+
+ModulationMath::ModulationMath(Kind k) : ReportingSection(outportOf(k)), kind(k) {}
+
+void ModulationMath::assignDefaults() {
+  resetBlockState();
+  resetReport();
+  inletOperand = 0.5;
+}
+
+void ModulationMath::prepareToProcess(number rate, Index maxBlock, bool force) {
+  prepareVoiceBlock(rate, maxBlock, force, base, envAmount, lfoAmount);
+  prepareSections(rate, maxBlock, force);
+}
+
+void ModulationMath::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                             Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* env = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* lfo = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* const ramps[] = {base.data(), envAmount.data(), lfoAmount.data()};
+  for (int k = 0; k < 3; ++k) slews[k].process(nullptr, 0, &ramps[k], 1, n);
+  const SampleValue* b = base.data();
+  const SampleValue* e = envAmount.data();
+  const SampleValue* l = lfoAmount.data();
+  SampleValue* x = base.data();  // the control value replaces the base, for the report
+  switch (kind) {
+    case Kind::PulseWidth:
+      for (Index i = 0; i < n; ++i) x[i] = clamp01(l[i] * lfo[i] + (e[i] * env[i] + b[i]));
+      for (Index i = 0; i < n; ++i) out[i] = 1 - x[i];
+      break;
+    case Kind::PitchOffset:
+      for (Index i = 0; i < n; ++i) x[i] = clamp01(l[i] * lfo[i] + (e[i] * env[i] + b[i]));
+      for (Index i = 0; i < n; ++i) out[i] = x[i];
+      break;
+    case Kind::FilterFrequency:
+      for (Index i = 0; i < n; ++i) x[i] = clamp01((e[i] * env[i] + l[i] * lfo[i]) + b[i]);
+      for (Index i = 0; i < n; ++i) out[i] = x[i];
+      break;
+  }
+  report(x, n);
+  endBlock(n);
+}
+
+// Pulse width halves its amounts, pitch centres its normalized amounts, the cutoff takes them
+// as they are.
+double ModulationMath::amount(double v) const {
+  switch (kind) {
+    case Kind::PulseWidth: return v * inletOperand;
+    case Kind::PitchOffset: return v - inletOperand;
+    case Kind::FilterFrequency: return v;
+  }
+  return v;
+}
+
+void ModulationMath::base_set(double v, MillisecondTime callerTime) {
+  updateTime(callerTime);
+  slews[0].slew_target_set(v, currentTime);
+}
+
+void ModulationMath::env_amount_set(double v, MillisecondTime callerTime) {
+  updateTime(callerTime);
+  slews[1].slew_target_set(amount(v), currentTime);
+}
+
+void ModulationMath::lfo_amount_set(double v, MillisecondTime callerTime) {
+  updateTime(callerTime);
+  slews[2].slew_target_set(amount(v), currentTime);
+}
+
+void ModulationMath::slew_time_set(double ms, MillisecondTime callerTime) {
+  for (Slew& slew : slews) {
+    updateTime(callerTime);
+    slew.slew_time_set(ms, currentTime);
+  }
+}
+
+void VORNSubpatcher_316::assignDefaults() {
+  resetBlockState();
+  resetReport();
+  amountScale = 0.5;
+}
+
+void VORNSubpatcher_316::prepareToProcess(number rate, Index maxBlock, bool force) {
+  prepareVoiceBlock(rate, maxBlock, force, output, modulation);
+  prepareSections(rate, maxBlock, force);
+}
+
+void VORNSubpatcher_316::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                 Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* level = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* lfo = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* a = output.data();
+  slew.process(nullptr, 0, &a, 1, n);
+  for (Index i = 0; i < n; ++i) modulation[i] = (1 - std::fabs(a[i])) + a[i] * lfo[i];
+  for (Index i = 0; i < n; ++i) a[i] = modulation[i] * level[i];
+  report(a, n);
+  for (Index i = 0; i < n; ++i) out[i] = a[i];
+  endBlock(n);
+}
+
+void VORNSubpatcher_316::amount_set(double v, MillisecondTime callerTime) {
+  updateTime(callerTime);
+  slew.slew_target_set(v * amountScale, currentTime);
+}
+
+void VORNSubpatcher_316::slew_time_set(double ms, MillisecondTime callerTime) {
+  updateTime(callerTime);
+  slew.slew_time_set(ms, currentTime);
+}
+
+}  // namespace VORN::synth

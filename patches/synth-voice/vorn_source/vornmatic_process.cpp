@@ -1,0 +1,118 @@
+// The voice's block: sections and operators in their fixed order, from the glided note to the
+// filtered, enveloped output.
+#include <cmath>
+
+#include "operators/bandlimited_oscillators.hpp"
+#include "vornmatic.hpp"
+
+namespace VORN {
+
+using Voice = vornmatic<EXTERNALENGINE>;
+
+namespace {
+
+// Rate control (0..1) to the LFO rate: 0.1 + 999.9 x^8 Hz.
+double lfoRateOf(double x) {
+  if (x > 1) x = 1;
+  if (!(x > 0)) return 0.1;
+  return 0.1 + 999.9 * std::exp(8 * std::log(std::fmax(x, 1e-10)));
+}
+
+// Pitch control (0..1) to semitones, -48 .. 48.
+double pitchOffsetOf(double x) { return x > 1 ? 48 : (x < 0 ? -48 : 96 * x - 48); }
+
+// Cutoff control (0..1) to 20 Hz .. 20480 Hz, ten octaves; a control that is not a number gives
+// 0, which the cutoff clamp raises to 20 Hz.
+double cutoffOf(double x) {
+  const double hz = x > 1 ? 20480 : (x < 0 ? 20 : 20 * std::exp2(10 * x));
+  return std::isfinite(hz) ? hz : 0;
+}
+
+}  // namespace
+
+void Voice::envelope(ops::Adsr& env, ops::EventSignal& attack, SampleValue* out, Index n) {
+  const ops::Adsr::Block block = env.begin_block(sampleRate);
+  for (Index i = 0; i < n; ++i) {
+    out[i] = env.next(block, gateSignal.read(int64_t(i)), attack.read(int64_t(i)), sampleRate);
+  }
+  attack.end_block();
+}
+
+void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                    Index numOutputs, Index n) {
+  // A block above the prepared maximum would overrun the signal buffers: run it in pieces.
+  if (splitOversizedBlock<1>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
+                             [this](auto ins, Index ni, auto outs, Index no, Index len) {
+                               process(ins, ni, outs, no, len);
+                             }))
+    return;
+  vectorSize = n;
+  updateTime(getEngine()->getCurrentTime());
+  SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  auto run = [n](auto& section, const SampleValue* in0, const SampleValue* in1, SampleValue* o) {
+    const SampleValue* ins[] = {in0, in1};
+    section.process(ins, 2, &o, 1, n);
+  };
+
+  run(glide, nullptr, nullptr, glideNote.data());
+  monoVoicing.process(nullptr, 0, nullptr, 0, n);
+  run(slew3, nullptr, nullptr, pulseLevel.data());
+  run(resetTrig1, nullptr, nullptr, pulseReset.data());
+  run(slew2, nullptr, nullptr, sawLevel.data());
+  run(resetTrig, nullptr, nullptr, sawReset.data());
+  run(slew1, nullptr, nullptr, noiseLevel.data());
+  for (Index i = 0; i < n; ++i) {
+    const double white = double(xoshiro_next(noise_01) >> 11) * 0x1.0p-52 - 1;  // [-1, 1)
+    noiseLevel[i] = white * noiseLevel[i];  // the noise part
+  }
+
+  // The envelopes read the gate signal sample by sample; it ends its block after both.
+  envelope(adsr_01, ampAttack, ampEnvelope.data(), n);
+  run(slew, nullptr, nullptr, level.data());
+  for (Index i = 0; i < n; ++i) level[i] = ampEnvelope[i] * level[i];
+  envelope(adsr_02, modAttack, modEnvelope.data(), n);
+  gateSignal.end_block();
+
+  run(lfoFrequencyMath, modEnvelope.data(), nullptr, lfoRate.data());
+  for (Index i = 0; i < n; ++i) lfoRate[i] = lfoRateOf(lfoRate[i]);
+  run(lfoShape, lfoRate.data(), nullptr, lfo.data());
+  run(amplitudeLfoMath, level.data(), lfo.data(), ampFactor.data());
+  run(pulseWidthMath, modEnvelope.data(), lfo.data(), pulseWidth.data());
+  run(pitchOffsetMath, modEnvelope.data(), lfo.data(), pitch.data());
+  for (Index i = 0; i < n; ++i) pitch[i] = pitchOffsetOf(pitch[i]) + glideNote[i];  // note 1
+
+  oscillators(n);
+
+  run(filterFrequencyMath, modEnvelope.data(), lfo.data(), cutoff.data());
+  for (Index i = 0; i < n; ++i) cutoff[i] = cutoffOf(cutoff[i]);
+  run(nyquistClamp1, cutoff.data(), nullptr, cutoff.data());
+  gen_02.perform(mix.data(), cutoff.data(), resonance, filtered.data(), long(n), sampleRate);
+  for (Index i = 0; i < n; ++i) out[i] = filtered[i] * ampFactor[i];
+  sampleCount += n;
+}
+
+// Saw (note 1 + fine + coarse detune) and pulse (note 1, width from its section) into the mix,
+// each frequency clamped, each phase restarted by its reset signal.
+void Voice::oscillators(Index n) {
+  auto run = [n](auto& section, const SampleValue* in, SampleValue* o) {
+    section.process(&in, 1, &o, 1, n);
+  };
+  for (Index i = 0; i < n; ++i)
+    frequency[i] = mtof_tilde_02.convert((pitch[i] + sawFineDetune) + sawDetune);
+  run(nyquistClamp2, frequency.data(), frequency.data());
+  for (Index i = 0; i < n; ++i) {
+    const double f = frequency[i];
+    const double x = phasor_02.next(sawReset[i], f);
+    mix[i] = ops::bandlimited_saw(x, sampleRate == 0 ? 0 : f / sampleRate) * sawLevel[i];
+  }
+  for (Index i = 0; i < n; ++i) frequency[i] = mtof_tilde_01.convert(pitch[i]);
+  run(nyquistClamp, frequency.data(), frequency.data());
+  for (Index i = 0; i < n; ++i) {
+    const double f = frequency[i];
+    const double x = phasor_01.next(pulseReset[i], f);
+    const double pulse = ops::bandlimited_pulse(x, pulseWidth[i], sampleRate == 0 ? 0 : f / sampleRate);
+    mix[i] = (mix[i] + pulse * pulseLevel[i]) + noiseLevel[i];  // saw + pulse + noise parts
+  }
+}
+
+}  // namespace VORN
