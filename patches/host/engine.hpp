@@ -56,6 +56,7 @@ struct ScheduledEvent {
     TimeSignature    // index / value: numerator / denominator
   };
   static constexpr std::size_t MAX_LIST = 16;
+  static constexpr std::size_t MAX_MIDI = 16;  // bytes of one MIDI event (running status)
   double time = 0;
   std::uint64_t sequence = 0;  // ties keep the order of scheduling
   Kind kind = Kind::Clock;
@@ -66,7 +67,7 @@ struct ScheduledEvent {
   VORN::MessageTag tag = 0;
   VORN::MessageTag object = 0;
   std::uint8_t length = 0;  // MIDI bytes or list values
-  std::uint8_t midi[3] = {};
+  std::uint8_t midi[MAX_MIDI] = {};
   double list[MAX_LIST] = {};
 };
 

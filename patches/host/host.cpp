@@ -177,7 +177,7 @@ void Host::send_midi(double time_ms, const std::uint8_t* bytes, std::size_t leng
   ScheduledEvent event;
   event.kind = ScheduledEvent::Kind::Midi;
   event.index = port;
-  event.length = std::uint8_t(std::min<std::size_t>(length, 3));
+  event.length = std::uint8_t(std::min(length, ScheduledEvent::MAX_MIDI));
   std::memcpy(event.midi, bytes, event.length);
   engine_.schedule(event, time_ms);
 }
