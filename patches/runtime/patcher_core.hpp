@@ -2,7 +2,9 @@
 // neutral answers, "valin"/"format"/"bangin" routing to its number boxes and buttons, tag
 // lookup, and the walks over its sections. Self is the generated class (CRTP); it may declare
 //   static constexpr PatcherShape SHAPE;                 port and channel counts (default 0)
-//   static constexpr TagEntry TAGS[];                    tag texts of its own objects
+//   static constexpr TagEntry TAGS[];                    tag texts of its own objects and words
+//                                                        (those of boxes and buttons come with
+//                                                        NUMBER_BOXES and BUTTONS)
 //   static constexpr NumberBoxRow<Self> NUMBER_BOXES[];  boxes reached by "valin" and "format"
 //   static constexpr ButtonRow<Self> BUTTONS[];          buttons reached by "bangin"
 //   auto sections();  its children in child order, a std::tuple of SectionEntry
@@ -23,7 +25,7 @@ template <class Self>
 class PatcherCore : public PatcherInterfaceImpl {
  public:
   static constexpr PatcherShape SHAPE = {};
-  static constexpr bool VALIN_KEEPS_VALUE_ON_NAN = false;
+  static constexpr ValinGuard VALIN_GUARD = ValinGuard::None;
 
   Index getNumMidiInputPorts() const override { return Self::SHAPE.midiInputs; }
   Index getNumMidiOutputPorts() const override { return Self::SHAPE.midiOutputs; }
@@ -40,17 +42,15 @@ class PatcherCore : public PatcherInterfaceImpl {
   bool hasFixedVectorSize() const override { return false; }
   MillisecondTime getPatcherTime() const override { return currentTime; }
 
-  // "valin" gives a box its value, "format" its display format; then every section in child
-  // order. The top's boxes follow its parameters: there a NaN is dropped and the box keeps its
-  // value; a section's box takes what comes as its own operator says.
+  // "valin" gives a box its value (as far as Self::VALIN_GUARD lets it through), "format" its
+  // display format; then every section in child order.
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     updateTime(time);
     if constexpr (requires { Self::NUMBER_BOXES; }) {
       for (const NumberBoxRow<Self>& row : Self::NUMBER_BOXES) {
         if (row.objectId != objectId) continue;
-        if (tag == TAG_VALIN && !(Self::VALIN_KEEPS_VALUE_ON_NAN && std::isnan(payload)))
-          (self().*row.set)(payload);
+        if (tag == TAG_VALIN && valinPasses(payload)) (self().*row.set)(payload);
         if (tag == TAG_FORMAT && row.box) (self().*row.box).set_format(payload);
       }
     }
@@ -88,10 +88,15 @@ class PatcherCore : public PatcherInterfaceImpl {
     processOutletAtCurrentTime(sender, index, value);
   }
 
-  // The class's own tag table, then each section's; null when none holds the tag.
+  // The class's own tag table (and the words of its number boxes and buttons), then each
+  // section's; null when none holds the tag.
   ConstCharPointer resolveTag(MessageTag tag) const override {
     if constexpr (requires { Self::TAGS; })
       if (const char* text = findTag(Self::TAGS, tag)) return text;
+    if constexpr (requires { Self::NUMBER_BOXES; })
+      if (const char* text = findTag(NUMBER_BOX_WORDS, tag)) return text;
+    if constexpr (requires { Self::BUTTONS; })
+      if (const char* text = findTag(BUTTON_WORDS, tag)) return text;
     const char* found = nullptr;
     const_cast<PatcherCore*>(this)->forEachSection([&](auto& s, const char*) {
       if (!found) found = s.resolveTag(tag);
@@ -144,28 +149,37 @@ class PatcherCore : public PatcherInterfaceImpl {
   }
 
   // Signal buffers grow when the maximum block grows (or were never allocated); a new block
-  // size or rate is stored. True when they changed: the operators must be prepared again.
+  // size or rate is stored. True on a change and on the first call: the operators must be
+  // prepared again.
   template <class... Buffers>
   bool prepareBlockState(number rate, Index maxBlock, Buffers&... buffers) {
     if (maxBlock > maxBlockSize || !didAllocateSignals) {
       (buffers.resize(maxBlock), ...);
       didAllocateSignals = true;
     }
-    if (rate == sampleRate && maxBlock == maxBlockSize) return false;
-    maxBlockSize = vectorSize = maxBlock;
-    sampleRate = rate;
-    invSampleRate = 1 / rate;
-    return true;
+    const bool changed = rate != sampleRate || maxBlock != maxBlockSize;
+    if (changed) {
+      maxBlockSize = vectorSize = maxBlock;
+      sampleRate = rate;
+      invSampleRate = 1 / rate;
+    }
+    const bool again = changed || !wasPrepared;
+    wasPrepared = true;
+    return again;
   }
 
   // Every number box's "setup" announcement, in the order given.
   void announceNumberBoxes(std::initializer_list<MessageTag> objectIds) {
     for (MessageTag id : objectIds) getEngine()->sendNumMessage(TAG_SETUP, id, 1, currentTime);
   }
+  // An object's "valout" report of v.
+  void sendValout(MessageTag objectId, number v) {
+    getEngine()->sendNumMessage(TAG_VALOUT, objectId, v, currentTime);
+  }
   // A box takes v, reports what it holds as "valout" and returns it for what follows.
   number showNumber(ops::NumberBox& box, MessageTag objectId, number v) {
     v = box.set(v);
-    getEngine()->sendNumMessage(TAG_VALOUT, objectId, v, currentTime);
+    sendValout(objectId, v);
     return v;
   }
   // A button's "bangout".
@@ -190,7 +204,21 @@ class PatcherCore : public PatcherInterfaceImpl {
   number sampleRate = 44100;
   number invSampleRate = 1 / 44100.0;
   bool didAllocateSignals = false;
+  bool wasPrepared = false;
   bool isInitialized = false;
+
+ private:
+  static bool valinPasses(number v) {
+    switch (Self::VALIN_GUARD) {
+      case ValinGuard::DropNaN:
+        return !std::isnan(v);
+      case ValinGuard::DropNonFinite:
+        return std::isfinite(v);
+      case ValinGuard::None:
+        break;
+    }
+    return true;
+  }
 };
 
 }  // namespace VORN

@@ -42,6 +42,11 @@ struct ControlChange {
   number scale = MIDI_SCALE;
 };
 
+// What "valin" lets through to a box's setter: everything (the box's own operator decides), all
+// but a NaN (the boxes that follow a top's parameters: the value stays), or finite values only
+// (boxes whose successors must never see an infinity).
+enum class ValinGuard { None, DropNaN, DropNonFinite };
+
 // A number box that "valin" (with its setter) and "format" (on its box) reach by object id.
 // box may be null for a box whose format nobody sets.
 template <class Self>

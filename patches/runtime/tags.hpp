@@ -30,6 +30,11 @@ struct TagEntry {
   const char* text;
 };
 
+// The words every class with number boxes, or with buttons, resolves.
+inline constexpr TagEntry NUMBER_BOX_WORDS[] = {
+    {TAG_VALIN, "valin"}, {TAG_VALOUT, "valout"}, {TAG_FORMAT, "format"}, {TAG_SETUP, "setup"}};
+inline constexpr TagEntry BUTTON_WORDS[] = {{TAG_BANGIN, "bangin"}, {TAG_BANGOUT, "bangout"}};
+
 // The text of tag in a table, or null when the table does not hold it.
 template <std::size_t N>
 constexpr const char* findTag(const TagEntry (&table)[N], MessageTag tag) {

@@ -32,7 +32,7 @@ class TopPatcher : public PatcherCore<Self> {
  public:
   static constexpr Index NUM_PARAMETERS = NumParameters;
   static constexpr bool PARAMETERS_START_AT_ZERO = false;
-  static constexpr bool VALIN_KEEPS_VALUE_ON_NAN = true;
+  static constexpr ValinGuard VALIN_GUARD = ValinGuard::DropNaN;
 
   // Parameter slots. Sections hold no parameters: indices past the own ones are neutral.
   Index getNumParameters() const override { return NumParameters; }

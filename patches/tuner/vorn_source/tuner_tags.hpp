@@ -52,12 +52,6 @@ constexpr ClockId CLOCK_ONSET = 0x211F30BD;
 constexpr ClockId CLOCK_GAIN_RAMP_END = 0xFC4D4C4F;
 
 constexpr TagEntry TOP_TAGS[] = {
-    {TAG_VALOUT, "valout"},
-    {TAG_VALIN, "valin"},
-    {TAG_FORMAT, "format"},
-    {TAG_SETUP, "setup"},
-    {TAG_BANGIN, "bangin"},
-    {TAG_BANGOUT, "bangout"},
     {TAG_PITCH, "pitch"},
     {TAG_CENTS, "cents"},
     {TAG_VELOCITY, "velocity"},
@@ -79,12 +73,6 @@ constexpr TagEntry TOP_TAGS[] = {
 };
 
 constexpr TagEntry CONVERT_TAGS[] = {
-    {TAG_VALOUT, "valout"},
-    {TAG_VALIN, "valin"},
-    {TAG_FORMAT, "format"},
-    {TAG_SETUP, "setup"},
-    {TAG_BANGIN, "bangin"},
-    {TAG_BANGOUT, "bangout"},
     {OBJ_CONVERT_NUMBER_2, "Convert/number_obj-2"},
     {OBJ_CONVERT_NUMBER_12, "Convert/number_obj-12"},
     {OBJ_CONVERT_NUMBER_13, "Convert/number_obj-13"},

@@ -44,9 +44,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static constexpr ParameterIndex PRESET_WRITE_ORDER[] = {0, 2, 1};  // gain, smooth, thresh
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, signal_01,
-                                           signal_02);
-    if (changed || force) {
+    if (prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, signal_01, signal_02) || force) {
       onepole_01.reset();
       onepole_02.reset();
       fzero_01.write_position = 0;

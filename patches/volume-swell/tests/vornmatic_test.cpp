@@ -132,20 +132,35 @@ TEST(Vornmatic, SetterClampsAndNotifiesChangesOnce) {
   EXPECT_EQ(swell.host().engine().state_changes(), changes + 1);
 }
 
-TEST(Vornmatic, IgnoresNonFiniteParameterValues) {
+TEST(Vornmatic, NaNKeepsAParameterAndAnInfinityIsClampedToItsRange) {
   SwellHost swell;
   swell.host().set_parameter(TIME, 40, 0);
   swell.silence(128);
   const auto before = swell.sent.size();
-  for (double wild : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-    swell.host().set_parameter(TIME, wild, swell.host().now_ms());
-    swell.host().set_parameter_normalized(TIME, wild, swell.host().now_ms());
-  }
+  swell.host().set_parameter(TIME, std::nan(""), swell.host().now_ms());
+  swell.host().set_parameter_normalized(TIME, std::nan(""), swell.host().now_ms());
   swell.host().send_number(sdbm("valin"), sdbm("number_obj-119"), std::nan(""),
                            swell.host().now_ms());
   swell.silence(128);
   EXPECT_EQ(swell.patcher().getParameterValue(TIME), 40);
   EXPECT_EQ(swell.sent.size(), before);
+
+  struct Case {
+    bool normalized;
+    double value, stored;
+  };
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  const Case CASES[] = {{false, INF, 100}, {false, -INF, 0}, {true, INF, 100}, {true, -INF, 0}};
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(testing::Message() << c.normalized << " " << c.value);
+    swell.host().set_parameter(TIME, 40, swell.host().now_ms());
+    if (c.normalized)
+      swell.host().set_parameter_normalized(TIME, c.value, swell.host().now_ms());
+    else
+      swell.host().set_parameter(TIME, c.value, swell.host().now_ms());
+    swell.silence(128);
+    EXPECT_EQ(swell.patcher().getParameterValue(TIME), c.stored);
+  }
 }
 
 TEST(Vornmatic, ControlChangesSetTheirParameters) {

@@ -9,31 +9,30 @@
 #include "operators/peak_stage.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/toggle.hpp"
-#include "section.hpp"
+#include "runtime/vorn.hpp"
+#include "tags.hpp"
 
 namespace VORN {
 
-class VORNSubpatcher_877 final : public swell::Section {
+class VORNSubpatcher_877 final : public SectionPatcher<VORNSubpatcher_877> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.inputChannels = 2};
+  static constexpr ValinGuard VALIN_GUARD = ValinGuard::DropNonFinite;
   static constexpr ClockId LEVEL_PEAK = 252884992;
   static constexpr ClockId MEAN_PEAK = 1812006465;
   static constexpr ClockId FALL = -1584063977;
   static constexpr ClockId RISE = -611950441;
 
-  void initialize() override;
-  Index getNumInputChannels() const override { return 2; }
-  Index getNumOutputChannels() const override { return 0; }
-  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void prepareToProcess(number rate, Index maxBlock, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
   Index getNumDataRefs() const override { return 1; }
   DataRef* getDataRef(DataRefIndex index) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override;
   void processClockEvent(MillisecondTime time, ClockId index, bool hasValue,
                          ParameterValue value) override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
-  void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   // Set-up the top patcher runs: "setup" messages, window length and buffer request; then the
@@ -52,12 +51,12 @@ class VORNSubpatcher_877 final : public swell::Section {
   number quietGap() const { return Q; }
 
  private:
+  void assignDefaults();
   void numberobj_09_value_set(number v);      // Q
   void numberobj_11_value_set(number v);      // S
   void toggle_01_value_number_set(number v);  // gate
   void toggle_02_value_number_set(number v);  // gap test result
   void bindWindow();
-  void sendValue(MessageTag object, number value);
 
   number G = 0;      // gate, 0 or 1
   number S = 50;     // threshold offset
@@ -87,6 +86,39 @@ class VORNSubpatcher_877 final : public swell::Section {
   SignalBuffer mean;       // M
   SignalBuffer gated;      // K
   SignalBuffer threshold;  // T
+
+ public:
+  // Toggles take "valin" like boxes but have no format.
+  static constexpr NumberBoxRow<VORNSubpatcher_877> NUMBER_BOXES[] = {
+      {swell::AD_NUMBER_SENSE, &VORNSubpatcher_877::numberobj_10,
+       &VORNSubpatcher_877::numberobj_10_value_set},
+      {swell::AD_NUMBER_GAP, &VORNSubpatcher_877::numberobj_09,
+       &VORNSubpatcher_877::numberobj_09_value_set},
+      {swell::AD_NUMBER_OFFSET, &VORNSubpatcher_877::numberobj_11,
+       &VORNSubpatcher_877::numberobj_11_value_set},
+      {swell::AD_NUMBER_SINCE_FALL, &VORNSubpatcher_877::numberobj_08,
+       &VORNSubpatcher_877::numberobj_08_value_set},
+      {swell::AD_TOGGLE_GATE, nullptr, &VORNSubpatcher_877::toggle_01_value_number_set},
+      {swell::AD_TOGGLE_ACCEPT, nullptr, &VORNSubpatcher_877::toggle_02_value_number_set},
+  };
+  static constexpr ButtonRow<VORNSubpatcher_877> BUTTONS[] = {
+      {swell::AD_BUTTON_RISE, &VORNSubpatcher_877::button_02_bangval_bang},
+      {swell::AD_BUTTON_FALL, &VORNSubpatcher_877::button_03_bangval_bang},
+      {swell::AD_BUTTON_ATTACK, &VORNSubpatcher_877::button_04_bangval_bang},
+  };
+  static constexpr TagEntry TAGS[] = {
+      {swell::ATTACK, "attack"},
+      {swell::AD_NUMBER_SENSE, "AttackDetection~/number_obj-61"},
+      {swell::AD_NUMBER_GAP, "AttackDetection~/number_obj-58"},
+      {swell::AD_NUMBER_OFFSET, "AttackDetection~/number_obj-29"},
+      {swell::AD_NUMBER_SINCE_FALL, "AttackDetection~/number_obj-74"},
+      {swell::AD_TOGGLE_GATE, "AttackDetection~/toggle_obj-64"},
+      {swell::AD_TOGGLE_ACCEPT, "AttackDetection~/toggle_obj-16"},
+      {swell::AD_BUTTON_RISE, "AttackDetection~/button_obj-78"},
+      {swell::AD_BUTTON_FALL, "AttackDetection~/button_obj-80"},
+      {swell::AD_BUTTON_ATTACK, "AttackDetection~/button_obj-53"},
+      {0, ""},
+  };
 };
 
 }  // namespace VORN

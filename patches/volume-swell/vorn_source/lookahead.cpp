@@ -7,7 +7,7 @@ namespace VORN {
 
 using namespace swell;
 
-void VORNSubpatcher_875::initialize() {
+void VORNSubpatcher_875::assignDefaults() {
   delaytilde_01_del_bufferobj.setup("delaytilde_01_del_bufferobj", 1);
   delaytilde_02_del_bufferobj.setup("delaytilde_02_del_bufferobj", 2);
   delaytilde_01_del_buffer = new Float64Buffer(delaytilde_01_del_bufferobj);
@@ -16,23 +16,17 @@ void VORNSubpatcher_875::initialize() {
   delaytilde_02 = {};
   delaytilde_01_setupDone = delaytilde_02_setupDone = false;
   numberobj_01 = numberobj_02 = numberobj_03 = {};
-  sr = 44100;
-  invsr = 1 / sr;
-  parameterOffset = 0;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_875::sizeLine(ops::DelayLine& line, Float64BufferRef& view) {
-  line.max_delay = ops::DelayLine::max_delay_for(sr, MAX_DELAY_MS);
+  line.max_delay = ops::DelayLine::max_delay_for(sampleRate, MAX_DELAY_MS);
   view->requestSize(std::size_t(ops::DelayLine::ring_size_for(line.max_delay)), 1);
 }
 
 void VORNSubpatcher_875::initializeObjects() {
   sizeLine(delaytilde_01, delaytilde_01_del_buffer);
   sizeLine(delaytilde_02, delaytilde_02_del_buffer);
-  getEngine()->sendNumMessage(SETUP, LA_NUMBER_SAMPLES, 1, _currentTime);
-  getEngine()->sendNumMessage(SETUP, LA_NUMBER_PERCENT, 1, _currentTime);
-  getEngine()->sendNumMessage(SETUP, LA_NUMBER_MS, 1, _currentTime);
+  announceNumberBoxes({LA_NUMBER_SAMPLES, LA_NUMBER_PERCENT, LA_NUMBER_MS});
 }
 
 void VORNSubpatcher_875::allocateDataRefs() {
@@ -53,7 +47,7 @@ void VORNSubpatcher_875::prepareLine(ops::DelayLine& line, Float64BufferRef& vie
                                      DataRefIndex index) {
   sizeLine(line, view);
   line.current = -1;
-  line.crossfade_length = ops::saturate_to_int64(sr * CROSSFADE_MS * 0.001);
+  line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);
   if (view->channels == 0) view->requestedChannels = 1;
   view->allocateIfNeeded();
   view->setSize(std::size_t(ops::DelayLine::ring_size_for(line.max_delay)));
@@ -63,8 +57,8 @@ void VORNSubpatcher_875::prepareLine(ops::DelayLine& line, Float64BufferRef& vie
   if (line.ring != nullptr) line.clear();
 }
 
-void VORNSubpatcher_875::prepareToProcess(number sampleRate, Index maxBlockSize, bool force) {
-  const bool again = prepareBlockState(sampleRate, maxBlockSize, force, zeroBuffer, dummyBuffer);
+void VORNSubpatcher_875::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer) || force;
   if (again || !delaytilde_01_setupDone) {
     prepareLine(delaytilde_01, delaytilde_01_del_buffer, 1);
     delaytilde_01_setupDone = true;
@@ -77,7 +71,7 @@ void VORNSubpatcher_875::prepareToProcess(number sampleRate, Index maxBlockSize,
 
 void VORNSubpatcher_875::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                  Index numOutputs, Index n) {
-  vs = n;
+  vectorSize = n;
   updateTime(getEngine()->getCurrentTime());
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
@@ -85,7 +79,7 @@ void VORNSubpatcher_875::process(ConstSampleArray inputs, Index numInputs, Sampl
   SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   for (Index i = 0; i < n; ++i) out1[i] = delaytilde_01.process(in1[i]);
   for (Index i = 0; i < n; ++i) out2[i] = delaytilde_02.process(in2[i]);
-  audioProcessSampleCount += n;
+  sampleCount += n;
 }
 
 DataRef* VORNSubpatcher_875::getDataRef(DataRefIndex index) {
@@ -99,66 +93,24 @@ DataRef* VORNSubpatcher_875::getDataRef(DataRefIndex index) {
   }
 }
 
-ConstCharPointer VORNSubpatcher_875::resolveTag(MessageTag tag) const {
-  static constexpr TagEntry TABLE[] = {
-      {LA_NUMBER_SAMPLES, "Lookahead~/number_obj-10"},
-      {LA_NUMBER_PERCENT, "Lookahead~/number_obj-6"},
-      {LA_NUMBER_MS, "Lookahead~/number_obj-31"},
-      {VALOUT, "valout"},
-      {VALIN, "valin"},
-      {FORMAT, "format"},
-      {SETUP, "setup"},
-  };
-  return findTag(TABLE, tag);
-}
-
-void VORNSubpatcher_875::sendValue(MessageTag object, number value) {
-  getEngine()->sendNumMessage(VALOUT, object, value, _currentTime);
-}
-
 void VORNSubpatcher_875::numberobj_02_value_set(number v) {
-  sendValue(LA_NUMBER_PERCENT, numberobj_02.set(v));
+  showNumber(numberobj_02, LA_NUMBER_PERCENT, v);
   numberobj_03_value_set(scale_01.map(numberobj_02.value));
 }
 
 void VORNSubpatcher_875::numberobj_03_value_set(number v) {
-  sendValue(LA_NUMBER_MS, numberobj_03.set(v));
-  numberobj_01_value_set(numberobj_03.value * sr * 0.001);
+  showNumber(numberobj_03, LA_NUMBER_MS, v);
+  numberobj_01_value_set(numberobj_03.value * sampleRate * 0.001);
 }
 
 void VORNSubpatcher_875::numberobj_01_value_set(number v) {
-  sendValue(LA_NUMBER_SAMPLES, numberobj_01.set(v));
+  showNumber(numberobj_01, LA_NUMBER_SAMPLES, v);
   delaytilde_01.target = numberobj_01.value;
   delaytilde_02.target = numberobj_01.value;
 }
 
-void VORNSubpatcher_875::processNumMessage(MessageTag tag, MessageTag objectId,
-                                           MillisecondTime time, number payload) {
-  updateTime(time);
-  ops::NumberBox* box = nullptr;
-  void (VORNSubpatcher_875::*enter)(number) = nullptr;
-  switch (objectId) {
-    case LA_NUMBER_PERCENT:
-      box = &numberobj_02;
-      enter = &VORNSubpatcher_875::numberobj_02_value_set;
-      break;
-    case LA_NUMBER_MS:
-      box = &numberobj_03;
-      enter = &VORNSubpatcher_875::numberobj_03_value_set;
-      break;
-    case LA_NUMBER_SAMPLES:
-      box = &numberobj_01;
-      enter = &VORNSubpatcher_875::numberobj_01_value_set;
-      break;
-    default:
-      return;
-  }
-  if (tag == FORMAT) box->set_format(payload);
-  if (tag == VALIN && std::isfinite(payload)) (this->*enter)(payload);
-}
-
 void VORNSubpatcher_875::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
-  updateTime(time);
+  SectionPatcher::processDataViewUpdate(index, time);
   if (index == 1) {
     delaytilde_01_del_buffer->reInit();
     delaytilde_01.bind(delaytilde_01_del_buffer->data, int64_t(delaytilde_01_del_buffer->frames));

@@ -4,26 +4,26 @@
 #include "operators/delay_line.hpp"
 #include "operators/number_box.hpp"
 #include "operators/scale_map.hpp"
-#include "section.hpp"
+#include "runtime/vorn.hpp"
+#include "tags.hpp"
 
 namespace VORN {
 
-class VORNSubpatcher_875 final : public swell::Section {
+class VORNSubpatcher_875 final : public SectionPatcher<VORNSubpatcher_875> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
+  static constexpr ValinGuard VALIN_GUARD = ValinGuard::DropNonFinite;
   static constexpr double MAX_DELAY_MS = 100;
   static constexpr double CROSSFADE_MS = 50;
 
-  void initialize() override;
-  Index getNumInputChannels() const override { return 2; }
-  Index getNumOutputChannels() const override { return 2; }
-  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void prepareToProcess(number rate, Index maxBlock, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   // Set-up the top patcher runs for this section: line sizing and "setup" messages, then the
@@ -43,9 +43,9 @@ class VORNSubpatcher_875 final : public swell::Section {
   number targetDelay() const { return delaytilde_01.target; }
 
  private:
+  void assignDefaults();
   void sizeLine(ops::DelayLine& line, Float64BufferRef& view);
   void prepareLine(ops::DelayLine& line, Float64BufferRef& view, DataRefIndex index);
-  void sendValue(MessageTag object, number value);
 
   ops::NumberBox numberobj_01;  // "Lookahead~/number_obj-10", samples
   ops::NumberBox numberobj_02;  // "Lookahead~/number_obj-6", percent
@@ -61,6 +61,21 @@ class VORNSubpatcher_875 final : public swell::Section {
   Float64BufferRef delaytilde_02_del_buffer;
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
+
+ public:
+  static constexpr NumberBoxRow<VORNSubpatcher_875> NUMBER_BOXES[] = {
+      {swell::LA_NUMBER_PERCENT, &VORNSubpatcher_875::numberobj_02,
+       &VORNSubpatcher_875::numberobj_02_value_set},
+      {swell::LA_NUMBER_MS, &VORNSubpatcher_875::numberobj_03,
+       &VORNSubpatcher_875::numberobj_03_value_set},
+      {swell::LA_NUMBER_SAMPLES, &VORNSubpatcher_875::numberobj_01,
+       &VORNSubpatcher_875::numberobj_01_value_set},
+  };
+  static constexpr TagEntry TAGS[] = {
+      {swell::LA_NUMBER_SAMPLES, "Lookahead~/number_obj-10"},
+      {swell::LA_NUMBER_PERCENT, "Lookahead~/number_obj-6"},
+      {swell::LA_NUMBER_MS, "Lookahead~/number_obj-31"},
+  };
 };
 
 }  // namespace VORN

@@ -5,13 +5,7 @@
 
 namespace VORN::swell {
 
-// Message words.
-inline constexpr MessageTag VALOUT = sdbm("valout");
-inline constexpr MessageTag VALIN = sdbm("valin");
-inline constexpr MessageTag FORMAT = sdbm("format");
-inline constexpr MessageTag SETUP = sdbm("setup");
-inline constexpr MessageTag BANGIN = sdbm("bangin");
-inline constexpr MessageTag BANGOUT = sdbm("bangout");
+// Message words (beside the runtime's TAG_VALIN ... TAG_BANGOUT).
 inline constexpr MessageTag MONITOR = sdbm("monitor");
 inline constexpr MessageTag ATTACK = sdbm("attack");
 

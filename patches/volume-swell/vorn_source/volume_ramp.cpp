@@ -20,7 +20,7 @@ std::span<const double> view(const list& values) {
 
 }  // namespace
 
-void VORNSubpatcher_876::initialize() {
+void VORNSubpatcher_876::assignDefaults() {
   swellSegments = list(0.5, SWELL_FALL_MS, 1, 500);
   linetilde_01.segments.clear();
   linetilde_01.value = 0;
@@ -34,28 +34,21 @@ void VORNSubpatcher_876::initialize() {
   scopetilde_02 = {};
   numberobj_04 = numberobj_05 = numberobj_06 = {};
   numberobj_07 = ops::NumberBox::with_range(-1, 1);
-  sr = 44100;
-  invsr = 1 / sr;
-  parameterOffset = 0;
   if (PatcherInterface* top = getPatcher()) {
     if (DataRef* table = top->getDataRef(0)) cycle_tilde_01_buffer = new SampleBuffer(*table);
   }
-  isInitialized = true;
 }
 
 void VORNSubpatcher_876::initializeObjects() {
   scopetilde_01_values.allocate(0, ops::ScopeMonitor::LENGTH, false);
   scopetilde_02_values.allocate(0, ops::ScopeMonitor::LENGTH, false);
-  getEngine()->sendNumMessage(SETUP, VR_NUMBER_MS, 1, _currentTime);
-  getEngine()->sendNumMessage(SETUP, VR_NUMBER_TIME, 1, _currentTime);
-  getEngine()->sendNumMessage(SETUP, VR_NUMBER_SLOPE, 1, _currentTime);
-  getEngine()->sendNumMessage(SETUP, VR_NUMBER_WARP, 1, _currentTime);
+  announceNumberBoxes({VR_NUMBER_MS, VR_NUMBER_TIME, VR_NUMBER_SLOPE, VR_NUMBER_WARP});
 }
 
 void VORNSubpatcher_876::allocateDataRefs() {
   if (!cycle_tilde_01_buffer) return;
   cycle_tilde_01_buffer->requestSize(std::size_t(ops::CosineTable::SIZE), 1);
-  cycle_tilde_01_buffer->setSampleRate(sr);
+  cycle_tilde_01_buffer->setSampleRate(sampleRate);
   cycle_tilde_01_buffer->allocateIfNeeded();
   bindTable();
 }
@@ -72,16 +65,16 @@ void VORNSubpatcher_876::bindTable() {
                       int64_t(cycle_tilde_01_buffer->frames));
 }
 
-void VORNSubpatcher_876::prepareToProcess(number sampleRate, Index maxBlockSize, bool force) {
-  const bool again = prepareBlockState(sampleRate, maxBlockSize, force, zeroBuffer, dummyBuffer,
-                                       phase, cosine, magnitude, slope, rawEnvelope);
+void VORNSubpatcher_876::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer,
+                                       phase, cosine, magnitude, slope, rawEnvelope) || force;
   if (!again) return;
   bindTable();
-  const list setup(1, 1, sr, 0, 1, 0, 0, 128, 1);
+  const list setup(1, 1, sampleRate, 0, 1, 0, 0, 128, 1);
   scopetilde_01.prepare();
-  getEngine()->sendListMessage(SETUP, VR_SCOPE_COSINE, setup, _currentTime);
+  getEngine()->sendListMessage(TAG_SETUP, VR_SCOPE_COSINE, setup, currentTime);
   scopetilde_02.prepare();
-  getEngine()->sendListMessage(SETUP, VR_SCOPE_ENVELOPE, setup, _currentTime);
+  getEngine()->sendListMessage(TAG_SETUP, VR_SCOPE_ENVELOPE, setup, currentTime);
 }
 
 template <class Scope>
@@ -90,26 +83,26 @@ void VORNSubpatcher_876::watch(Scope& scope, list& values, MessageTag object,
   scope.process(signal, zeroBuffer.data(), long(n), [&](std::span<const double> report) {
     values.length = report.size();
     for (std::size_t i = 0; i < report.size(); ++i) values[i] = report[i];
-    getEngine()->sendListMessage(MONITOR, object, values, _currentTime);
+    getEngine()->sendListMessage(MONITOR, object, values, currentTime);
     values.length = 0;
   });
 }
 
 void VORNSubpatcher_876::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs,
                                  Index n) {
-  vs = n;
+  vectorSize = n;
   updateTime(getEngine()->getCurrentTime());
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  const double counter = double(audioProcessSampleCount);
-  const MillisecondTime blockEnd = _currentTime + double(n) * 1000 / sr;
+  const double counter = double(sampleCount);
+  const MillisecondTime blockEnd = currentTime + double(n) * 1000 / sampleRate;
 
   if (linetilde_01.perform(phase.data(), long(n), counter))
-    getEngine()->scheduleClockEventWithValue(selfTarget(), PHASE_LINE_END, blockEnd, 0);
+    getEngine()->scheduleClockEventWithValue(this, PHASE_LINE_END, blockEnd, 0);
   for (Index i = 0; i < n; ++i) cosine[i] = cycle_tilde_01.read(phase[i]);
   for (Index i = 0; i < n; ++i) magnitude[i] = std::fabs(cosine[i]);
   watch(scopetilde_01, scopetilde_01_values, VR_SCOPE_COSINE, cosine.data(), n);
   if (linetilde_02.perform(slope.data(), long(n), counter))
-    getEngine()->scheduleClockEventWithValue(selfTarget(), SLOPE_LINE_END, blockEnd, 0);
+    getEngine()->scheduleClockEventWithValue(this, SLOPE_LINE_END, blockEnd, 0);
 
   for (Index i = 0; i < n; ++i) {
     const double s = slope[i];
@@ -121,103 +114,44 @@ void VORNSubpatcher_876::process(ConstSampleArray, Index, SampleArray outputs, I
     out[i] = raw > 1 ? 1 : (raw < 0 ? 0 : raw);
   }
   watch(scopetilde_02, scopetilde_02_values, VR_SCOPE_ENVELOPE, rawEnvelope.data(), n);
-  audioProcessSampleCount += n;
+  sampleCount += n;
 }
 
 void VORNSubpatcher_876::linetilde_01_segments_set(const list& segments) {
-  linetilde_01.set_segments(view(segments), double(audioProcessSampleCount),
-                            double(audioProcessSampleCount + sampleOffsetIntoNextAudioBuffer), sr);
+  linetilde_01.set_segments(view(segments), double(sampleCount),
+                            double(sampleCount + sampleOffset), sampleRate);
 }
 
 void VORNSubpatcher_876::button_01_bangval_bang() {
-  getEngine()->sendBangMessage(BANGOUT, VR_BUTTON, _currentTime);
+  sendBangout(VR_BUTTON);
   linetilde_01_segments_set(swellSegments);
 }
 
-void VORNSubpatcher_876::sendValue(MessageTag object, number value) {
-  getEngine()->sendNumMessage(VALOUT, object, value, _currentTime);
-}
-
 void VORNSubpatcher_876::numberobj_05_value_set(number v) {
-  sendValue(VR_NUMBER_TIME, numberobj_05.set(v));
+  showNumber(numberobj_05, VR_NUMBER_TIME, v);
   numberobj_04_value_set(scale_01.map(numberobj_05.value));
 }
 
 void VORNSubpatcher_876::numberobj_04_value_set(number v) {
-  sendValue(VR_NUMBER_MS, numberobj_04.set(v));
+  showNumber(numberobj_04, VR_NUMBER_MS, v);
   swellSegments[3] = numberobj_04.value;
 }
 
 void VORNSubpatcher_876::numberobj_06_value_set(number v) {
-  sendValue(VR_NUMBER_SLOPE, numberobj_06.set(v));
+  showNumber(numberobj_06, VR_NUMBER_SLOPE, v);
   numberobj_07_value_set(scale_02.map(numberobj_06.value));
 }
 
 void VORNSubpatcher_876::numberobj_07_value_set(number v) {
-  sendValue(VR_NUMBER_WARP, numberobj_07.set(v));
+  showNumber(numberobj_07, VR_NUMBER_WARP, v);
   const double target[] = {numberobj_07.value};
-  linetilde_02.set_segments(target, double(audioProcessSampleCount),
-                            double(audioProcessSampleCount + sampleOffsetIntoNextAudioBuffer), sr);
-}
-
-void VORNSubpatcher_876::processNumMessage(MessageTag tag, MessageTag objectId,
-                                           MillisecondTime time, number payload) {
-  updateTime(time);
-  ops::NumberBox* box = nullptr;
-  void (VORNSubpatcher_876::*enter)(number) = nullptr;
-  switch (objectId) {
-    case VR_NUMBER_MS:
-      box = &numberobj_04;
-      enter = &VORNSubpatcher_876::numberobj_04_value_set;
-      break;
-    case VR_NUMBER_TIME:
-      box = &numberobj_05;
-      enter = &VORNSubpatcher_876::numberobj_05_value_set;
-      break;
-    case VR_NUMBER_WARP:
-      box = &numberobj_07;
-      enter = &VORNSubpatcher_876::numberobj_07_value_set;
-      break;
-    case VR_NUMBER_SLOPE:
-      box = &numberobj_06;
-      enter = &VORNSubpatcher_876::numberobj_06_value_set;
-      break;
-    default:
-      return;
-  }
-  if (tag == FORMAT) box->set_format(payload);
-  if (tag == VALIN && std::isfinite(payload)) (this->*enter)(payload);
-}
-
-void VORNSubpatcher_876::processBangMessage(MessageTag tag, MessageTag objectId,
-                                            MillisecondTime time) {
-  updateTime(time);
-  if (tag == BANGIN && objectId == VR_BUTTON) button_01_bangval_bang();
+  linetilde_02.set_segments(target, double(sampleCount),
+                            double(sampleCount + sampleOffset), sampleRate);
 }
 
 void VORNSubpatcher_876::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
-  updateTime(time);
+  SectionPatcher::processDataViewUpdate(index, time);
   if (index == 0) bindTable();
-}
-
-ConstCharPointer VORNSubpatcher_876::resolveTag(MessageTag tag) const {
-  static constexpr TagEntry TABLE[] = {
-      {SETUP, "setup"},
-      {VALIN, "valin"},
-      {VALOUT, "valout"},
-      {FORMAT, "format"},
-      {MONITOR, "monitor"},
-      {BANGIN, "bangin"},
-      {BANGOUT, "bangout"},
-      {VR_BUTTON, "VolumeRamp~/button_obj-3"},
-      {VR_SCOPE_COSINE, "VolumeRamp~/scope~_obj-1"},
-      {VR_SCOPE_ENVELOPE, "VolumeRamp~/scope~_obj-11"},
-      {VR_NUMBER_TIME, "VolumeRamp~/number_obj-8"},
-      {VR_NUMBER_MS, "VolumeRamp~/number_obj-121"},
-      {VR_NUMBER_SLOPE, "VolumeRamp~/number_obj-84"},
-      {VR_NUMBER_WARP, "VolumeRamp~/number_obj-22"},
-  };
-  return findTag(TABLE, tag);
 }
 
 }  // namespace VORN

@@ -6,27 +6,24 @@
 #include "operators/number_box.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/scope_monitor.hpp"
-#include "section.hpp"
+#include "runtime/vorn.hpp"
+#include "tags.hpp"
 
 namespace VORN {
 
-class VORNSubpatcher_876 final : public swell::Section {
+class VORNSubpatcher_876 final : public SectionPatcher<VORNSubpatcher_876> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.outputChannels = 1};
+  static constexpr ValinGuard VALIN_GUARD = ValinGuard::DropNonFinite;
   static constexpr ClockId PHASE_LINE_END = -1621164530;
   static constexpr ClockId SLOPE_LINE_END = -62043057;
 
-  void initialize() override;
-  Index getNumInputChannels() const override { return 0; }
-  Index getNumOutputChannels() const override { return 1; }
-  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void prepareToProcess(number rate, Index maxBlock, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  Index getNumDataRefs() const override { return 0; }
-  DataRef* getDataRef(DataRefIndex) override { return nullptr; }
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
-  void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   // Set-up the top patcher runs: scope lists and "setup" messages; then the cosine table's
@@ -45,8 +42,8 @@ class VORNSubpatcher_876 final : public swell::Section {
   void numberobj_07_value_set(number v);  // warp amount
 
  private:
+  void assignDefaults();
   void bindTable();
-  void sendValue(MessageTag object, number value);
   template <class Scope>
   void watch(Scope& scope, list& values, MessageTag object, const SampleValue* signal, Index n);
 
@@ -72,6 +69,30 @@ class VORNSubpatcher_876 final : public swell::Section {
   SignalBuffer magnitude;
   SignalBuffer slope;
   SignalBuffer rawEnvelope;
+
+ public:
+  static constexpr NumberBoxRow<VORNSubpatcher_876> NUMBER_BOXES[] = {
+      {swell::VR_NUMBER_MS, &VORNSubpatcher_876::numberobj_04,
+       &VORNSubpatcher_876::numberobj_04_value_set},
+      {swell::VR_NUMBER_TIME, &VORNSubpatcher_876::numberobj_05,
+       &VORNSubpatcher_876::numberobj_05_value_set},
+      {swell::VR_NUMBER_WARP, &VORNSubpatcher_876::numberobj_07,
+       &VORNSubpatcher_876::numberobj_07_value_set},
+      {swell::VR_NUMBER_SLOPE, &VORNSubpatcher_876::numberobj_06,
+       &VORNSubpatcher_876::numberobj_06_value_set},
+  };
+  static constexpr ButtonRow<VORNSubpatcher_876> BUTTONS[] = {
+      {swell::VR_BUTTON, &VORNSubpatcher_876::button_01_bangval_bang}};
+  static constexpr TagEntry TAGS[] = {
+      {swell::MONITOR, "monitor"},
+      {swell::VR_BUTTON, "VolumeRamp~/button_obj-3"},
+      {swell::VR_SCOPE_COSINE, "VolumeRamp~/scope~_obj-1"},
+      {swell::VR_SCOPE_ENVELOPE, "VolumeRamp~/scope~_obj-11"},
+      {swell::VR_NUMBER_TIME, "VolumeRamp~/number_obj-8"},
+      {swell::VR_NUMBER_MS, "VolumeRamp~/number_obj-121"},
+      {swell::VR_NUMBER_SLOPE, "VolumeRamp~/number_obj-84"},
+      {swell::VR_NUMBER_WARP, "VolumeRamp~/number_obj-22"},
+  };
 };
 
 }  // namespace VORN

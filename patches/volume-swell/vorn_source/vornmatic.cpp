@@ -1,5 +1,5 @@
-// The volume swell patcher: set-up, data references, preparation and the wiring of one audio
-// block.
+// The volume swell patcher: set-up, data references, preparation, the wiring of one audio
+// block, and the top's number boxes with the paths into the sections.
 #include "vornmatic.hpp"
 
 #include <cmath>
@@ -11,59 +11,17 @@ namespace VORN {
 using namespace swell;
 using Swell = vornmatic<EXTERNALENGINE>;
 
-void Swell::updateTime(MillisecondTime time) {
-  _currentTime = time;
-  sampleOffsetIntoNextAudioBuffer = sampleOffsetOf(time, getEngine()->getCurrentTime(), sr, vs);
-}
-
-void Swell::initialize() {
+void Swell::assignDefaults() {
   VORNDefaultSinus.setup("VORNDefaultSinus", 0);
-  for (ops::Parameter& p : parameters) p = {PARAM_MIN, PARAM_MAX};
-  const number controllers[] = {1, 3, 2, 4};
-  const ParameterIndex targets[] = {LOOKAHEAD, TIME, SENSE, SLOPE};
-  for (int i = 0; i < 4; ++i) {
-    ctlin[i] = {};
-    ctlin[i].controller = controllers[i];
-    ctlin[i].parameter = targets[i];
-  }
   for (ops::NumberBox* box : {&numberobj_12, &numberobj_13, &numberobj_14, &numberobj_15})
     *box = ops::NumberBox::with_range(PARAM_MIN, PARAM_MAX);
-  sr = 44100;
-  invsr = 1 / sr;
-  vs = maxvs = 0;
   scopetilde_01 = {};
-
-  Section* sections[] = {&lookahead, &volumeRamp, &attackDetection};
-  for (Section* section : sections) {
-    section->engine = engine;
-    section->patcher = static_cast<PatcherEventTarget*>(this);
-    section->initialize();
-    section->parameterOffset = NUM_PARAMETERS;
-  }
-
-  initializeObjects();
-  allocateDataRefs();
-  updateTime(getEngine()->getCurrentTime());
-
-  paramInitIndices.length = 0;
-  paramInitOrder.length = 0;
-  for (Index i = 0; i < NUM_PARAMETERS; ++i) {
-    paramInitIndices.push(i);
-    paramInitOrder.push(i + 1);
-  }
-  listquicksort(paramInitOrder, paramInitIndices, 0, Int(NUM_PARAMETERS) - 1);
-  for (Index i = 0; i < NUM_PARAMETERS; ++i)
-    getEngine()->scheduleParameterBang(paramInitIndices[i], 0);
-  isInitialized = true;
 }
 
 void Swell::initializeObjects() {
-  EngineInterface* e = getEngine();
-  e->sendNumMessage(SETUP, NUMBER_LOOKAHEAD, 1, _currentTime);
-  e->sendNumMessage(SETUP, NUMBER_TIME, 1, _currentTime);
+  announceNumberBoxes({NUMBER_LOOKAHEAD, NUMBER_TIME});
   scopetilde_01_values.allocate(0, ops::ScopeMonitor::LENGTH, false);
-  e->sendNumMessage(SETUP, NUMBER_SENSE, 1, _currentTime);
-  e->sendNumMessage(SETUP, NUMBER_SLOPE, 1, _currentTime);
+  announceNumberBoxes({NUMBER_SENSE, NUMBER_SLOPE});
   lookahead.initializeObjects();
   volumeRamp.initializeObjects();
   attackDetection.initializeObjects();
@@ -91,37 +49,25 @@ void Swell::allocateDataRefs() {
   getEngine()->sendDataRefUpdated(0);
 }
 
-void Swell::prepareToProcess(number sampleRate, Index maxBlockSize, bool force) {
-  if (maxBlockSize > maxvs || !didAllocateSignals) {
-    for (SignalBuffer* b : {&zeroBuffer, &dummyBuffer, &dL, &dR, &env}) b->resize(maxBlockSize);
-    didAllocateSignals = true;
-  }
-  bool changed = false;
-  if (sampleRate != sr || maxBlockSize != maxvs) {
-    vs = maxvs = maxBlockSize;
-    sr = sampleRate;
-    invsr = 1 / sampleRate;
-    changed = true;
-  }
-  if (changed || force || !scopetilde_01.set_up) {
+void Swell::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, dL, dR, env) || force ||
+      !scopetilde_01.set_up) {
     scopetilde_01.prepare();
-    getEngine()->sendListMessage(SETUP, SCOPE_ENVELOPE, list(1, 1, sr, 0, 1, 0, 0, 128, 1),
-                                 _currentTime);
+    getEngine()->sendListMessage(TAG_SETUP, SCOPE_ENVELOPE,
+                                 list(1, 1, sampleRate, 0, 1, 0, 0, 128, 1), currentTime);
   }
-  lookahead.prepareToProcess(sampleRate, maxBlockSize, force);
-  volumeRamp.prepareToProcess(sampleRate, maxBlockSize, force);
-  attackDetection.prepareToProcess(sampleRate, maxBlockSize, force);
+  prepareSections(rate, maxBlock, force);
 }
 
 void Swell::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                     Index n) {
   // A block above the prepared maximum would overrun the signal buffers: run it in pieces.
-  if (splitOversizedBlock<3>(inputs, numInputs, outputs, numOutputs, n, maxvs,
+  if (splitOversizedBlock<3>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
                              [this](auto ins, Index ni, auto outs, Index no, Index len) {
                                process(ins, ni, outs, no, len);
                              }))
     return;
-  vs = n;
+  vectorSize = n;
   updateTime(getEngine()->getCurrentTime());
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
@@ -141,11 +87,41 @@ void Swell::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   scopetilde_01.process(env.data(), zeroBuffer.data(), long(n), [&](std::span<const double> r) {
     scopetilde_01_values.length = r.size();
     for (std::size_t i = 0; i < r.size(); ++i) scopetilde_01_values[i] = r[i];
-    getEngine()->sendListMessage(MONITOR, SCOPE_ENVELOPE, scopetilde_01_values, _currentTime);
+    getEngine()->sendListMessage(MONITOR, SCOPE_ENVELOPE, scopetilde_01_values, currentTime);
     scopetilde_01_values.length = 0;
   });
   for (Index i = 0; i < n; ++i) out3[i] = env[i];
-  audioProcessSampleCount += n;
+  sampleCount += n;
+}
+
+void Swell::numberobj_12_value_set(number v) {
+  showNumber(numberobj_12, NUMBER_LOOKAHEAD, v);
+  lookahead.updateTime(currentTime);
+  lookahead.numberobj_02_value_set(numberobj_12.value);
+}
+
+void Swell::numberobj_13_value_set(number v) {
+  showNumber(numberobj_13, NUMBER_TIME, v);
+  volumeRamp.updateTime(currentTime);
+  volumeRamp.numberobj_05_value_set(numberobj_13.value);
+}
+
+void Swell::numberobj_14_value_set(number v) {
+  showNumber(numberobj_14, NUMBER_SENSE, v);
+  attackDetection.updateTime(currentTime);
+  attackDetection.numberobj_10_value_set(numberobj_14.value);
+}
+
+void Swell::numberobj_15_value_set(number v) {
+  showNumber(numberobj_15, NUMBER_SLOPE, v);
+  volumeRamp.updateTime(currentTime);
+  volumeRamp.numberobj_06_value_set(numberobj_15.value);
+}
+
+void Swell::button_01_bangval_bang() {
+  sendBangout(BUTTON_SWELL);
+  volumeRamp.updateTime(currentTime);
+  volumeRamp.button_01_bangval_bang();
 }
 
 DataRef* Swell::getDataRef(DataRefIndex index) {

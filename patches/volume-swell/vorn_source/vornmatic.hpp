@@ -5,9 +5,9 @@
 #include "attack_detection.hpp"
 #include "lookahead.hpp"
 #include "operators/number_box.hpp"
-#include "operators/parameter.hpp"
 #include "operators/scope_monitor.hpp"
 #include "runtime/vorn.hpp"
+#include "tags.hpp"
 #include "volume_ramp.hpp"
 
 namespace VORN {
@@ -17,9 +17,12 @@ class vornmatic;
 
 // The top patcher, for the runner's engine.
 template <>
-class vornmatic<EXTERNALENGINE> final : public PatcherInterfaceImpl {
+class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGINE>, 4> {
+  using Base = TopPatcher<vornmatic, 4>;
+  friend Base;
+  friend Base::PatcherCore;
+
  public:
-  static constexpr Index NUM_PARAMETERS = 4;
   // Parameter indices.
   static constexpr ParameterIndex LOOKAHEAD = 0;
   static constexpr ParameterIndex SENSE = 1;
@@ -29,117 +32,83 @@ class vornmatic<EXTERNALENGINE> final : public PatcherInterfaceImpl {
   static constexpr double PARAM_MIN = 0;
   static constexpr double PARAM_MAX = 100;
 
-  // ParameterInterface
-  Index getNumParameters() const override { return NUM_PARAMETERS; }
-  ConstCharPointer getParameterName(ParameterIndex index) const override;
-  ConstCharPointer getParameterId(ParameterIndex index) const override;
-  void getParameterInfo(ParameterIndex index, ParameterInfo* info) const override;
-  ParameterValue getParameterValue(ParameterIndex index) override;
-  void setParameterValue(ParameterIndex index, ParameterValue value, MillisecondTime time) override;
-  ParameterValue convertToNormalizedParameterValue(ParameterIndex index,
-                                                   ParameterValue value) const override;
-  ParameterValue convertFromNormalizedParameterValue(ParameterIndex index,
-                                                     ParameterValue value) const override;
-  ParameterValue constrainParameterValue(ParameterIndex index, ParameterValue value) const override;
+  static constexpr PatcherShape SHAPE = {.midiInputs = 1, .inputChannels = 2, .outputChannels = 3};
+  static constexpr MessageInfo MESSAGES[] = {{"attack", Outport}};
+  // Control Change 1, 3, 2 and 4 on any channel.
+  static constexpr ControlChange CONTROL_CHANGES[] = {
+      {1, -1, LOOKAHEAD}, {3, -1, TIME}, {2, -1, SENSE}, {4, -1, SLOPE}};
+  static constexpr ParameterIndex PRESET_WRITE_ORDER[] = {LOOKAHEAD, TIME, SENSE, SLOPE};
 
-  // BaseInterface and ProcessInterface
-  void initialize() override;
-  Index getNumMidiInputPorts() const override { return 1; }
-  Index getNumMidiOutputPorts() const override { return 0; }
-  Index getNumInputChannels() const override { return 2; }
-  Index getNumOutputChannels() const override { return 3; }
-  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void prepareToProcess(number rate, Index maxBlock, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-
-  // PatcherInterface
-  void extractState(PatcherStateInterface&) override {}
-  void getPreset(PatcherStateInterface& state) override;
-  void setPreset(MillisecondTime time, PatcherStateInterface& state) override;
   Index getNumDataRefs() const override { return 1; }
   DataRef* getDataRef(DataRefIndex index) override;
-  Index getNumSignalInParameters() const override { return 0; }
-  Index getNumSignalOutParameters() const override { return 0; }
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  Index getNumMessages() const override { return 1; }
-  const MessageInfo& getMessageInfo(Index index) const override;
-  Index getMaxBlockSize() const override { return maxvs; }
-  number getSampleRate() const override { return sr; }
-  bool hasFixedVectorSize() const override { return false; }
-  MillisecondTime getPatcherTime() const override { return _currentTime; }
-  void sendParameter(ParameterIndex index, bool ignoreValue) override;
 
-  // Events
-  void processMidiEvent(MillisecondTime time, int port, ConstByteArray data, Index length) override;
-  void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
-  void processNormalizedParameterEvent(ParameterIndex index, ParameterValue value,
-                                       MillisecondTime time) override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
-  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                          const list& payload) override;
-  void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
-  void processClockEvent(MillisecondTime, ClockId, bool, ParameterValue) override {}
-  void processOutletAtCurrentTime(EngineLink*, OutletIndex, ParameterValue) override {}
-  void processOutletEvent(EngineLink* sender, OutletIndex index, ParameterValue value,
-                          MillisecondTime time) override;
-
-  void updateTime(MillisecondTime time);
   // "button_obj-102": "bangout", then a new swell from the current event sample.
   void button_01_bangval_bang();
 
  private:
-  // One MIDI Control Change binding onto a parameter.
-  struct ControlBinding {
-    number controller = 0;
-    number channel = -1;  // -1: any channel
-    number lastValue = 0;
-    number factor = 0.007874015748;  // about 1/127
-    number normalized = 0;
-    ParameterIndex parameter = 0;
-  };
+  // Steps of initialize().
+  void assignDefaults();
+  void initializeObjects();
+  void allocateDataRefs();
 
-  void param_01_value_set(number v);  // lookahead
-  void param_02_value_set(number v);  // time
-  void param_03_value_set(number v);  // sense
-  void param_04_value_set(number v);  // slope
-  bool setParameter(ParameterIndex index, number v);
   void numberobj_12_value_set(number v);  // "number_obj-29", lookahead
   void numberobj_13_value_set(number v);  // "number_obj-119", time
   void numberobj_14_value_set(number v);  // "number_obj-110", sense
   void numberobj_15_value_set(number v);  // "number_obj-24", slope
-  void initializeObjects();
-  void allocateDataRefs();
 
   DataRef VORNDefaultSinus;
-  indexlist paramInitIndices;
-  indexlist paramInitOrder;
-  VORNSubpatcher_875 lookahead;               // "Lookahead~"
-  VORNSubpatcher_876 volumeRamp;              // "VolumeRamp~"
-  VORNSubpatcher_877 attackDetection;         // "AttackDetection~"
-  ops::Parameter parameters[NUM_PARAMETERS];  // in parameter index order
+  VORNSubpatcher_875 lookahead;        // "Lookahead~"
+  VORNSubpatcher_876 volumeRamp;       // "VolumeRamp~"
+  VORNSubpatcher_877 attackDetection;  // "AttackDetection~"
   ops::NumberBox numberobj_12;
   ops::NumberBox numberobj_13;
   ops::NumberBox numberobj_14;
   ops::NumberBox numberobj_15;
-  ControlBinding ctlin[4];
   ops::ScopeMonitor scopetilde_01;  // "scope~_obj-10"
   list scopetilde_01_values;
-
-  MillisecondTime _currentTime = 0;
-  Index sampleOffsetIntoNextAudioBuffer = 0;
-  std::uint64_t audioProcessSampleCount = 0;
-  Index vs = 0;
-  Index maxvs = 0;
-  number sr = 44100;
-  number invsr = 1 / 44100.0;
-  bool didAllocateSignals = false;
-  bool isInitialized = false;
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
   SignalBuffer dL;
   SignalBuffer dR;
   SignalBuffer env;
+
+ public:
+  // Rows in parameter index order; each drives its box and, through it, a section.
+  static constexpr ParameterRow<vornmatic> PARAMETERS[] = {
+      {{"lookahead", PARAM_MIN, PARAM_MAX, 0, 1, 0, nullptr, "Lookahead", "%"},
+       &vornmatic::numberobj_12_value_set},
+      {{"sense", PARAM_MIN, PARAM_MAX, 0, 1, 0, nullptr, "Sense", "%"},
+       &vornmatic::numberobj_14_value_set},
+      {{"time", PARAM_MIN, PARAM_MAX, 0, 1, 0, nullptr, "Time", "%"},
+       &vornmatic::numberobj_13_value_set},
+      {{"slope", PARAM_MIN, PARAM_MAX, 0, 1, 0, nullptr, "Slope", "%"},
+       &vornmatic::numberobj_15_value_set},
+  };
+  static constexpr NumberBoxRow<vornmatic> NUMBER_BOXES[] = {
+      {swell::NUMBER_LOOKAHEAD, &vornmatic::numberobj_12, &vornmatic::numberobj_12_value_set},
+      {swell::NUMBER_TIME, &vornmatic::numberobj_13, &vornmatic::numberobj_13_value_set},
+      {swell::NUMBER_SENSE, &vornmatic::numberobj_14, &vornmatic::numberobj_14_value_set},
+      {swell::NUMBER_SLOPE, &vornmatic::numberobj_15, &vornmatic::numberobj_15_value_set},
+  };
+  static constexpr ButtonRow<vornmatic> BUTTONS[] = {
+      {swell::BUTTON_SWELL, &vornmatic::button_01_bangval_bang}};
+  static constexpr TagEntry TAGS[] = {
+      {swell::MONITOR, "monitor"},
+      {swell::NUMBER_LOOKAHEAD, "number_obj-29"},
+      {swell::NUMBER_SENSE, "number_obj-110"},
+      {swell::NUMBER_TIME, "number_obj-119"},
+      {swell::NUMBER_SLOPE, "number_obj-24"},
+      {swell::BUTTON_SWELL, "button_obj-102"},
+      {swell::SCOPE_ENVELOPE, "scope~_obj-10"},
+  };
+  auto sections() {
+    return std::tuple{SectionEntry{lookahead, "Lookahead~"},
+                      SectionEntry{volumeRamp, "VolumeRamp~"},
+                      SectionEntry{attackDetection, "AttackDetection~"}};
+  }
 };
 
 }  // namespace VORN
