@@ -71,4 +71,11 @@ void StateController::update_jack(float cpu_load_percent,
   beat_fraction = static_cast<double>(pos.tick) / std::max(pos.ticks_per_beat, 1.0);
 }
 
+boost::asio::awaitable<bool> StateController::send_osc(std::span<const char> packet) {
+  if (!ws_tx) co_return false;
+  // Keeps the sink alive while it sends, even if a new connection replaces it meanwhile.
+  const std::shared_ptr<OscSink> sink = ws_tx;
+  co_return co_await sink->send(packet);
+}
+
 }  // namespace controller

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,10 +19,13 @@
 
 #include <jack/types.h>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "config/config.hpp"
 #include "controller/cmd.hpp"
 #include "controller/context.hpp"
 #include "controller/event.hpp"
+#include "controller/osc_sink.hpp"
 #include "controller/popup.hpp"
 #include "controller/screen.hpp"
 #include "controller/screen_machine.hpp"
@@ -77,6 +82,12 @@ class StateController {
   // transport fields keep their values).
   void update_jack(float cpu_load_percent, const std::optional<TransportReading>& transport);
 
+  // Stores the sending half of a new runner connection, dropping the previous one.
+  void set_ws(std::shared_ptr<OscSink> sink) { ws_tx = std::move(sink); }
+  // Sends one OSC packet to the runner and waits until it has gone out. False when there is
+  // no connection yet (the packet is dropped) or the send failed.
+  boost::asio::awaitable<bool> send_osc(std::span<const char> packet);
+
   // The machines' shared context (both copies are equal).
   const CommonContext& common() const { return screen_machine.context.common; }
   // Changes the context: `change` edits a copy of the screen machine's, which is then stored
@@ -103,6 +114,7 @@ class StateController {
   StateMachine screen_machine;
   top::StateMachine top_machine;
   CmdRx cmd_rx;
+  std::shared_ptr<OscSink> ws_tx;  // none until the runner link has connected
 
   rt::Shared& shared;  // volume byte, knob routing flag, meter peaks
   midi::DeviceTx device_tx;  // LED, knob-colour, reset and SysEx messages to the device

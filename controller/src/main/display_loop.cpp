@@ -1,11 +1,6 @@
 // The display loop: every 23 ms (plus the pass's own time) one whole frame is drawn under the
 // controller lock, its knob colours and screen echo sent, the frame queued for the display
 // port and the command queue drained.
-#include <oscpack/osc/OscOutboundPacketStream.h>
-
-#include <array>
-#include <vector>
-
 #include "controller/local_cmds.hpp"
 #include "controller/state_controller.hpp"
 #include "display/rode_rizalay.hpp"
@@ -13,6 +8,7 @@
 #include "display/text_renderer.hpp"
 #include "main/main_loop.hpp"
 #include "main/screen_echo.hpp"
+#include "util/osc_packet.hpp"
 #include "util/syslog.hpp"
 
 namespace app {
@@ -28,13 +24,6 @@ namespace {
 constexpr auto FRAME_SEND_LIMIT = 1s;
 constexpr auto FRAME_SEND_POLL = 1ms;
 
-std::vector<char> message_without_arguments(const char* address) {
-  std::array<char, 128> buffer;
-  osc::OutboundPacketStream out(buffer.data(), buffer.size());
-  out << osc::BeginMessage(address) << osc::EndMessage;
-  return {out.Data(), out.Data() + out.Size()};
-}
-
 // Queues the frame for the display port, waiting while the previous one is still queued.
 // False when the port took nothing within the limit (the frame is dropped).
 asio::awaitable<bool> send_frame(rt::FrameMailbox& mailbox, const display::DrawCommand& frame) {
@@ -44,10 +33,6 @@ asio::awaitable<bool> send_frame(rt::FrameMailbox& mailbox, const display::DrawC
     co_await pause(FRAME_SEND_POLL);
   }
   co_return true;
-}
-
-asio::awaitable<void> send_osc(MainLoop& loop, std::span<const char> packet) {
-  if (loop.runner.send_osc) co_await loop.runner.send_osc(packet);
 }
 
 }  // namespace
@@ -82,7 +67,7 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
 
     if (out.load_initial) {
       state.initial_sent = true;
-      co_await send_osc(loop, message_without_arguments("/vorn/inst/control/sets/load/initial"));
+      co_await state.send_osc(util::osc_packet("/vorn/inst/control/sets/load/initial"));
     }
 
     if (out.splash) {
@@ -93,7 +78,7 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
 
     if (out.screen && should_echo(state.shown_screen, *out.screen)) {
       state.shown_screen = out.screen;
-      co_await send_osc(loop, show_message(*out.screen));
+      co_await state.send_osc(show_message(*out.screen));
     }
 
     if (co_await send_frame(loop.shared.frame, screen.frame())) {

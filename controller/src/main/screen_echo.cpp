@@ -1,10 +1,7 @@
 // Screen announcement rules and encoding.
 #include "main/screen_echo.hpp"
 
-#include <oscpack/osc/OscOutboundPacketStream.h>
-
-#include <array>
-#include <string>
+#include "util/osc_packet.hpp"
 
 namespace app {
 
@@ -22,13 +19,10 @@ bool should_echo(const std::optional<ShownScreen>& last, const ShownScreen& show
 
 std::vector<char> show_message(const ShownScreen& shown) {
   const auto& info = controller::screen_info(shown.screen);
-  std::array<char, 128> buffer;
-  osc::OutboundPacketStream out(buffer.data(), buffer.size());
-  out << osc::BeginMessage(std::string(info.address).c_str());
-  if (info.arg_count >= 1) out << osc::int32(shown.arg0);
-  if (info.arg_count >= 2) out << osc::int32(shown.arg1);
-  out << osc::EndMessage;
-  return {out.Data(), out.Data() + out.Size()};
+  std::vector<util::OscOutArg> args;
+  if (info.arg_count >= 1) args.emplace_back(int32_t(shown.arg0));
+  if (info.arg_count >= 2) args.emplace_back(int32_t(shown.arg1));
+  return util::osc_packet(info.address, args);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // Fixed device paths with their test overrides.
 #include "util/paths.hpp"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace util::paths {
@@ -42,6 +43,17 @@ std::string package_version_file() {
 
 std::string datafiles_dir() {
   return from_env("VORNZORP_DATAFILES_DIR", "/data/UserData/Documents/vorn/datafiles");
+}
+
+uint16_t runner_port() {
+  constexpr uint16_t DEVICE_PORT = 5678;
+  const std::string text = from_env("VORNZORP_RUNNER_PORT", "");
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc{} || end != text.data() + text.size() || port == 0 || port > 65535) {
+    return DEVICE_PORT;
+  }
+  return uint16_t(port);
 }
 
 }  // namespace util::paths

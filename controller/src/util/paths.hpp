@@ -2,6 +2,7 @@
 // can point the program at their own temporary folders. Unset or empty means the device path.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace util::paths {
@@ -27,5 +28,9 @@ std::string package_version_file();
 // Data files offered for loading into patch buffers: VORNZORP_DATAFILES_DIR,
 // default "/data/UserData/Documents/vorn/datafiles".
 std::string datafiles_dir();
+
+// The runner's OSCQuery and WebSocket port on the loopback interface: VORNZORP_RUNNER_PORT,
+// default 5678 (also when the value is not a port number from 1 to 65535).
+uint16_t runner_port();
 
 }  // namespace util::paths

@@ -176,13 +176,19 @@ TEST_F(LoopWorld, StopsWhenTheOscPortIsTaken) {
 }
 
 TEST_F(LoopWorld, AsksForTheInitialSetOnceAndEchoesScreens) {
-  std::vector<std::string> sent;
-  hooks.send_osc = [&](std::span<const char> packet) -> boost::asio::awaitable<void> {
-    auto messages = app::decode_osc_packet(packet);
-    sent.push_back(messages ? messages->front().AddressPattern() : "(malformed)");
-    co_return;
+  // Records the address of every packet sent to the runner.
+  struct Recorder final : controller::OscSink {
+    std::vector<std::string>& sent;
+    explicit Recorder(std::vector<std::string>& s) : sent(s) {}
+    boost::asio::awaitable<bool> send(std::span<const char> packet) override {
+      auto messages = app::decode_osc_packet(packet);
+      sent.push_back(messages ? messages->front().AddressPattern() : "(malformed)");
+      co_return true;
+    }
   };
+  std::vector<std::string> sent;
   start();
+  locked([&] { state->set_ws(std::make_shared<Recorder>(sent)); });
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
   device.send(Port::MidiCapture, {0xBF, 0x03, 0x7F});  // splash -> running
   ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return sent.size() >= 1; }); }));

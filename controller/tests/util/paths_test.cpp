@@ -41,4 +41,21 @@ TEST(Paths, DevicePathUnlessOverridden) {
   }
 }
 
+TEST(Paths, RunnerPortUnlessOverriddenByAPortNumber) {
+  struct PortCase {
+    const char* value;
+    uint16_t port;
+  };
+  const PortCase PORT_CASES[] = {{"", 5678},     {"6001", 6001}, {"0", 5678},
+                                 {"65536", 5678}, {"12x", 5678},  {"-1", 5678}};
+  unsetenv("VORNZORP_RUNNER_PORT");
+  EXPECT_EQ(util::paths::runner_port(), 5678);
+  for (const PortCase& c : PORT_CASES) {
+    SCOPED_TRACE(c.value);
+    setenv("VORNZORP_RUNNER_PORT", c.value, 1);
+    EXPECT_EQ(util::paths::runner_port(), c.port);
+  }
+  unsetenv("VORNZORP_RUNNER_PORT");
+}
+
 }  // namespace
