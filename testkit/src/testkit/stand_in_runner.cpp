@@ -59,6 +59,7 @@ struct StandInRunner::Impl {
   RunnerTree tree;
   std::vector<RecordedGet> gets;
   std::vector<RecordedOsc> osc;
+  std::vector<RunnerClock::time_point> accepts;
 
   // Runner thread only.
   std::vector<std::shared_ptr<WsClient>> clients;
@@ -93,6 +94,11 @@ struct StandInRunner::Impl {
       auto [ec, socket] = co_await acceptor.async_accept(TUPLE);
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
       if (ec) continue;
+      {
+        std::lock_guard lock(mutex);
+        accepts.push_back(RunnerClock::now());
+      }
+      if (mode == Mode::Reset) continue;  // the socket closes here
       asio::co_spawn(io, session(std::move(socket)), asio::detached);
     }
   }
@@ -233,10 +239,10 @@ void StandInRunner::set_mode(Mode mode) {
     if (mode == Mode::Down && old != Mode::Down) {
       error_code ec;
       impl_->acceptor.close(ec);
-      impl_->close_clients();
     } else if (mode != Mode::Down && old == Mode::Down) {
       impl_->listen_on(port_);
     }
+    if (mode == Mode::Down || mode == Mode::Reset) impl_->close_clients();
   });
 }
 
@@ -257,6 +263,11 @@ std::vector<RecordedGet> StandInRunner::gets() const {
   return impl_->gets;
 }
 
+std::vector<RunnerClock::time_point> StandInRunner::accepts() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->accepts;
+}
+
 std::vector<RecordedOsc> StandInRunner::osc() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->osc;
@@ -274,6 +285,7 @@ void StandInRunner::clear_records() {
   std::lock_guard lock(impl_->mutex);
   impl_->gets.clear();
   impl_->osc.clear();
+  impl_->accepts.clear();
 }
 
 std::size_t StandInRunner::connections() const {

@@ -42,6 +42,7 @@ class StandInRunner {
     Up,     // answers reads, accepts WebSockets
     Down,   // not listening: connections are refused
     Stall,  // accepts connections and never answers; open WebSockets are no longer read
+    Reset,  // accepts connections and closes them at once: to a client, no runner
   };
 
   // The tree shipped with the testkit: instances 0 and 3, views, sets, presets, patchers.
@@ -65,6 +66,8 @@ class StandInRunner {
   void push_osc(const OscMessage& message);
 
   std::vector<RecordedGet> gets() const;
+  // When each connection was accepted, in every mode but Down.
+  std::vector<RunnerClock::time_point> accepts() const;
   std::vector<RecordedOsc> osc() const;
   // The OSC messages received, in order.
   std::vector<OscMessage> messages() const;
