@@ -2,7 +2,9 @@
 // delta, knob steps and touches, button presses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -33,6 +35,14 @@ inline std::optional<KnobStep> knob_step(const Event& event) {
     return KnobStep{up->encoder, +1};
   }
   return std::nullopt;
+}
+
+// The parameter index of `knob` on `page` (knob + 8 x page). A page so far out that the index
+// would wrap around gives the largest index, which names no parameter.
+inline std::size_t paged_knob(uint8_t knob, std::size_t page) {
+  constexpr std::size_t LAST = std::numeric_limits<std::size_t>::max();
+  if (page > (LAST - knob) / KNOB_COUNT) return LAST;
+  return knob + KNOB_COUNT * page;
 }
 
 inline std::optional<uint8_t> touch(const Event& event) {

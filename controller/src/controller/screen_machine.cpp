@@ -12,6 +12,7 @@ namespace {
 using input::jog_step;
 using input::knob_step;
 using input::knob_touch;
+using input::paged_knob;
 using input::pressed;
 
 // Lists whose length is in the context: a step always lands inside the list (0 when empty).
@@ -160,7 +161,7 @@ struct Step {
       return DeviceParamDisplay{s.focus, s.instance, bounded_step(s.page, *d, pages)};
     }
     if (auto k = knob_step(e)) {
-      send(cmd::OffsetDeviceParam{s.instance, k->knob + KNOB_COUNT * s.page, k->delta});
+      send(cmd::OffsetDeviceParam{s.instance, paged_knob(k->knob, s.page), k->delta});
       return DeviceParamDisplay{k->knob, s.instance, s.page};
     }
     if (auto k = knob_touch(e)) return DeviceParamDisplay{*k, s.instance, s.page};
@@ -209,7 +210,7 @@ struct Step {
     const std::size_t pages = entry_or_zero(context.common.view_pages, s.view);
     if (auto d = jog_step(e)) return ParamViewDisplay{s.focus, s.view, bounded_step(s.page, *d, pages)};
     if (auto k = knob_step(e)) {
-      send(cmd::OffsetViewParam{s.view, k->knob + KNOB_COUNT * s.page, k->delta});
+      send(cmd::OffsetViewParam{s.view, paged_knob(k->knob, s.page), k->delta});
       return ParamViewDisplay{k->knob, s.view, s.page};
     }
     if (auto k = knob_touch(e)) return ParamViewDisplay{*k, s.view, s.page};

@@ -132,6 +132,7 @@ const std::vector<Row>& rows() {
       {"an unknown instance has no pages", DeviceParamDisplay{NO_FOCUS, 9, 0}, {jog_up()}, DeviceParamDisplay{NO_FOCUS, 9, 0}, {}},
       {"knob 2 on page 1 steps parameter 10", DeviceParamDisplay{NO_FOCUS, 0, 1}, {knob_up(2)}, DeviceParamDisplay{2, 0, 1}, {cmd::OffsetDeviceParam{0, 10, +1}}},
       {"a knob step down takes the focus", DeviceParamDisplay{5, 2, 0}, {knob_down(7)}, DeviceParamDisplay{7, 2, 0}, {cmd::OffsetDeviceParam{2, 7, -1}}},
+      {"a page beyond any index names no parameter", DeviceParamDisplay{NO_FOCUS, 0, SIZE_MAX / 4}, {knob_up(3)}, DeviceParamDisplay{3, 0, SIZE_MAX / 4}, {cmd::OffsetDeviceParam{0, SIZE_MAX, +1}}},
       {"a touch focuses its knob", DeviceParamDisplay{NO_FOCUS, 0, 0}, {touch(3)}, DeviceParamDisplay{3, 0, 0}, {}},
       {"other touches and encoders are ignored", DeviceParamDisplay{1, 0, 0}, {touch(8), touch(9), volume_up()}, DeviceParamDisplay{1, 0, 0}, {}},
       {"back to the instance list at this instance", DeviceParamDisplay{4, 2, 1}, {back()}, InstanceList{2, 3, IK::Params}, {}},
