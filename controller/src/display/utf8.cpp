@@ -56,4 +56,18 @@ std::string_view slice(std::string_view text, std::size_t start, std::size_t cou
   return text.substr(begin, pos - begin);
 }
 
+std::string lossy(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (next(text, pos) == REPLACEMENT && text.substr(start, 3) != "\xEF\xBF\xBD") {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
 }  // namespace display::utf8

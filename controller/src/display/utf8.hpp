@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace display::utf8 {
@@ -12,6 +13,9 @@ inline constexpr char32_t REPLACEMENT = 0xFFFD;
 // or continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short) gives REPLACEMENT
 // and advances by one byte. pos must be < text.size().
 char32_t next(std::string_view text, std::size_t& pos);
+
+// The text with every malformed sequence replaced by U+FFFD, as `next` reads it.
+std::string lossy(std::string_view text);
 
 // Number of characters.
 std::size_t length(std::string_view text);

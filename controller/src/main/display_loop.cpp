@@ -2,6 +2,7 @@
 // controller lock, its knob colours and screen echo sent, the frame queued for the display
 // port and the command queue drained.
 #include "controller/local_cmds.hpp"
+#include "controller/runner_cmds.hpp"
 #include "controller/state_controller.hpp"
 #include "display/rode_rizalay.hpp"
 #include "display/splash.hpp"
@@ -40,7 +41,7 @@ asio::awaitable<bool> send_frame(rt::FrameMailbox& mailbox, const display::DrawC
 asio::awaitable<void> process_cmds(MainLoop& loop) {
   while (auto command = loop.state.cmd_rx.try_recv()) {
     if (controller::process_local_cmd(loop.state, *command)) continue;
-    if (loop.runner.process_cmd) co_await loop.runner.process_cmd(*command);
+    if (!co_await controller::process_runner_cmd(loop.state, *command)) break;
   }
 }
 

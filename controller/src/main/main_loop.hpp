@@ -31,15 +31,14 @@ namespace app {
 class CompanionSet;
 
 // What the runner's side of the controller adds to the loop: the link and the state loader
-// as branches, the OSC vocabulary, the commands that talk to the runner and the running
-// screens. Each may be left empty: incoming OSC and runner commands are then ignored, and
-// the running screens draw nothing. OSC for the runner goes through the state's `ws_tx`.
+// as branches, the OSC vocabulary and the running screens. Each may be left empty: incoming
+// OSC is then ignored and the running screens draw nothing. OSC for the runner goes through
+// the state's `ws_tx`.
 struct RunnerHooks {
   std::function<boost::asio::awaitable<void>()> runner_link;
   std::function<boost::asio::awaitable<void>()> state_loader;
   // Called with the controller lock held.
   std::function<boost::asio::awaitable<void>(const osc::ReceivedMessage&)> handle_osc;
-  std::function<boost::asio::awaitable<void>(const controller::Cmd&)> process_cmd;
   controller::RenderMain render_main;
 };
 

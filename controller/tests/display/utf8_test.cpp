@@ -42,3 +42,9 @@ TEST(Utf8, SlicesByCharacters) {
 
 }  // namespace
 }  // namespace display::utf8
+
+TEST(Utf8, LossyCopyReplacesOnlyMalformedBytes) {
+  EXPECT_EQ(display::utf8::lossy("b\xC3\xA4r.wav"), "b\xC3\xA4r.wav");
+  EXPECT_EQ(display::utf8::lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(display::utf8::lossy("\xEF\xBF\xBD"), "\xEF\xBF\xBD");
+}

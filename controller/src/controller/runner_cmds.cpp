@@ -1,0 +1,222 @@
+// The commands that reach the runner or show popups.
+#include "controller/runner_cmds.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "controller/popups.hpp"
+#include "controller/state_controller.hpp"
+#include "display/utf8.hpp"
+#include "util/osc_packet.hpp"
+#include "util/paths.hpp"
+
+namespace controller {
+
+namespace {
+
+namespace asio = boost::asio;
+using util::osc_packet;
+
+constexpr std::string_view PRESETS = "/vorn/inst/control/sets/presets/";
+constexpr std::string_view UNLOAD = "/vorn/inst/control/unload";
+
+template <typename List>
+const std::string* row_of(const List& list, std::size_t row) {
+  return row < list.size() ? &list[row] : nullptr;
+}
+
+// Local date and time as "yy-mm-dd HH:MM:SS".
+std::string preset_timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+asio::awaitable<void> offset_listed(StateController& state, const std::vector<std::vector<std::size_t>>& lists,
+                                    std::size_t list, std::size_t entry, int64_t delta) {
+  if (list < lists.size() && entry < lists[list].size()) co_await offset_param(state, lists[list][entry], delta);
+}
+
+// A user view edits the parameter view it is bound to; one bound to a view that is not
+// listed edits nothing (rather than some unrelated view's parameters).
+asio::awaitable<void> offset_user_view(StateController& state, const cmd::OffsetUserViewParam& c) {
+  if (c.user_view >= state.user_views.size()) co_return;
+  const view::UserView& user_view = std::next(state.user_views.begin(), std::ptrdiff_t(c.user_view))->second;
+  if (!user_view.paramview) co_return;
+  const auto found = std::find(state.view_names.begin(), state.view_names.end(), *user_view.paramview);
+  if (found == state.view_names.end()) co_return;
+  co_await offset_listed(state, state.view_params, std::size_t(found - state.view_names.begin()), c.knob, c.delta);
+}
+
+asio::awaitable<void> offset_tempo(StateController& state, int64_t delta) {
+  const float bpm = std::clamp(state.bpm + state.bpm_step * float(delta), 0.5f, 500.0f);
+  // The shown tempo follows the runner's report, not this request.
+  if (bpm == state.bpm) co_return;
+  const auto packet = osc_packet("/vorn/jack/transport/bpm", {bpm});
+  co_await state.send_osc(packet);
+}
+
+// False when the file row is beyond the list.
+asio::awaitable<bool> load_data_file(StateController& state, const cmd::LoadDataFile& c) {
+  std::string file;
+  if (c.row > 0) {
+    if (c.row - 1 >= state.data_files.size()) co_return false;
+    file = state.data_files[c.row - 1];
+  }
+  if (c.instance >= state.dataref_instances.size()) co_return true;
+  const std::size_t position = state.dataref_instances[c.instance].first;
+  if (position >= state.instances.size()) co_return true;
+  const patcher::PatcherInst& instance = state.instances[position];
+  if (c.dataref >= instance.visible_datarefs.size()) co_return true;
+  const std::string address =
+      "/vorn/inst/" + std::to_string(instance.index) + "/data_refs/" + instance.visible_datarefs[c.dataref];
+  const auto packet = osc_packet(address, {file});
+  co_await state.send_osc(packet);
+  co_return true;
+}
+
+asio::awaitable<void> make_preset_initial(StateController& state, std::size_t row) {
+  const std::string* name = row_of(state.preset_names, row);
+  if (!name || *name == "initial") co_return;
+  const std::string preset = *name;
+  const auto destroy = osc_packet(std::string(PRESETS) + "destroy", {std::string("initial")});
+  const bool destroyed = co_await state.send_osc(destroy);
+  const auto rename = osc_packet(std::string(PRESETS) + "rename", {preset, std::string("initial")});
+  const bool renamed = co_await state.send_osc(rename);
+  request_long_popup(state, destroyed && renamed ? "Preset Renamed" : "Not Sent", preset + " -> initial");
+}
+
+void set_plugged(StateController& state, bool plugged) {
+  const uint8_t old = state.common().plugged;
+  state.update_common([&](CommonContext& common) { common.plugged = plugged ? 1 : 0; });
+  const bool status_shown = std::holds_alternative<Status>(state.screen_machine.state);
+  if (old == 2 || status_shown) return;
+  request_popup(state, plugged ? "Plugged In" : "Unplugged", std::to_string(state.common().charge) + " %");
+}
+
+}  // namespace
+
+asio::awaitable<void> offset_param(StateController& state, std::size_t index, int64_t delta) {
+  if (index >= state.params.size()) co_return;
+  param::Param& param = state.params[index];
+  const auto now = std::chrono::steady_clock::now();
+  if (param.pending && param.pending->second + PENDING_SETTLE < now) {
+    param.normalized = param.pending->first;
+    param.pending.reset();
+  }
+  double step = param.delta.value_or(param::GLOBAL_DELTA);
+  if (!(delta > 0)) step = -step;
+  param.normalized = std::clamp(param.normalized + step, 0.0, 1.0);
+  const auto packet = osc_packet(param.normalized_path, {param.normalized});
+  co_await state.send_osc(packet);
+}
+
+void rescan_data_files(StateController& state) {
+  state.data_files.clear();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(util::paths::datafiles_dir(), error);
+  if (!error) {
+    for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
+      if (error) break;
+      state.data_files.push_back(display::utf8::lossy(it->path().filename().string()));
+    }
+  }
+  std::stable_sort(state.data_files.begin(), state.data_files.end());
+  state.data_file_menu = {"(empty)"};
+  state.data_file_menu.insert(state.data_file_menu.end(), state.data_files.begin(), state.data_files.end());
+  state.update_common([&](CommonContext& common) { common.data_file_count = state.data_file_menu.size(); });
+}
+
+asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& command) {
+  if (auto* c = std::get_if<cmd::OffsetDeviceParam>(&command)) {
+    co_await offset_listed(state, state.instance_params, c->instance, c->param, c->delta);
+  } else if (auto* c = std::get_if<cmd::OffsetViewParam>(&command)) {
+    co_await offset_listed(state, state.view_params, c->view, c->param, c->delta);
+  } else if (auto* c = std::get_if<cmd::OffsetUserViewParam>(&command)) {
+    co_await offset_user_view(state, *c);
+  } else if (auto* c = std::get_if<cmd::OffsetTempo>(&command)) {
+    co_await offset_tempo(state, c->delta);
+  } else if (std::holds_alternative<cmd::ToggleRolling>(command)) {
+    const auto packet = osc_packet("/vorn/jack/transport/rolling", {!state.rolling});
+    co_await state.send_osc(packet);
+  } else if (std::holds_alternative<cmd::ToggleSync>(command)) {
+    const auto packet = osc_packet("/vorn/jack/transport/sync", {!state.sync});
+    co_await state.send_osc(packet);
+  } else if (std::holds_alternative<cmd::RewindTransport>(command)) {
+    const auto packet = osc_packet("/vorn/jack/transport/position", {0.0f});
+    co_await state.send_osc(packet);
+  } else if (std::holds_alternative<cmd::RescanDataFiles>(command)) {
+    rescan_data_files(state);
+  } else if (auto* c = std::get_if<cmd::LoadDataFile>(&command)) {
+    co_return co_await load_data_file(state, *c);
+  } else if (auto* c = std::get_if<cmd::LoadSet>(&command)) {
+    if (c->row == 0) {
+      const auto packet = osc_packet(UNLOAD, {int32_t{-1}});
+      co_await state.send_osc(packet);
+    } else if (const std::string* name = row_of(state.set_names, c->row)) {
+      const auto packet = osc_packet("/vorn/inst/control/sets/load", {*name});
+      co_await state.send_osc(packet);
+    }
+  } else if (std::holds_alternative<cmd::SavePreset>(command)) {
+    const std::string name = preset_timestamp();
+    const auto packet = osc_packet(std::string(PRESETS) + "save", {name});
+    const bool sent = co_await state.send_osc(packet);
+    request_popup_if_sent(state, sent, "Preset Saved", name);
+  } else if (auto* c = std::get_if<cmd::LoadPreset>(&command)) {
+    if (const std::string* name = row_of(state.preset_names, c->row)) {
+      const auto packet = osc_packet(std::string(PRESETS) + "load", {*name});
+      co_await state.send_osc(packet);
+    }
+  } else if (auto* c = std::get_if<cmd::OverwritePreset>(&command)) {
+    if (const std::string* found = row_of(state.preset_names, c->row)) {
+      const std::string name = *found;
+      const auto packet = osc_packet(std::string(PRESETS) + "save", {name});
+      const bool sent = co_await state.send_osc(packet);
+      request_popup_if_sent(state, sent, "Overwritten", name);
+    }
+  } else if (auto* c = std::get_if<cmd::MakePresetInitial>(&command)) {
+    co_await make_preset_initial(state, c->row);
+  } else if (auto* c = std::get_if<cmd::DeletePreset>(&command)) {
+    if (const std::string* found = row_of(state.preset_names, c->row)) {
+      const std::string name = *found;
+      const auto packet = osc_packet(std::string(PRESETS) + "destroy", {name});
+      const bool sent = co_await state.send_osc(packet);
+      request_popup_if_sent(state, sent, "Preset Deleted", name);
+    }
+  } else if (auto* c = std::get_if<cmd::LoadPatcher>(&command)) {
+    const auto unload = osc_packet(UNLOAD, {int32_t{-1}});
+    co_await state.send_osc(unload);  // also for a row out of range
+    if (const std::string* name = row_of(state.patcher_names, c->row)) {
+      const auto load = osc_packet("/vorn/inst/control/load", {int32_t{-1}, *name});
+      co_await state.send_osc(load);
+    }
+  } else if (auto* c = std::get_if<cmd::SetLowBattery>(&command)) {
+    state.update_common([&](CommonContext& common) { common.low_battery = c->low; });
+    if (c->low) request_infinite_popup(state, "Low Battery", "plug in device");
+  } else if (auto* c = std::get_if<cmd::SetPlugged>(&command)) {
+    set_plugged(state, c->plugged);
+  } else if (std::holds_alternative<cmd::ReloadSet>(command)) {
+    if (state.current_set_name) {
+      const std::string name = *state.current_set_name;
+      const auto packet = osc_packet("/vorn/inst/control/sets/load", {name});
+      const bool sent = co_await state.send_osc(packet);
+      request_popup_if_sent(state, sent, "Reload Graph", name);
+    }
+  } else if (std::holds_alternative<cmd::ClearSet>(command)) {
+    const auto packet = osc_packet(UNLOAD, {int32_t{-1}});
+    const bool sent = co_await state.send_osc(packet);
+    request_popup_if_sent(state, sent, "Clear Graph", "cleared");
+  } else if (std::holds_alternative<cmd::MidiReset>(command)) {
+    const auto packet = osc_packet("/vorn/jack/control/midi_reset");
+    const bool sent = co_await state.send_osc(packet);
+    request_popup_if_sent(state, sent, "MIDI Reset", "sent");
+  }
+  co_return true;
+}
+
+}  // namespace controller
