@@ -9,6 +9,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <iostream>
 
+#include <sys/socket.h>
+
 namespace app {
 
 namespace asio = boost::asio;
@@ -126,6 +128,12 @@ std::variant<OscSocket, std::string> OscSocket::bind(const asio::any_io_executor
   socket.open(endpoint.protocol(), ec);
   if (!ec) socket.bind(endpoint, ec);
   if (ec) return "error " + ec.message() + " getting osc socket at addr 0.0.0.0:" + std::to_string(port);
+  // Beyond the system's limit for unprivileged processes only a privileged one (as on the
+  // device) may go; elsewhere the buffer is as large as the limit allows.
+  const int bytes = int(OSC_BURST_BUFFER_BYTES);
+  if (::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
+    socket.set_option(udp::socket::receive_buffer_size(bytes), ec);
+  }
   return OscSocket(std::move(socket));
 }
 
@@ -148,6 +156,13 @@ asio::awaitable<void> OscSocket::serve(const std::atomic<bool>& running, OscHand
       if (accepts_osc_from(message, sender.address())) co_await handle(message);
     }
   }
+}
+
+std::size_t OscSocket::receive_buffer_bytes() const {
+  udp::socket::receive_buffer_size size;
+  boost::system::error_code ec;
+  socket_.get_option(size, ec);
+  return ec ? 0 : std::size_t(size.value());
 }
 
 }  // namespace app

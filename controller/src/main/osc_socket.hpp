@@ -19,6 +19,11 @@
 namespace app {
 
 inline constexpr std::size_t OSC_DATAGRAM_SIZE = 1536;
+// The kernel keeps this many full datagrams for the port while the main thread is busy
+// (a frame under the controller lock); the default buffer holds fewer than a hundred.
+inline constexpr std::size_t OSC_BURST_DATAGRAMS = 400;
+// The kernel charges each datagram with its bookkeeping, up to about 4 KiB for a full one.
+inline constexpr std::size_t OSC_BURST_BUFFER_BYTES = OSC_BURST_DATAGRAMS * 4096;
 
 // The messages of one OSC packet in order, bundles opened depth first; none when the bytes are
 // not a well-formed packet. The messages point into `packet`.
@@ -43,6 +48,8 @@ class OscSocket {
   boost::asio::awaitable<void> serve(const std::atomic<bool>& running, OscHandler handle);
 
   uint16_t port() const { return socket_.local_endpoint().port(); }
+  // The receive buffer the kernel granted (it reports twice the size asked for).
+  std::size_t receive_buffer_bytes() const;
 
  private:
   explicit OscSocket(boost::asio::ip::udp::socket socket) : socket_(std::move(socket)) {}

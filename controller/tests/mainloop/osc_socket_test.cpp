@@ -195,5 +195,35 @@ TEST(OscSocket, HandlesEachMessageOfEachDatagramInOrder) {
   EXPECT_EQ(seen, (Strings{"/vorn/a", "/vornctl/b", "/vornctl/c", "/vorn/d"}));
 }
 
+TEST(OscSocket, KeepsABurstOfFullDatagramsUntilItIsRead) {
+  constexpr int BURST = 400;
+  asio::io_context io;
+  auto bound = OscSocket::bind(io.get_executor(), 0);
+  auto& socket = std::get<OscSocket>(bound);
+  if (socket.receive_buffer_bytes() < OSC_BURST_BUFFER_BYTES) {
+    GTEST_SKIP() << "this machine limits socket buffers to " << socket.receive_buffer_bytes()
+                 << " bytes (net.core.rmem_max) and the test runs unprivileged";
+  }
+  udp::socket sender(io, udp::endpoint(asio::ip::address_v4::loopback(), 0));
+  const udp::endpoint to(asio::ip::address_v4::loopback(), socket.port());
+  // All sent back to back before the port reads the first.
+  std::vector<char> fill(OSC_DATAGRAM_SIZE - 20, 'z');
+  for (int i = 0; i < BURST; ++i) {
+    Packet p;
+    p.out << osc::BeginMessage("/vorn/x") << osc::Blob(fill.data(), fill.size()) << osc::EndMessage;
+    ASSERT_LE(p.bytes().size(), OSC_DATAGRAM_SIZE);
+    sender.send_to(asio::buffer(p.bytes().data(), p.bytes().size()), to);
+  }
+
+  std::atomic<bool> running{true};
+  int seen = 0;
+  asio::co_spawn(io, socket.serve(running, [&](const osc::ReceivedMessage&) -> asio::awaitable<void> {
+    if (++seen == BURST) running = false;
+    co_return;
+  }), asio::detached);
+  io.run_for(std::chrono::seconds(2));
+  EXPECT_EQ(seen, BURST);
+}
+
 }  // namespace
 }  // namespace app
