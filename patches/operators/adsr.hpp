@@ -20,6 +20,10 @@ struct Adsr {
   double smoothed_sustain = 0.5;  // the sustain after its 20 ms smoother
   double a = 0;                   // rise-fall follower
   double d = 0;                   // level follower
+  // The attack coefficient of the last attack time and rate (the attack time is a signal).
+  double attack_coefficient = 1;
+  double last_attack_ms = -1;
+  double last_rate = 0;
 
   // Coefficients that depend only on the parameters, once per block.
   struct Block {
@@ -47,8 +51,13 @@ struct Adsr {
 
   // One sample for gate (0 or 1) and the attack time in force at this sample.
   double next(const Block& block, double gate, double attack_ms, double sample_rate) {
-    const double attack = attack_ms < 0.1 ? 0.1 : attack_ms;
-    const double ca = coefficient(sample_rate * attack * 0.001 * 0.33333333333333);
+    if (!(attack_ms == last_attack_ms && sample_rate == last_rate)) {
+      const double attack = attack_ms < 0.1 ? 0.1 : attack_ms;
+      attack_coefficient = coefficient(sample_rate * attack * 0.001 * 0.33333333333333);
+      last_attack_ms = attack_ms;
+      last_rate = sample_rate;
+    }
+    const double ca = attack_coefficient;
     smoothed_sustain = block.sustain + (smoothed_sustain - block.sustain) * block.smoothing;
     const double trigger = gate - previous_gate > 0 ? 1 : 0;
     const bool edge = trigger - previous_trigger > 0;

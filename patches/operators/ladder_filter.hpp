@@ -10,6 +10,9 @@ struct LadderFilter {
   double previous_input = 0;
   double s1 = 0, s2 = 0, s3 = 0, s4 = 0;  // integrator states, s4 the output stage
   double dc = 0;                          // running mean of the output
+  double gain = 0;                        // g of the last cutoff
+  double last_cutoff = 0;                 // Hz
+  double last_r = 0;                      // 1 / sample rate of the last cutoff
 
   // tanh(z)/z as a rational function: 1 at 0, tending to 1/15.
   static double sat(double z) {
@@ -19,24 +22,28 @@ struct LadderFilter {
   }
   static double inv(double z) { return z == 0 ? 0 : 1 / z; }
 
+  // Prewarped integrator gain g for cutoff f (Hz) and r = 1 / sample rate, about
+  // tan(pi f / sample rate); kept for the next samples of the same cutoff.
+  void prewarp(double f, double r) {
+    const double w = r * f * 3.141592653589793;
+    const double w2 = w * w;
+    const double p = 1 + w2 * (-0.429867256894 + 0.009981877999 * w2);
+    gain = p == 0 ? 0 : w * (0.999999492001 - 0.096524608111 * w2) / p;
+    last_cutoff = f;
+    last_r = r;
+  }
+
   // Filters n samples of in with the per-sample cutoff (Hz) and the block resonance k
   // (0.25 .. 5.05); the state carries over to the next block.
   void perform(const double* in, const double* cutoff, double k, double* out, long n,
                double sample_rate) {
+    const double r = sample_rate == 0 ? 0 : 1 / sample_rate;
     for (long i = 0; i < n; ++i) {
       const double x = in[i];
       const double f = cutoff[i];
-      const double r = sample_rate == 0 ? 0 : 1 / sample_rate;
-      // Prewarped integrator gain g, about tan(pi f / sample rate).
-      const double w = r * f * 3.141592653589793;
-      const double w2 = w * w;
-      const double p = 1 + w2 * (-0.429867256894 + 0.009981877999 * w2);
-      double g = 0;
-      double G = 0;
-      if (p != 0) {
-        g = w * (0.999999492001 - 0.096524608111 * w2) / p;
-        G = 2 * g;
-      }
+      if (!(f == last_cutoff && r == last_r)) prewarp(f, r);
+      const double g = gain;
+      const double G = 2 * gain;
       const double m = (x + previous_input) * 0.5;
 
       // First solve, saturation factors at the stored states.

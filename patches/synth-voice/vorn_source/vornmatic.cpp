@@ -35,6 +35,8 @@ void Voice::assignDefaults() {
   adsr_01 = {};
   adsr_02 = {};
   gen_02 = {};
+  rateMapping = {};
+  cutoffMapping = {};
   prepared = false;
   monoVoicing.receiver = this;
 }

@@ -3,6 +3,7 @@
 // modulated values.
 #pragma once
 
+#include <cmath>
 #include <tuple>
 
 #include "lfo.hpp"
@@ -138,6 +139,21 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   ops::Adsr adsr_02;  // modulation envelope
   std::uint64_t noise_01[4] = {};
   ops::LadderFilter gen_02;
+  // The LFO-rate and cutoff mappings of the last control value (steady controls are common).
+  struct Mapping {
+    double in = NAN;
+    double out = 0;
+    template <class F>
+    double map(double x, F&& f) {
+      if (!(x == in)) {
+        in = x;
+        out = f(x);
+      }
+      return out;
+    }
+  };
+  Mapping rateMapping;
+  Mapping cutoffMapping;
 
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;

@@ -74,7 +74,7 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   gateSignal.end_block();
 
   run(lfoFrequencyMath, modEnvelope.data(), nullptr, lfoRate.data());
-  for (Index i = 0; i < n; ++i) lfoRate[i] = lfoRateOf(lfoRate[i]);
+  for (Index i = 0; i < n; ++i) lfoRate[i] = rateMapping.map(lfoRate[i], lfoRateOf);
   run(lfoShape, lfoRate.data(), nullptr, lfo.data());
   run(amplitudeLfoMath, level.data(), lfo.data(), ampFactor.data());
   run(pulseWidthMath, modEnvelope.data(), lfo.data(), pulseWidth.data());
@@ -84,7 +84,7 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   oscillators(n);
 
   run(filterFrequencyMath, modEnvelope.data(), lfo.data(), cutoff.data());
-  for (Index i = 0; i < n; ++i) cutoff[i] = cutoffOf(cutoff[i]);
+  for (Index i = 0; i < n; ++i) cutoff[i] = cutoffMapping.map(cutoff[i], cutoffOf);
   run(nyquistClamp1, cutoff.data(), nullptr, cutoff.data());
   gen_02.perform(mix.data(), cutoff.data(), resonance, filtered.data(), long(n), sampleRate);
   for (Index i = 0; i < n; ++i) out[i] = filtered[i] * ampFactor[i];
