@@ -100,6 +100,30 @@ class StateController {
     top_machine.context.common = std::move(updated);
   }
 
+  // Rebuilding the lists derived from the model (called with the lock held).
+  // After a parameter's hidden state changed: the per-instance lists of visible parameters,
+  // their menu names and page counts; posts ParamsChanged.
+  void update_instance_params();
+  // After a data reference's hidden state changed: the instances listed on the data menu.
+  void update_visible_datarefs();
+  // After an alias changed: both instance menus' names, entry by entry.
+  void update_patcher_instance_names();
+  // Puts `param_views` into the order of `view_order` (swap-remove, then the rest).
+  void sort_param_views();
+  void clear_param_views();
+  // The position in `instances` of the instance with that runner index.
+  std::optional<std::size_t> instance_position(std::size_t runner_index) const;
+
+  // Setters of the runner's names (called with the lock held); each posts its Event.
+  void set_set_current_name(std::optional<std::string> name);
+  // Sorted by bytes, "<empty>" in front; updates `set_count`.
+  void set_set_names(std::vector<std::string> names);
+  // "initial" first, then without case; updates `preset_count`.
+  void set_set_preset_names(std::vector<std::string> names);
+  // Rebuilds `view_names`, `view_params` and the context's `view_pages` from `param_views`
+  // (adding a "Default" view of every visible parameter when there are none).
+  void update_views(CommonContext& context);
+
   // What the device's LEDs are known to show: button LEDs with the layout applied last,
   // and the wanted and last sent knob colours.
   midi::LedCache leds;

@@ -1,0 +1,38 @@
+// Small runner models for the controller-state tests: instances and their parameters.
+#pragma once
+
+#include <string>
+
+#include "controller/state_controller.hpp"
+
+namespace controller::testing {
+
+inline param::Param make_param(std::size_t instance, std::string name, bool hidden = false) {
+  param::Param p;
+  p.instance = instance;
+  p.full_path = "/vorn/inst/" + std::to_string(instance) + "/params/" + name;
+  p.normalized_path = p.full_path + "/normalized";
+  p.name = std::move(name);
+  if (hidden) p.meta = {{"hidden", true}};
+  return p;
+}
+
+inline patcher::PatcherInst make_instance(std::size_t index, std::string name) {
+  patcher::PatcherInst inst;
+  inst.index = index;
+  inst.name = std::move(name);
+  return inst;
+}
+
+// Fills `param_by_name` from the listed instances, as the loader does.
+inline void index_params_by_name(StateController& state) {
+  state.param_by_name.clear();
+  for (std::size_t listed = 0; listed < state.instance_params.size(); ++listed) {
+    for (std::size_t local = 0; local < state.instance_params[listed].size(); ++local) {
+      const param::Param& p = state.params[state.instance_params[listed][local]];
+      state.param_by_name[{p.instance, p.name}] = {listed, local};
+    }
+  }
+}
+
+}  // namespace controller::testing
