@@ -269,8 +269,11 @@ class PatcherInterfaceImpl : public PatcherInterface {
   }
 };
 
-// The template argument of every generated top class: the runner's engine.
+// The template argument of every generated top class: the runner's engine. A library
+// specialises vornmatic<EXTERNALENGINE> as its top class.
 using EXTERNALENGINE = EngineInterface;
+template <class ENGINE>
+class vornmatic;
 
 // The library's factory, defined by the generated patcher; GetPatcherFactoryFunction returns it.
 using PatcherFactoryFunctionPtr = PatcherInterface* (*)();

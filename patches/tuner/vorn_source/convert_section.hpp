@@ -19,14 +19,10 @@
 
 namespace VORN {
 
-template <class ENGINE>
-class vornmatic;
-
 namespace tuner {
 
 class VORNSubpatcher_1185 final : public SectionPatcher<VORNSubpatcher_1185> {
   friend SectionPatcher;
-  friend PatcherCore;
 
  public:
   // Longest median window. The smoothing parameter asks for at most 20 values; a "valin" to

@@ -24,14 +24,10 @@ constexpr double CUTOFF_HZ = 1000;  // both input low-passes
 
 using namespace tuner;
 
-template <class ENGINE>
-class vornmatic;
-
 template <>
 class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGINE>, 3> {
   using Base = TopPatcher<vornmatic, 3>;
   friend Base;
-  friend Base::PatcherCore;
 
  public:
   using Convert = VORNSubpatcher_1185;

@@ -16,7 +16,6 @@ namespace VORN {
 
 class VORNSubpatcher_877 final : public SectionPatcher<VORNSubpatcher_877> {
   friend SectionPatcher;
-  friend PatcherCore;
 
  public:
   static constexpr PatcherShape SHAPE = {.inputChannels = 2};

@@ -11,7 +11,6 @@ namespace VORN {
 
 class VORNSubpatcher_875 final : public SectionPatcher<VORNSubpatcher_875> {
   friend SectionPatcher;
-  friend PatcherCore;
 
  public:
   static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};

@@ -13,7 +13,6 @@ namespace VORN {
 
 class VORNSubpatcher_876 final : public SectionPatcher<VORNSubpatcher_876> {
   friend SectionPatcher;
-  friend PatcherCore;
 
  public:
   static constexpr PatcherShape SHAPE = {.outputChannels = 1};

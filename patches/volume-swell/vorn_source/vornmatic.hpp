@@ -12,15 +12,11 @@
 
 namespace VORN {
 
-template <class ENGINE>
-class vornmatic;
-
 // The top patcher, for the runner's engine.
 template <>
 class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGINE>, 4> {
   using Base = TopPatcher<vornmatic, 4>;
   friend Base;
-  friend Base::PatcherCore;
 
  public:
   // Parameter indices.
