@@ -21,7 +21,7 @@ const char* const RING_NAMES[16] = {
 
 }  // namespace
 
-void VORNSubpatcher_1111::initialize() {
+void VORNSubpatcher_1111::assignDefaults() {
   for (int s = 0; s < STAGES; ++s) {
     Stage& stage = allpass_tilde[s];
     nameRing(stage.feedForwardRef, stage.feedForward, RING_NAMES[2 * s], 4 + 2 * s);
@@ -32,7 +32,6 @@ void VORNSubpatcher_1111::initialize() {
   }
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool force) {

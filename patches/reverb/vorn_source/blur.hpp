@@ -6,11 +6,13 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1111 final : public reverb::Section {
+class VORNSubpatcher_1111 final : public reverb::Section<VORNSubpatcher_1111> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
-  void initialize() override;
-  Index getNumInputChannels() const override { return 2; }
-  Index getNumOutputChannels() const override { return 2; }
+  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
+
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
@@ -20,6 +22,8 @@ class VORNSubpatcher_1111 final : public reverb::Section {
 
  private:
   static constexpr int STAGES = 8;
+
+  void assignDefaults();
 
   struct Stage {
     ops::Allpass op;

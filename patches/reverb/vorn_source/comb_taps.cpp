@@ -36,7 +36,7 @@ VORNSubpatcher_1118::VORNSubpatcher_1118() : CombTaps(TAPS_R) {}
 
 namespace VORN::reverb {
 
-void CombTaps::initialize() {
+void CombTaps::assignDefaults() {
   for (int t = 0; t < 7; ++t) {
     Tap& tap = taps[t];
     nameRing(tap.feedForwardRef, tap.feedForward, k.rings[2 * t], 4 + 2 * t);
@@ -47,7 +47,6 @@ void CombTaps::initialize() {
   }
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {

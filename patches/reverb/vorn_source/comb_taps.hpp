@@ -14,16 +14,17 @@ struct TapConstants {
   const char* rings[14];
 };
 
-class CombTaps : public Section {
+class CombTaps : public Section<CombTaps> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.inputChannels = 9, .outputChannels = 1};
   static constexpr double OUTPUT_GAIN = 0.355;
 
   explicit CombTaps(const TapConstants& constants) : k(constants) {}
 
-  void initialize() override;
   // Inputs: seven tank signals, size factor, tap-spread factor.
-  Index getNumInputChannels() const override { return 9; }
-  Index getNumOutputChannels() const override { return 1; }
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
@@ -32,6 +33,7 @@ class CombTaps : public Section {
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
  private:
+  void assignDefaults();
   struct Tap {
     ops::Comb op;
     DataRef feedForwardRef, feedBackRef;

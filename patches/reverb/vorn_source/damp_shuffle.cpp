@@ -5,11 +5,10 @@
 
 namespace VORN {
 
-void VORNSubpatcher_1113::initialize() {
+void VORNSubpatcher_1113::assignDefaults() {
   onepole_left = onepole_right = {};
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_1113::prepareToProcess(number rate, Index maxBlock, bool force) {
@@ -32,10 +31,9 @@ void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, Samp
   sampleCount += n;
 }
 
-void VORNSubpatcher_1114::initialize() {
+void VORNSubpatcher_1114::assignDefaults() {
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_1114::prepareToProcess(number rate, Index maxBlock, bool force) {

@@ -6,32 +6,40 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1113 final : public reverb::Section {
+class VORNSubpatcher_1113 final : public reverb::Section<VORNSubpatcher_1113> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
-  void initialize() override;
+  static constexpr PatcherShape SHAPE = {.inputChannels = 3, .outputChannels = 2};
+
   // Inputs: left, right, cutoff (Hz).
-  Index getNumInputChannels() const override { return 3; }
-  Index getNumOutputChannels() const override { return 2; }
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
 
  private:
+  void assignDefaults();
+
   ops::OnePoleLowpass onepole_left, onepole_right;
   SignalBuffer zeroBuffer, dummyBuffer;
 };
 
-class VORNSubpatcher_1114 final : public reverb::Section {
+class VORNSubpatcher_1114 final : public reverb::Section<VORNSubpatcher_1114> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
-  void initialize() override;
-  Index getNumInputChannels() const override { return 8; }
-  Index getNumOutputChannels() const override { return 14; }
+  static constexpr PatcherShape SHAPE = {.inputChannels = 8, .outputChannels = 14};
+
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   // Outputs 0-6 carry inputs 0, 0, 2, 3, 5, 6, 7; outputs 7-13 inputs 4, 4, 6, 7, 1, 2, 3.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
 
  private:
+  void assignDefaults();
+
   SignalBuffer zeroBuffer, dummyBuffer;
 };
 

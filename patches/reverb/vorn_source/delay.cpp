@@ -5,14 +5,7 @@ namespace VORN {
 
 using namespace reverb;
 
-const NumberBoxRow<VORNSubpatcher_1128> VORNSubpatcher_1128::NUMBER_BOXES[2] = {
-    {DELAY_NUMBER_MS, &VORNSubpatcher_1128::numberobj_43,
-     &VORNSubpatcher_1128::numberobj_43_value_set},
-    {DELAY_NUMBER_SAMPLES, &VORNSubpatcher_1128::numberobj_44,
-     &VORNSubpatcher_1128::samples_value_set},
-};
-
-void VORNSubpatcher_1128::initialize() {
+void VORNSubpatcher_1128::assignDefaults() {
   nameRing(delaytilde_09_del_bufferobj, delaytilde_09_del_buffer, "delaytilde_09_del_bufferobj", 4);
   nameRing(delaytilde_10_del_bufferobj, delaytilde_10_del_buffer, "delaytilde_10_del_bufferobj", 5);
   delaytilde_09 = delaytilde_10 = {};
@@ -21,7 +14,6 @@ void VORNSubpatcher_1128::initialize() {
   numberobj_43 = numberobj_44 = {};
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_1128::initializeObjects() {
@@ -69,24 +61,6 @@ DataRef* VORNSubpatcher_1128::getDataRef(DataRefIndex index) {
     default:
       return nullptr;
   }
-}
-
-ConstCharPointer VORNSubpatcher_1128::resolveTag(MessageTag tag) const {
-  static constexpr TagEntry TABLE[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
-      {DELAY_NUMBER_MS, "Delay~/number_obj-112"},
-      {DELAY_NUMBER_SAMPLES, "Delay~/number_obj-151"},
-  };
-  return findTag(TABLE, tag);
-}
-
-void VORNSubpatcher_1128::processNumMessage(MessageTag tag, MessageTag objectId,
-                                            MillisecondTime time, number payload) {
-  updateTime(time);
-  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
 }
 
 void VORNSubpatcher_1128::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {

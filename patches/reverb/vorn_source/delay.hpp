@@ -5,21 +5,20 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1128 final : public reverb::Section {
+class VORNSubpatcher_1128 final : public reverb::Section<VORNSubpatcher_1128> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
+
   static constexpr double CROSSFADE_MS = 50;
 
-  void initialize() override;
-  Index getNumInputChannels() const override { return 2; }
-  Index getNumOutputChannels() const override { return 2; }
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   void initializeObjects();
@@ -32,8 +31,7 @@ class VORNSubpatcher_1128 final : public reverb::Section {
   number delaytilde_10_del_read(number size) const { return delaytilde_10.read(size); }
 
  private:
-  static const NumberBoxRow<VORNSubpatcher_1128> NUMBER_BOXES[2];
-
+  void assignDefaults();
   void prepareLine(ops::DelayLine& line, Float64BufferRef& view);
 
   ops::NumberBox numberobj_43;  // "Delay~/number_obj-112", ms
@@ -48,6 +46,21 @@ class VORNSubpatcher_1128 final : public reverb::Section {
   Float64BufferRef delaytilde_10_del_buffer;
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
+
+  static constexpr NumberBoxRow<VORNSubpatcher_1128> NUMBER_BOXES[] = {
+      {reverb::DELAY_NUMBER_MS, &VORNSubpatcher_1128::numberobj_43,
+       &VORNSubpatcher_1128::numberobj_43_value_set},
+      {reverb::DELAY_NUMBER_SAMPLES, &VORNSubpatcher_1128::numberobj_44,
+       &VORNSubpatcher_1128::samples_value_set},
+  };
+  static constexpr TagEntry TAGS[] = {
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
+      {reverb::DELAY_NUMBER_MS, "Delay~/number_obj-112"},
+      {reverb::DELAY_NUMBER_SAMPLES, "Delay~/number_obj-151"},
+  };
 };
 
 }  // namespace VORN

@@ -15,20 +15,7 @@ constexpr ClockId RAMP_CLOCK[5] = {CLOCK_RAMP_1, CLOCK_RAMP_2, CLOCK_RAMP_3, CLO
 
 }  // namespace
 
-const NumberBoxRow<Self> Self::NUMBER_BOXES[10] = {
-    {MAP_NUMBER_DAMP, &Self::numberobj_18, &Self::numberobj_18_value_set},
-    {MAP_NUMBER_CUTOFF, &Self::numberobj_17, &Self::numberobj_17_value_set},
-    {MAP_NUMBER_DECAY, &Self::numberobj_20, &Self::numberobj_20_value_set},
-    {MAP_NUMBER_DECAY_GAIN, &Self::numberobj_19, &Self::numberobj_19_value_set},
-    {MAP_NUMBER_JITTER, &Self::numberobj_22, &Self::numberobj_22_value_set},
-    {MAP_NUMBER_JITTER_MS, &Self::numberobj_21, &Self::numberobj_21_value_set},
-    {MAP_NUMBER_SIZE, &Self::numberobj_24, &Self::numberobj_24_value_set},
-    {MAP_NUMBER_SIZE_FACTOR, &Self::numberobj_23, &Self::numberobj_23_value_set},
-    {MAP_NUMBER_DIFF, &Self::numberobj_26, &Self::diff_value_set},
-    {MAP_NUMBER_SPREAD, &Self::numberobj_25, &Self::numberobj_25_value_set},
-};
-
-void Self::initialize() {
+void Self::assignDefaults() {
   numberobj_17 = numberobj_18 = numberobj_19 = numberobj_20 = numberobj_21 = {};
   numberobj_22 = numberobj_23 = numberobj_24 = numberobj_25 = numberobj_26 = {};
   divisor = 100;
@@ -40,7 +27,6 @@ void Self::initialize() {
   }
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void Self::initializeObjects() {
@@ -59,32 +45,6 @@ void Self::process(ConstSampleArray, Index, SampleArray outputs, Index numOutput
   for (Index r = 0; r < 5; ++r)
     performRamp(ramps[r], RAMP_CLOCK[r], outputOrDummy(outputs, numOutputs, r, dummyBuffer), n);
   sampleCount += n;
-}
-
-ConstCharPointer Self::resolveTag(MessageTag tag) const {
-  static constexpr TagEntry TABLE[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_SETUP, "setup"},
-      {TAG_FORMAT, "format"},
-      {MAP_NUMBER_DECAY, "Reverb~/MapParams/number_obj-2"},
-      {MAP_NUMBER_CUTOFF, "Reverb~/MapParams/number_obj-4"},
-      {MAP_NUMBER_DAMP, "Reverb~/MapParams/number_obj-9"},
-      {MAP_NUMBER_SPREAD, "Reverb~/MapParams/number_obj-16"},
-      {MAP_NUMBER_DIFF, "Reverb~/MapParams/number_obj-18"},
-      {MAP_NUMBER_SIZE_FACTOR, "Reverb~/MapParams/number_obj-21"},
-      {MAP_NUMBER_SIZE, "Reverb~/MapParams/number_obj-23"},
-      {MAP_NUMBER_DECAY_GAIN, "Reverb~/MapParams/number_obj-26"},
-      {MAP_NUMBER_JITTER, "Reverb~/MapParams/number_obj-54"},
-      {MAP_NUMBER_JITTER_MS, "Reverb~/MapParams/number_obj-67"},
-  };
-  return findTag(TABLE, tag);
-}
-
-void Self::processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                             number payload) {
-  updateTime(time);
-  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
 }
 
 void Self::numberobj_18_value_set(number v) {

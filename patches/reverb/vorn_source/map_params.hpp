@@ -6,20 +6,19 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1117 final : public reverb::Section {
+class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.inputChannels = 0, .outputChannels = 5};
+
   static constexpr double RAMP_MS = 50;
 
-  void initialize() override;
-  Index getNumInputChannels() const override { return 0; }
   // Outputs: damping cutoff (Hz), decay gain, jitter depth (ms), size factor, tap-spread factor.
-  Index getNumOutputChannels() const override { return 5; }
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
 
   void initializeObjects();
   // Input boxes: damp, decay, jitter, size, diff (percent).
@@ -36,7 +35,7 @@ class VORNSubpatcher_1117 final : public reverb::Section {
   void numberobj_25_value_set(number v);
 
  private:
-  static const NumberBoxRow<VORNSubpatcher_1117> NUMBER_BOXES[10];
+  void assignDefaults();
 
   ops::NumberBox numberobj_17, numberobj_18, numberobj_19, numberobj_20, numberobj_21,
       numberobj_22, numberobj_23, numberobj_24, numberobj_25, numberobj_26;
@@ -47,6 +46,36 @@ class VORNSubpatcher_1117 final : public reverb::Section {
   number divisor = 100;                                  // diff to spread
   ops::Line ramps[5];
   SignalBuffer zeroBuffer, dummyBuffer;
+
+  using Self = VORNSubpatcher_1117;
+  static constexpr NumberBoxRow<Self> NUMBER_BOXES[] = {
+      {reverb::MAP_NUMBER_DAMP, &Self::numberobj_18, &Self::numberobj_18_value_set},
+      {reverb::MAP_NUMBER_CUTOFF, &Self::numberobj_17, &Self::numberobj_17_value_set},
+      {reverb::MAP_NUMBER_DECAY, &Self::numberobj_20, &Self::numberobj_20_value_set},
+      {reverb::MAP_NUMBER_DECAY_GAIN, &Self::numberobj_19, &Self::numberobj_19_value_set},
+      {reverb::MAP_NUMBER_JITTER, &Self::numberobj_22, &Self::numberobj_22_value_set},
+      {reverb::MAP_NUMBER_JITTER_MS, &Self::numberobj_21, &Self::numberobj_21_value_set},
+      {reverb::MAP_NUMBER_SIZE, &Self::numberobj_24, &Self::numberobj_24_value_set},
+      {reverb::MAP_NUMBER_SIZE_FACTOR, &Self::numberobj_23, &Self::numberobj_23_value_set},
+      {reverb::MAP_NUMBER_DIFF, &Self::numberobj_26, &Self::diff_value_set},
+      {reverb::MAP_NUMBER_SPREAD, &Self::numberobj_25, &Self::numberobj_25_value_set},
+  };
+  static constexpr TagEntry TAGS[] = {
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_SETUP, "setup"},
+      {TAG_FORMAT, "format"},
+      {reverb::MAP_NUMBER_DECAY, "Reverb~/MapParams/number_obj-2"},
+      {reverb::MAP_NUMBER_CUTOFF, "Reverb~/MapParams/number_obj-4"},
+      {reverb::MAP_NUMBER_DAMP, "Reverb~/MapParams/number_obj-9"},
+      {reverb::MAP_NUMBER_SPREAD, "Reverb~/MapParams/number_obj-16"},
+      {reverb::MAP_NUMBER_DIFF, "Reverb~/MapParams/number_obj-18"},
+      {reverb::MAP_NUMBER_SIZE_FACTOR, "Reverb~/MapParams/number_obj-21"},
+      {reverb::MAP_NUMBER_SIZE, "Reverb~/MapParams/number_obj-23"},
+      {reverb::MAP_NUMBER_DECAY_GAIN, "Reverb~/MapParams/number_obj-26"},
+      {reverb::MAP_NUMBER_JITTER, "Reverb~/MapParams/number_obj-54"},
+      {reverb::MAP_NUMBER_JITTER_MS, "Reverb~/MapParams/number_obj-67"},
+  };
 };
 
 }  // namespace VORN

@@ -7,14 +7,7 @@ namespace VORN {
 
 using namespace reverb;
 
-const NumberBoxRow<VORNSubpatcher_1123> VORNSubpatcher_1123::NUMBER_BOXES[2] = {
-    {MIX_NUMBER_PERCENT, &VORNSubpatcher_1123::numberobj_10,
-     &VORNSubpatcher_1123::numberobj_10_value_set},
-    {MIX_NUMBER_FRACTION, &VORNSubpatcher_1123::numberobj_09,
-     &VORNSubpatcher_1123::numberobj_09_value_set},
-};
-
-void VORNSubpatcher_1123::initialize() {
+void VORNSubpatcher_1123::assignDefaults() {
   numberobj_09 = numberobj_10 = {};
   divisor = 100;
   linetilde_01 = {};
@@ -22,7 +15,6 @@ void VORNSubpatcher_1123::initialize() {
   linetilde_01.keep_time = true;
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_1123::initializeObjects() {
@@ -48,24 +40,6 @@ void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, Samp
   for (Index i = 0; i < n; ++i) outL[i] = ops::equal_power_crossfade(dryL[i], wetL[i], m[i]);
   for (Index i = 0; i < n; ++i) outR[i] = ops::equal_power_crossfade(dryR[i], wetR[i], m[i]);
   sampleCount += n;
-}
-
-ConstCharPointer VORNSubpatcher_1123::resolveTag(MessageTag tag) const {
-  static constexpr TagEntry TABLE[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
-      {MIX_NUMBER_FRACTION, "Mix~/number_obj-5"},
-      {MIX_NUMBER_PERCENT, "Mix~/number_obj-8"},
-  };
-  return findTag(TABLE, tag);
-}
-
-void VORNSubpatcher_1123::processNumMessage(MessageTag tag, MessageTag objectId,
-                                            MillisecondTime time, number payload) {
-  updateTime(time);
-  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
 }
 
 void VORNSubpatcher_1123::numberobj_10_value_set(number v) {

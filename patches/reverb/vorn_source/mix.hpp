@@ -5,18 +5,17 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1123 final : public reverb::Section {
+class VORNSubpatcher_1123 final : public reverb::Section<VORNSubpatcher_1123> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
-  void initialize() override;
-  Index getNumInputChannels() const override { return 4; }
-  Index getNumOutputChannels() const override { return 2; }
-  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   // Inputs: dry left, dry right, wet left, wet right.
+  static constexpr PatcherShape SHAPE = {.inputChannels = 4, .outputChannels = 2};
+
+  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
 
   void initializeObjects();
   // Mix in percent.
@@ -25,7 +24,7 @@ class VORNSubpatcher_1123 final : public reverb::Section {
   void numberobj_09_value_set(number v);
 
  private:
-  static const NumberBoxRow<VORNSubpatcher_1123> NUMBER_BOXES[2];
+  void assignDefaults();
 
   ops::NumberBox numberobj_09;  // "Mix~/number_obj-5"
   ops::NumberBox numberobj_10;  // "Mix~/number_obj-8"
@@ -34,6 +33,21 @@ class VORNSubpatcher_1123 final : public reverb::Section {
   SignalBuffer rampBuffer;
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
+
+  static constexpr NumberBoxRow<VORNSubpatcher_1123> NUMBER_BOXES[] = {
+      {reverb::MIX_NUMBER_PERCENT, &VORNSubpatcher_1123::numberobj_10,
+       &VORNSubpatcher_1123::numberobj_10_value_set},
+      {reverb::MIX_NUMBER_FRACTION, &VORNSubpatcher_1123::numberobj_09,
+       &VORNSubpatcher_1123::numberobj_09_value_set},
+  };
+  static constexpr TagEntry TAGS[] = {
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
+      {reverb::MIX_NUMBER_FRACTION, "Mix~/number_obj-5"},
+      {reverb::MIX_NUMBER_PERCENT, "Mix~/number_obj-8"},
+  };
 };
 
 }  // namespace VORN

@@ -3,13 +3,9 @@
 
 namespace VORN {
 
-void VORNSubpatcher_1125::initialize() {
-  for (Section* child : std::initializer_list<Section*>{&blur, &roomA, &damp, &shuffle, &combL,
-                                                         &roomB, &mapParams, &combR})
-    linkChild(*child);
+void VORNSubpatcher_1125::assignDefaults() {
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void VORNSubpatcher_1125::initializeObjects(double seedA, double seedB) {
@@ -83,26 +79,6 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   combL.process(combLIn, 9, &outL, 1, n);
   combR.process(combRIn, 9, &outR, 1, n);
   sampleCount += n;
-}
-
-void VORNSubpatcher_1125::getPreset(PatcherStateInterface& state) {
-  updateTime(getEngine()->getCurrentTime());
-  for (const char* name : CHILD_NAMES) sectionState(state, name);
-}
-
-void VORNSubpatcher_1125::processNumMessage(MessageTag tag, MessageTag objectId,
-                                            MillisecondTime time, number payload) {
-  updateTime(time);
-  mapParams.processNumMessage(tag, objectId, time, payload);
-}
-
-void VORNSubpatcher_1125::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
-  updateTime(time);
-  blur.processDataViewUpdate(index, time);
-  roomA.processDataViewUpdate(index, time);
-  combL.processDataViewUpdate(index, time);
-  roomB.processDataViewUpdate(index, time);
-  combR.processDataViewUpdate(index, time);
 }
 
 }  // namespace VORN

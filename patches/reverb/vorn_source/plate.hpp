@@ -10,19 +10,16 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1125 final : public reverb::Section {
+class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
-  void initialize() override;
-  Index getNumInputChannels() const override { return 2; }
-  Index getNumOutputChannels() const override { return 2; }
+  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
+
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override { return mapParams.resolveTag(tag); }
-  void getPreset(PatcherStateInterface& state) override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
-  void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   // The top's object set-up of the children: "setup" messages and the tank's noise seeds.
   void initializeObjects(double seedA, double seedB);
@@ -37,10 +34,16 @@ class VORNSubpatcher_1125 final : public reverb::Section {
   VORNSubpatcher_1117 mapParams;
   VORNSubpatcher_1118 combR;
 
-  static constexpr const char* CHILD_NAMES[8] = {"Blur~",  "RoomA~", "Damp~",     "Shuffle~",
-                                                 "CombL~", "RoomB~", "MapParams", "CombR~"};
+  auto sections() {
+    return std::tuple{SectionEntry{blur, "Blur~"},         SectionEntry{roomA, "RoomA~"},
+                      SectionEntry{damp, "Damp~"},         SectionEntry{shuffle, "Shuffle~"},
+                      SectionEntry{combL, "CombL~"},       SectionEntry{roomB, "RoomB~"},
+                      SectionEntry{mapParams, "MapParams"}, SectionEntry{combR, "CombR~"}};
+  }
 
  private:
+  void assignDefaults();
+
   // Control signals from MapParams, the damped and diffused pairs, the rooms' outputs.
   SignalBuffer cutoff, decay, jitter, size, spread;
   SignalBuffer dampL, dampR, diffL, diffR;

@@ -35,7 +35,7 @@ ops::DelayLine& TankHalf::lineOf(int i) {
   return *lines[i];
 }
 
-void TankHalf::initialize() {
+void TankHalf::assignDefaults() {
   for (int i = 0; i < 7; ++i) nameRing(rings[i].ref, rings[i].view, k.rings[i], 4 + i);
   allpass_1 = {};
   allpass_1.gain = 0;
@@ -49,7 +49,6 @@ void TankHalf::initialize() {
   for (bool& done : setupDone) done = false;
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {

@@ -20,18 +20,19 @@ struct TankConstants {
   const char* rings[7];
 };
 
-class TankHalf : public Section {
+class TankHalf : public Section<TankHalf> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
+  static constexpr PatcherShape SHAPE = {.inputChannels = 5, .outputChannels = 4};
   static constexpr int64_t DELAY_MAX = 38400;  // samples of the final delay, whatever the rate
   static constexpr int64_t RING_FRAMES = 65536;
 
   explicit TankHalf(const TankConstants& constants) : k(constants) {}
 
-  void initialize() override;
   // Inputs: audio, damping cutoff (Hz), decay gain, jitter depth (ms), size factor.
   // Outputs: after allpass 1, after the comb, after allpass 2, after the final delay.
-  Index getNumInputChannels() const override { return 5; }
-  Index getNumOutputChannels() const override { return 4; }
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
@@ -43,6 +44,7 @@ class TankHalf : public Section {
   void seedNoise(double seed) { noise.seed(seed); }
 
  private:
+  void assignDefaults();
   struct Ring {
     DataRef ref;
     Float64BufferRef view;

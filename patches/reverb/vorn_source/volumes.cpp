@@ -7,16 +7,7 @@ using namespace reverb;
 
 using Self = VORNSubpatcher_1124;
 
-const NumberBoxRow<Self> Self::NUMBER_BOXES[6] = {
-    {VOLUMES_NUMBER_OCT_PERCENT, &Self::numberobj_11, &Self::numberobj_11_value_set},
-    {VOLUMES_NUMBER_OCT_GAIN, &Self::numberobj_12, &Self::numberobj_12_value_set},
-    {VOLUMES_NUMBER_REV_PERCENT, &Self::numberobj_13, &Self::numberobj_13_value_set},
-    {VOLUMES_NUMBER_REV_GAIN, &Self::numberobj_14, &Self::numberobj_14_value_set},
-    {VOLUMES_NUMBER_PITCH_PERCENT, &Self::numberobj_15, &Self::numberobj_15_value_set},
-    {VOLUMES_NUMBER_PITCH_GAIN, &Self::numberobj_16, &Self::numberobj_16_value_set},
-};
-
-void Self::initialize() {
+void Self::assignDefaults() {
   numberobj_11 = numberobj_12 = numberobj_13 = numberobj_14 = numberobj_15 = numberobj_16 = {};
   divisor = 100;
   for (ops::Line* ramp : {&linetilde_02, &linetilde_03, &linetilde_04}) {
@@ -26,7 +17,6 @@ void Self::initialize() {
   }
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
-  isInitialized = true;
 }
 
 void Self::initializeObjects() {
@@ -60,28 +50,6 @@ void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs
   for (Index i = 0; i < n; ++i) out0[i] = (gainC[i] * in[4][i] + q2[i]) + p0[i];
   for (Index i = 0; i < n; ++i) out1[i] = p1[i] + (gainC[i] * in[5][i] + q3[i]);
   sampleCount += n;
-}
-
-ConstCharPointer Self::resolveTag(MessageTag tag) const {
-  static constexpr TagEntry TABLE[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
-      {VOLUMES_NUMBER_PITCH_PERCENT, "Volumes~/number_obj-14"},
-      {VOLUMES_NUMBER_PITCH_GAIN, "Volumes~/number_obj-17"},
-      {VOLUMES_NUMBER_OCT_PERCENT, "Volumes~/number_obj-36"},
-      {VOLUMES_NUMBER_OCT_GAIN, "Volumes~/number_obj-39"},
-      {VOLUMES_NUMBER_REV_PERCENT, "Volumes~/number_obj-112"},
-      {VOLUMES_NUMBER_REV_GAIN, "Volumes~/number_obj-151"},
-  };
-  return findTag(TABLE, tag);
-}
-
-void Self::processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                             number payload) {
-  updateTime(time);
-  routeNumberMessage(*this, NUMBER_BOXES, tag, objectId, payload);
 }
 
 void Self::numberobj_11_value_set(number v) {

@@ -5,18 +5,17 @@
 
 namespace VORN {
 
-class VORNSubpatcher_1124 final : public reverb::Section {
+class VORNSubpatcher_1124 final : public reverb::Section<VORNSubpatcher_1124> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
  public:
-  void initialize() override;
-  Index getNumInputChannels() const override { return 6; }
-  Index getNumOutputChannels() const override { return 2; }
+  static constexpr PatcherShape SHAPE = {.inputChannels = 6, .outputChannels = 2};
+
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   // Inputs: octave left and right, reverb left and right, pitch left and right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  ConstCharPointer resolveTag(MessageTag tag) const override;
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override;
 
   void initializeObjects();
   // Percentages of octvol, revvol and pitchvol, each continuing into its gain box.
@@ -29,7 +28,7 @@ class VORNSubpatcher_1124 final : public reverb::Section {
   void numberobj_16_value_set(number v);
 
  private:
-  static const NumberBoxRow<VORNSubpatcher_1124> NUMBER_BOXES[6];
+  void assignDefaults();
 
   ops::NumberBox numberobj_11, numberobj_12, numberobj_13, numberobj_14, numberobj_15,
       numberobj_16;
@@ -40,6 +39,28 @@ class VORNSubpatcher_1124 final : public reverb::Section {
   SignalBuffer gainA, gainB, gainC, p0, p1, q2, q3;
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
+
+  using Self = VORNSubpatcher_1124;
+  static constexpr NumberBoxRow<Self> NUMBER_BOXES[] = {
+      {reverb::VOLUMES_NUMBER_OCT_PERCENT, &Self::numberobj_11, &Self::numberobj_11_value_set},
+      {reverb::VOLUMES_NUMBER_OCT_GAIN, &Self::numberobj_12, &Self::numberobj_12_value_set},
+      {reverb::VOLUMES_NUMBER_REV_PERCENT, &Self::numberobj_13, &Self::numberobj_13_value_set},
+      {reverb::VOLUMES_NUMBER_REV_GAIN, &Self::numberobj_14, &Self::numberobj_14_value_set},
+      {reverb::VOLUMES_NUMBER_PITCH_PERCENT, &Self::numberobj_15, &Self::numberobj_15_value_set},
+      {reverb::VOLUMES_NUMBER_PITCH_GAIN, &Self::numberobj_16, &Self::numberobj_16_value_set},
+  };
+  static constexpr TagEntry TAGS[] = {
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
+      {reverb::VOLUMES_NUMBER_PITCH_PERCENT, "Volumes~/number_obj-14"},
+      {reverb::VOLUMES_NUMBER_PITCH_GAIN, "Volumes~/number_obj-17"},
+      {reverb::VOLUMES_NUMBER_OCT_PERCENT, "Volumes~/number_obj-36"},
+      {reverb::VOLUMES_NUMBER_OCT_GAIN, "Volumes~/number_obj-39"},
+      {reverb::VOLUMES_NUMBER_REV_PERCENT, "Volumes~/number_obj-112"},
+      {reverb::VOLUMES_NUMBER_REV_GAIN, "Volumes~/number_obj-151"},
+  };
 };
 
 }  // namespace VORN
