@@ -1,0 +1,190 @@
+// The reverb's top patcher: life cycle, limiters and the block flow.
+#include "vornmatic.hpp"
+
+#include <cstring>
+#include <ctime>
+
+namespace VORN {
+
+using namespace reverb;
+
+namespace {
+
+const char* const DATA_REF_NAMES[4] = {"gen_01_delay_1_bufferobj", "gen_01_delay_2_bufferobj",
+                                       "gen_02_delay_1_bufferobj", "gen_02_delay_2_bufferobj"};
+
+// A noise seed for one operator: the processor clock, the operator's number and the global
+// generator, so two instances of the patch differ.
+double noiseSeed(int operatorNumber) {
+  return double(std::clock()) + operatorNumber + 10000 * globalrandom();
+}
+
+}  // namespace
+
+void vornmatic<EXTERNALENGINE>::assignDefaults() {
+  for (int k = 0; k < 4; ++k) dataRefs[k].setup(DATA_REF_NAMES[k], k);
+  const double ranges[15][2] = {{0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100},
+                                {0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100},
+                                {-24, 24}, {0, 100}, {0, 100}, {25, 250}, {0, 1000}};
+  ops::NumberBox* boxes[15] = {&numberobj_51, &numberobj_52, &numberobj_53, &numberobj_54,
+                               &numberobj_55, &numberobj_56, &numberobj_57, &numberobj_58,
+                               &numberobj_59, &numberobj_60, &numberobj_61, &numberobj_62,
+                               &numberobj_63, &numberobj_64, &numberobj_65};
+  for (int k = 0; k < 15; ++k) *boxes[k] = ops::NumberBox::with_range(ranges[k][0], ranges[k][1]);
+  gen_01 = {};
+  gen_02 = {};
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+}
+
+void vornmatic<EXTERNALENGINE>::bindDataViews() {
+  for (int k = 0; k < 4; ++k) views[k] = new Float64Buffer(dataRefs[k]);
+}
+
+void vornmatic<EXTERNALENGINE>::initializeObjects() {
+  announceNumberBoxes({OBJ_OCTDAMP, OBJ_OCTVOL, OBJ_MIX, OBJ_DAMP, OBJ_DECAY, OBJ_PITCHVOL,
+                       OBJ_REVVOL, OBJ_JITTER, OBJ_SIZE, OBJ_DIFF, OBJ_PITCH, OBJ_CHORUS,
+                       OBJ_FEEDBACK, OBJ_WINDOW, OBJ_DELAY});
+  const int64_t maxDelay = Limiter::max_delay_for(sampleRate);
+  for (int k = 0; k < 4; ++k)
+    views[k]->requestSize(std::size_t(ops::DelayLine::ring_size_for(maxDelay)), 1);
+  mix.initializeObjects();
+  volumes.initializeObjects();
+  plate.initializeObjects(noiseSeed(1), noiseSeed(9));
+  delay.initializeObjects();
+}
+
+void vornmatic<EXTERNALENGINE>::allocateDataRefs() {
+  for (int k = 0; k < 4; ++k) {
+    views[k]->allocateIfNeeded();
+    DataRef& ref = dataRefs[k];
+    if (ref.requestedSize == 0) continue;
+    if (ref.fresh) ref.clear();
+    getEngine()->sendDataRefUpdated(ref.index);
+  }
+}
+
+DataRef* vornmatic<EXTERNALENGINE>::getDataRef(DataRefIndex index) {
+  return index >= 0 && index < 4 ? &dataRefs[index] : nullptr;
+}
+
+void vornmatic<EXTERNALENGINE>::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  if (index >= 0 && index < 4) {
+    Limiter& limiter = index < 2 ? gen_01 : gen_02;
+    ops::DelayLine& line = limiter.line[index % 2];
+    views[index]->reInit();
+    line.bind(views[index]->data, int64_t(views[index]->frames));
+  }
+  Base::processDataViewUpdate(index, time);
+}
+
+// Both look-ahead lines of a limiter (refs firstRef, firstRef + 1) sized, announced and
+// cleared; its gain and smoothers keep their values.
+void vornmatic<EXTERNALENGINE>::prepareLimiter(Limiter& limiter, int firstRef) {
+  limiter.set_up = true;
+  const int64_t maxDelay = Limiter::max_delay_for(sampleRate);
+  for (int k = 0; k < 2; ++k) {
+    ops::DelayLine& line = limiter.line[k];
+    Float64BufferRef& view = views[firstRef + k];
+    line.max_delay = maxDelay;
+    if (view->channels == 0) view->requestedChannels = 1;
+    view->allocateIfNeeded();
+    view->setSize(std::size_t(ops::DelayLine::ring_size_for(maxDelay)));
+    getEngine()->sendDataRefUpdated(firstRef + k);
+    line.bind(view->data, int64_t(view->frames));
+    line.clear();
+  }
+  limiter.clear_dc();
+}
+
+void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool changed =
+      prepareBlockState(rate, maxBlock, signals[0], signals[1], signals[2], signals[3], signals[4],
+                        signals[5], signals[6], signals[7], signals[8], signals[9], feedbackLeft,
+                        feedbackRight, zeroBuffer, dummyBuffer);
+  if (changed || force || !gen_02.set_up) prepareLimiter(gen_02, 2);
+  if (changed || force || !gen_01.set_up) prepareLimiter(gen_01, 0);
+  prepareSections(rate, maxBlock, force);
+}
+
+void vornmatic<EXTERNALENGINE>::process(ConstSampleArray inputs, Index numInputs,
+                                        SampleArray outputs, Index numOutputs, Index n) {
+  if (!splitOversizedBlock<2>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
+                              [this](auto ins, Index ni, auto outs, Index no, Index len) {
+                                processBlock(ins, ni, outs, no, len);
+                              }))
+    processBlock(inputs, numInputs, outputs, numOutputs, n);
+}
+
+void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numInputs,
+                                             SampleArray outputs, Index numOutputs, Index n) {
+  vectorSize = n;
+  updateTime(getEngine()->getCurrentTime());
+  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  SampleValue* s[10];
+  for (int k = 0; k < 10; ++k) s[k] = signals[k].data();
+  SampleValue* fbL = feedbackLeft.data();
+  SampleValue* fbR = feedbackRight.data();
+
+  for (Index i = 0; i < n; ++i) s[0][i] = inL[i] * 0.5;
+  for (Index i = 0; i < n; ++i) s[1][i] = inR[i] * 0.5;
+  for (Index i = 0; i < n; ++i) s[3][i] = inL[i] + fbL[i];
+  for (Index i = 0; i < n; ++i) s[4][i] = inR[i] + fbR[i];
+  gen_02.process(s[4], s[3], s[5], s[2], n, sampleRate);
+  {
+    const SampleValue* ins[2] = {s[2], s[5]};
+    SampleValue* outs[2] = {s[4], s[3]};
+    plate.process(ins, 2, outs, 2, n);
+  }
+  for (Index i = 0; i < n; ++i) s[5][i] = s[4][i] + s[0][i];
+  {
+    const SampleValue* ins[2] = {s[4], s[3]};
+    SampleValue* outs[2] = {s[0], s[2]};
+    pitch.process(ins, 2, outs, 2, n);
+  }
+  {
+    const SampleValue* ins[2] = {s[0], s[2]};
+    SampleValue* outs[2] = {s[6], s[7]};
+    chorus.process(ins, 2, outs, 2, n);
+  }
+  {
+    const SampleValue* ins[2] = {s[6], s[7]};
+    SampleValue* outs[2] = {s[2], s[0]};
+    delay.process(ins, 2, outs, 2, n);
+  }
+  {
+    const SampleValue* ins[2] = {s[2], s[0]};
+    SampleValue* outs[2] = {s[8], s[9]};
+    feedback.process(ins, 2, outs, 2, n);
+  }
+  std::memcpy(fbL, s[8], n * sizeof(SampleValue));
+  std::memcpy(fbR, s[9], n * sizeof(SampleValue));
+  for (Index i = 0; i < n; ++i) s[9][i] = s[3][i] + s[1][i];
+  {
+    const SampleValue* ins[2] = {s[5], s[9]};
+    SampleValue* outs[2] = {s[1], s[8]};
+    octave.process(ins, 2, outs, 2, n);
+  }
+  {
+    const SampleValue* ins[6] = {s[1], s[8], s[4], s[3], s[6], s[7]};
+    SampleValue* outs[2] = {s[9], s[5]};
+    volumes.process(ins, 6, outs, 2, n);
+  }
+  gen_01.process(s[9], s[5], s[7], s[6], n, sampleRate);
+  {
+    const SampleValue* ins[4] = {inL, inR, s[7], s[6]};
+    SampleValue* outs[2] = {outL, outR};
+    mix.process(ins, 4, outs, 2, n);
+  }
+  sampleCount += n;
+}
+
+PatcherInterface* createvornmatic() {
+  return new vornmatic<EXTERNALENGINE>();
+}
+
+}  // namespace VORN
