@@ -1,0 +1,29 @@
+// A user view: the layers that name its number, in drawing order, composed over the display.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "userview/canvas.hpp"
+#include "userview/user_view_layer.hpp"
+#include "userview/view_data.hpp"
+
+namespace userview {
+
+struct UserView {
+  std::vector<UserViewLayer> layers;     // ascending z; equal z in the order they came
+  std::optional<std::string> name;       // the last "viewname" given
+  std::optional<std::string> paramview;  // that of the first layer that has one
+
+  // Adds the layer with this key, or updates it in place (a new shared-memory name drops the
+  // open object and the picture and marks it to be read).
+  void update_layers(const std::string& key, const ViewData& data);
+  // Reads and draws every visible layer in order over what the canvas already shows.
+  void render(Canvas& canvas);
+  // The first layer whose z, as an unsigned byte, is the low 8 bits of z (255 finds -1).
+  UserViewLayer* layer_by_z(uint64_t z);
+};
+
+}  // namespace userview
