@@ -46,7 +46,7 @@ asio::awaitable<void> offset_listed(StateController& state, const std::vector<st
 // listed edits nothing (rather than some unrelated view's parameters).
 asio::awaitable<void> offset_user_view(StateController& state, const cmd::OffsetUserViewParam& c) {
   if (c.user_view >= state.user_views.size()) co_return;
-  const view::UserView& user_view = std::next(state.user_views.begin(), std::ptrdiff_t(c.user_view))->second;
+  const userview::UserView& user_view = std::next(state.user_views.begin(), std::ptrdiff_t(c.user_view))->second;
   if (!user_view.paramview) co_return;
   const auto found = std::find(state.view_names.begin(), state.view_names.end(), *user_view.paramview);
   if (found == state.view_names.end()) co_return;

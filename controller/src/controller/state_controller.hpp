@@ -37,7 +37,8 @@
 #include "param/param.hpp"
 #include "patcher/patcher_inst.hpp"
 #include "view/param_view.hpp"
-#include "view/user_view.hpp"
+#include "userview/user_views.hpp"
+#include "userview/view_data.hpp"
 
 namespace controller {
 
@@ -75,6 +76,13 @@ class StateController {
 
   // Forgets what the device shows, so the next frame sends the LEDs and knob colours again.
   void redraw();
+
+  // Adds, moves, updates or deletes the user-view layer with this key (dataref_key) after its
+  // data reference changed: previous_view is the view it was in, data its new description
+  // (none: no layer). Refreshes user_view_list and, when the set of views changed, the
+  // menus' view count; true then (the caller posts UserViewsChanged).
+  bool update_userview_layer(const std::string& key, std::optional<uint64_t> previous_view,
+                             const std::optional<userview::ViewData>& data);
 
   // Copies the JACK figures of the "zorp-control" client once per frame.
   void update_jack(const app::JackApi& jack, jack_client_t* client);
@@ -179,7 +187,7 @@ class StateController {
   std::vector<std::string> data_files;      // sorted file names of the data-file folder
   std::vector<std::string> data_file_menu;  // "(empty)" + data_files
   Popup popup;
-  std::map<std::size_t, view::UserView> user_views;  // by view number; position = rank
+  userview::UserViewMap user_views;  // by view number; a view's index is its position
 
   std::array<float, 2> meter_levels{0, 0};   // smoothed levels of the volume overlay
   std::optional<ShownScreen> shown_screen;  // last announced under "/vornctl/show/"

@@ -253,8 +253,9 @@ TEST_F(StateControllerTest, PassesEventsToTheScreenMachineOnlyWhileRunning) {
 
 TEST_F(StateControllerTest, RoutesTheKnobsToTheControllerWhereItUsesThem) {
   auto state = std::make_unique<StateController>(*shared, std::nullopt, config_path, true);
-  state->user_views[4] = view::UserView{"scope", "Default"};
-  state->user_views[9] = view::UserView{"meter", std::nullopt};
+  state->user_views[4].name = "scope";
+  state->user_views[4].paramview = "Default";
+  state->user_views[9].name = "meter";
   struct Step {
     const char* what;
     Event event;
