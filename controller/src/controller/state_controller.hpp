@@ -24,6 +24,7 @@
 #include "config/config.hpp"
 #include "controller/cmd.hpp"
 #include "controller/context.hpp"
+#include "controller/draw_top.hpp"
 #include "controller/event.hpp"
 #include "controller/osc_sink.hpp"
 #include "controller/popup.hpp"
@@ -107,6 +108,11 @@ class StateController {
     screen_machine.context.common = updated.clone();
     top_machine.context.common = std::move(updated);
   }
+
+  // Draws the inner screen machine's screen into the grid (running state), applies its LED
+  // layout and colours the knobs of the parameter pages and user views; returns the screen
+  // to announce (none for a list that is not there) and the user view to compose.
+  RenderResult render_main(display::TextGrid& grid, uint64_t frame_count);
 
   // Rebuilding the lists derived from the model (called with the lock held).
   // After a parameter's hidden state changed: the per-instance lists of visible parameters,

@@ -162,6 +162,9 @@ asio::awaitable<void> ctrl_c(MainLoop& loop) {
 asio::awaitable<void> run_main_loop(const LoopParts& parts) {
   MainLoop loop{parts.api,     parts.control,  parts.state,       parts.state_lock, parts.running,
                 parts.shared,  parts.osc_port, &parts.companions, parts.log};
+  loop.runner.render_main = [&state = parts.state](display::TextGrid& grid, uint64_t frame_count) {
+    return state.render_main(grid, frame_count);
+  };
   co_await main_select_loop(loop);
 }
 
