@@ -54,7 +54,8 @@ class PatcherCore : public PatcherInterfaceImpl {
         if (tag == TAG_FORMAT && row.box) (self().*row.box).set_format(payload);
       }
     }
-    forEachSection([&](auto& s, const char*) { s.processNumMessage(tag, objectId, time, payload); });
+    forEachSection(
+        [&](auto& s, const char*) { s.processNumMessage(tag, objectId, time, payload); });
   }
   void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                           const list& payload) override {
@@ -194,7 +195,9 @@ class PatcherCore : public PatcherInterfaceImpl {
   }
 
   // Time at sample i of the block being processed (ms).
-  MillisecondTime timeAtSample(Index i) const { return currentTime + double(i) * 1000 / sampleRate; }
+  MillisecondTime timeAtSample(Index i) const {
+    return currentTime + double(i) * 1000 / sampleRate;
+  }
 
   MillisecondTime currentTime = 0;
   Index sampleOffset = 0;

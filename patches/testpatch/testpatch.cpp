@@ -40,7 +40,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   static constexpr PatcherShape SHAPE = {.midiInputs = 1, .inputChannels = 2, .outputChannels = 2};
   static constexpr MessageInfo MESSAGES[] = {
-      {"hello", Inport}, {"seed", Inport},   {"draw", Inport},   {"probe", Inport},
+      {"hello", Inport}, {"seed", Inport},    {"draw", Inport},   {"probe", Inport},
       {"peak", Outport}, {"random", Outport}, {"tempo", Outport}, {"transport", Outport}};
   static constexpr ControlChange CONTROL_CHANGES[] = {{1, -1, 0, 1 / 127.0}};  // CC 1: gain
 
@@ -187,9 +187,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static constexpr NumberBoxRow<vornmatic> NUMBER_BOXES[] = {
       {OBJ_NUMBER_1, nullptr, &vornmatic::numberobj_01_value_set}};
   static constexpr TagEntry TAGS[] = {
-      {TAG_HELLO, "hello"},   {TAG_PEAK, "peak"},         {TAG_SEED, "seed"},
-      {TAG_DRAW, "draw"},     {TAG_PROBE, "probe"},       {TAG_RANDOM, "random"},
-      {TAG_TEMPO, "tempo"},   {TAG_TRANSPORT, "transport"}, {OBJ_NUMBER_1, "number_obj-1"},
+      {TAG_HELLO, "hello"}, {TAG_PEAK, "peak"},           {TAG_SEED, "seed"},
+      {TAG_DRAW, "draw"},   {TAG_PROBE, "probe"},         {TAG_RANDOM, "random"},
+      {TAG_TEMPO, "tempo"}, {TAG_TRANSPORT, "transport"}, {OBJ_NUMBER_1, "number_obj-1"},
   };
   auto sections() { return std::tuple{SectionEntry{meter, "Meter~"}}; }
 };

@@ -261,16 +261,13 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   ops::PitchDetector fzero_01;
   int low_estimates_to_log = 0;
 
-
   // Tables.
  public:
   // Rows in parameter index order; each drives its percent box.
   static constexpr ParameterRow<vornmatic> PARAMETERS[] = {
       {{"gain", -100, 100, 0, 1, 0, nullptr, "Gain", "%"}, &vornmatic::numberobj_21_value_set},
-      {{"thresh", 0, 100, 0, 1, 0, nullptr, "Threshold", "%"},
-       &vornmatic::numberobj_25_value_set},
-      {{"smooth", 0, 100, 0, 1, 0, nullptr, "Smoothing", "%"},
-       &vornmatic::numberobj_22_value_set},
+      {{"thresh", 0, 100, 0, 1, 0, nullptr, "Threshold", "%"}, &vornmatic::numberobj_25_value_set},
+      {{"smooth", 0, 100, 0, 1, 0, nullptr, "Smoothing", "%"}, &vornmatic::numberobj_22_value_set},
   };
   static constexpr NumberBoxRow<vornmatic> NUMBER_BOXES[] = {
       {OBJ_NUMBER_96, &vornmatic::numberobj_21, &vornmatic::numberobj_21_value_set},

@@ -36,7 +36,8 @@ void VORNSubpatcher_877::initializeObjects() {
   announceNumberBoxes({AD_NUMBER_SINCE_FALL});
   comparator_01.on = false;
   average_absolute_tilde_01.window = ops::saturate_to_int64(sampleRate);
-  average_absolute_tilde_01_av_buffer->requestSize(std::size_t(ops::saturate_to_int64(sampleRate + 1)), 1);
+  average_absolute_tilde_01_av_buffer->requestSize(
+      std::size_t(ops::saturate_to_int64(sampleRate + 1)), 1);
   average_absolute_tilde_01.clear();
   average_absolute_tilde_01.reset = false;
   announceNumberBoxes({AD_NUMBER_OFFSET, AD_NUMBER_SENSE, AD_NUMBER_GAP});
@@ -60,8 +61,9 @@ void VORNSubpatcher_877::bindWindow() {
 }
 
 void VORNSubpatcher_877::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again = prepareBlockState(rate, maxBlock, zeroBuffer, spareBuffer,
-                                       level, mean, gated, threshold) || force;
+  const bool again =
+      prepareBlockState(rate, maxBlock, zeroBuffer, spareBuffer, level, mean, gated, threshold) ||
+      force;
   if (!again) return;
   ramp_01.previous_input = 0;
   average_absolute_tilde_01.sample_rate = sampleRate;

@@ -66,8 +66,9 @@ void VORNSubpatcher_876::bindTable() {
 }
 
 void VORNSubpatcher_876::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer,
-                                       phase, cosine, magnitude, slope, rawEnvelope) || force;
+  const bool again = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, phase, cosine,
+                                       magnitude, slope, rawEnvelope) ||
+                     force;
   if (!again) return;
   bindTable();
   const list setup(1, 1, sampleRate, 0, 1, 0, 0, 128, 1);
@@ -118,8 +119,8 @@ void VORNSubpatcher_876::process(ConstSampleArray, Index, SampleArray outputs, I
 }
 
 void VORNSubpatcher_876::linetilde_01_segments_set(const list& segments) {
-  linetilde_01.set_segments(view(segments), double(sampleCount),
-                            double(sampleCount + sampleOffset), sampleRate);
+  linetilde_01.set_segments(view(segments), double(sampleCount), double(sampleCount + sampleOffset),
+                            sampleRate);
 }
 
 void VORNSubpatcher_876::button_01_bangval_bang() {
@@ -145,8 +146,8 @@ void VORNSubpatcher_876::numberobj_06_value_set(number v) {
 void VORNSubpatcher_876::numberobj_07_value_set(number v) {
   showNumber(numberobj_07, VR_NUMBER_WARP, v);
   const double target[] = {numberobj_07.value};
-  linetilde_02.set_segments(target, double(sampleCount),
-                            double(sampleCount + sampleOffset), sampleRate);
+  linetilde_02.set_segments(target, double(sampleCount), double(sampleCount + sampleOffset),
+                            sampleRate);
 }
 
 void VORNSubpatcher_876::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
