@@ -8,7 +8,6 @@
 #include "runtime/list.hpp"
 #include "runtime/log.hpp"
 #include "runtime/math.hpp"
-#include "runtime/parameterless.hpp"
 #include "runtime/parameters.hpp"
 #include "runtime/patcher_core.hpp"
 #include "runtime/patcher_tables.hpp"
