@@ -158,3 +158,31 @@ TEST(LfoShape, ChoiceOutsideTheShapesIsSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LfoShape, DataViewNoticeRereadsTheSineTable) {
+  Driven<LfoShape> d(48000, 64);
+  VORN::DataRef sinus;
+  sinus.setup("VORNDefaultSinus", 1);
+  d.section.bindTableView(sinus);
+  d.section.tableView()->requestSize(16384, 1);
+  d.section.tableView()->allocateIfNeeded();
+  d.section.rebindTable();
+  EXPECT_EQ(d.section.lastTableIndex(), 16383);
+  // The runner replaces the table with one of 32768 frames.
+  std::vector<double> bigger(32768, 0.25);
+  sinus.freeMemory();
+  sinus.data = reinterpret_cast<char*>(bigger.data());
+  sinus.size = sinus.allocatedSize = bigger.size() * sizeof(double);
+  d.section.processDataViewUpdate(0, 0);
+  EXPECT_EQ(d.section.lastTableIndex(), 16383);
+  d.section.processDataViewUpdate(1, 0);
+  EXPECT_EQ(d.section.lastTableIndex(), 32767);
+  const double rate[] = {1, 1, 1, 1};
+  EXPECT_EQ(d.block(4, {rate})[0], 0.25);  // "sin" reads the new table
+  sinus.data = nullptr;
+  sinus.size = sinus.allocatedSize = 0;
+}
+
+}  // namespace

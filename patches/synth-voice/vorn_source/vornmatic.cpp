@@ -35,6 +35,7 @@ void Voice::assignDefaults() {
   adsr_01 = {};
   adsr_02 = {};
   gen_02 = {};
+  globaltransport.reset();
   rateMapping = {};
   cutoffMapping = {};
   prepared = false;
@@ -118,7 +119,10 @@ void Voice::prepareToProcess(number rate, Index maxBlock, bool force) {
       pulseWidth, pitch, frequency, cutoff, filtered);
   for (ops::EventSignal* feed : {&gateSignal, &ampAttack, &modAttack})
     feed->resize(int64_t(maxBlockSize));
+  globaltransport.reserve(int64_t(maxBlockSize));
+  globaltransport.set_block(int64_t(vectorSize), sampleRate);
   if (changed || force || !prepared) {
+    globaltransport.fill();
     gateSignal.position = ampAttack.position = modAttack.position = 0;
     for (ops::Adsr* env : {&adsr_01, &adsr_02}) env->previous_gate = env->previous_trigger = 0;
     phasor_01.prepare(sampleRate);
@@ -172,6 +176,39 @@ void Voice::gate_deliver(double g, MillisecondTime time) {
 void Voice::pitch_deliver(double note, MillisecondTime time) {
   updateTime(time);
   glide.glide_pitch_set(note, currentTime);
+}
+
+void Voice::processTempoEvent(MillisecondTime time, number tempo) {
+  updateTime(time);
+  if (globaltransport.tempo_event(time, getEngine()->getCurrentTime(), tempo))
+    lfoShape.updateTime(time);
+}
+
+void Voice::processTransportEvent(MillisecondTime time, TransportState state) {
+  updateTime(time);
+  if (globaltransport.state_event(time, getEngine()->getCurrentTime(), double(state)))
+    lfoShape.updateTime(time);
+}
+
+// A jump of the beat time by more than a thousandth of a beat is the LFO's time too.
+void Voice::processBeatTimeEvent(MillisecondTime time, number beats) {
+  updateTime(time);
+  const double before = globaltransport.beat_time(time, getEngine()->getCurrentTime());
+  globaltransport.beat_time_event(time, beats);
+  if (std::fabs(beats - before) > 0.001) lfoShape.updateTime(time);
+}
+
+void Voice::processTimeSignatureEvent(MillisecondTime time, Int numerator, Int denominator) {
+  updateTime(time);
+  if (globaltransport.time_signature_event(time, getEngine()->getCurrentTime(), double(numerator),
+                                           double(denominator)))
+    lfoShape.updateTime(time);
+}
+
+void Voice::processBBUEvent(MillisecondTime time, number bars, number beats, number units) {
+  updateTime(time);
+  globaltransport.bbu_event(time, getEngine()->getCurrentTime(), bars, beats, units);
+  lfoShape.updateTime(time);
 }
 
 // The library's factory: a new voice, constructed but not initialized.

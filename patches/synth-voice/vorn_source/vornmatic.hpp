@@ -12,6 +12,7 @@
 #include "nyquist_clamp.hpp"
 #include "operators/adsr.hpp"
 #include "operators/event_signal.hpp"
+#include "operators/global_transport.hpp"
 #include "operators/ladder_filter.hpp"
 #include "operators/mtof.hpp"
 #include "operators/phase_ramp.hpp"
@@ -46,6 +47,13 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void processMidiEvent(MillisecondTime time, int port, ConstByteArray data,
                         Index length) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
+
+  // Transport: kept up to date, read by nothing that sounds; the LFO only takes the time.
+  void processTempoEvent(MillisecondTime time, number tempo) override;
+  void processTransportEvent(MillisecondTime time, TransportState state) override;
+  void processBeatTimeEvent(MillisecondTime time, number beats) override;
+  void processTimeSignatureEvent(MillisecondTime time, Int numerator, Int denominator) override;
+  void processBBUEvent(MillisecondTime time, number bars, number beats, number units) override;
 
   // The voicing section's gate and pitch (NoteReceiver).
   void gate_deliver(double gate, MillisecondTime time) override;
@@ -139,6 +147,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   ops::Adsr adsr_02;  // modulation envelope
   std::uint64_t noise_01[4] = {};
   ops::LadderFilter gen_02;
+  ops::GlobalTransport globaltransport;
   // The LFO-rate and cutoff mappings of the last control value (steady controls are common).
   struct Mapping {
     double in = NAN;

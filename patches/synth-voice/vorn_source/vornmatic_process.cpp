@@ -48,6 +48,7 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
     return;
   vectorSize = n;
   updateTime(getEngine()->getCurrentTime());
+  globaltransport.set_block(int64_t(n), sampleRate);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   auto run = [n](auto& section, const SampleValue* in0, const SampleValue* in1, SampleValue* o) {
     const SampleValue* ins[] = {in0, in1};
@@ -88,6 +89,7 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   run(nyquistClamp1, cutoff.data(), nullptr, cutoff.data());
   gen_02.perform(mix.data(), cutoff.data(), resonance, filtered.data(), long(n), sampleRate);
   for (Index i = 0; i < n; ++i) out[i] = filtered[i] * ampFactor[i];
+  globaltransport.advance();
   sampleCount += n;
 }
 
