@@ -101,24 +101,31 @@ bool parse(int argc, char** argv, Args& a) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-    if (arg == "--seconds") a.seconds = std::atof(next());
-    else if (arg == "--rate") a.rate = std::atof(next());
-    else if (arg == "--block") a.block = std::uint32_t(std::atoi(next()));
-    else if (arg == "--note") a.note = std::atoi(next());
-    else if (arg == "--velocity") a.velocity = std::atoi(next());
-    else if (arg == "--runs") a.runs = std::max(1, std::atoi(next()));
+    if (arg == "--seconds")
+      a.seconds = std::atof(next());
+    else if (arg == "--rate")
+      a.rate = std::atof(next());
+    else if (arg == "--block")
+      a.block = std::uint32_t(std::atoi(next()));
+    else if (arg == "--note")
+      a.note = std::atoi(next());
+    else if (arg == "--velocity")
+      a.velocity = std::atoi(next());
+    else if (arg == "--runs")
+      a.runs = std::max(1, std::atoi(next()));
     else if (arg == "--input") {
       const char* spec = next();  // sine:HZ
       const char* colon = std::strchr(spec, ':');
       a.input_hz = colon ? std::atof(colon + 1) : 0;
-    }
-    else if (arg == "--set") {
+    } else if (arg == "--set") {
       const std::string kv = next();
       const auto eq = kv.find('=');
       if (eq == std::string::npos) return false;
       a.controls[kv.substr(0, eq)] = std::strtof(kv.c_str() + eq + 1, nullptr);
-    } else if (a.uri.empty() && arg[0] != '-') a.uri = arg;
-    else return false;
+    } else if (a.uri.empty() && arg[0] != '-')
+      a.uri = arg;
+    else
+      return false;
   }
   return !a.uri.empty() && a.block > 0 && a.rate > 0 && a.seconds > 0;
 }
@@ -210,11 +217,12 @@ int main(int argc, char** argv) {
       if (lilv_port_is_a(plugin, port, audio) || lilv_port_is_a(plugin, port, cv)) {
         audio_buffers.emplace_back(a.block, 0.0f);
         where = audio_buffers.back().data();
-        if (lilv_port_is_a(plugin, port, audio)) audio_ports.emplace_back(audio_buffers.size() - 1, is_input);
+        if (lilv_port_is_a(plugin, port, audio))
+          audio_ports.emplace_back(audio_buffers.size() - 1, is_input);
       } else if (lilv_port_is_a(plugin, port, control)) {
         const char* symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
         const auto set = a.controls.find(symbol);
-        control_values[p] = set != a.controls.end() ? set->second
+        control_values[p] = set != a.controls.end()   ? set->second
                             : std::isnan(defaults[p]) ? 0.0f
                                                       : defaults[p];
         where = &control_values[p];
@@ -250,7 +258,8 @@ int main(int argc, char** argv) {
                    .count();
       for (auto [b, is_input] : audio_ports)
         if (!is_input)
-          for (std::uint32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(audio_buffers[b][i]));
+          for (std::uint32_t i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(audio_buffers[b][i]));
       done += n;
     }
     lilv_instance_deactivate(instance);

@@ -41,8 +41,8 @@ void midi(vornhost::Host& host, double ms, std::uint8_t status, std::uint8_t a, 
 
 void report(benchmark::State& state, long allocations) {
   state.counters["allocations"] = double(allocations);
-  state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()) * SECONDS,
-                                                    benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(state.iterations()) * SECONDS, benchmark::Counter::kIsRate);
   if (allocations != 0) state.SkipWithError("the voice allocated while processing");
 }
 
@@ -82,7 +82,7 @@ void queue_second(vornhost::Host& host, std::size_t second) {
   for (std::size_t b = 0; b * BLOCK < SECOND; ++b) {
     const double t = t0 + double(b) * block_ms;
     host.set_parameter(0, 400 + 3000 * double((b + second * 7) % 64) / 64, t);  // filter_freq
-    if (b % 8 == 0) host.set_parameter(9, double(b % 16) / 16 - 0.5, t);       // osc_pulse_width
+    if (b % 8 == 0) host.set_parameter(9, double(b % 16) / 16 - 0.5, t);        // osc_pulse_width
   }
   host.send_tempo(100 + double(second), t0 + 10);
   host.send_transport(second % 2 == 0 ? VORN::TransportState(1) : VORN::TransportState(0), t0 + 20);
@@ -94,10 +94,10 @@ void BM_VoicePerformance(benchmark::State& state) {
   auto host = load(state);
   if (!host) return;
   const std::pair<const char*, double> SETTINGS[] = {
-      {"glide_time", 80},      {"lfo_freq", 220},          {"osc_pitch_lfo_amt", 0.5},
-      {"filter_lfo_amt", 0.2}, {"amp_lfo_amt", 0.5},       {"osc_saw_amp", 0.6},
-      {"osc_noise_amp", 0.1},  {"filter_resonance", 0.6},  {"osc_pw_lfo_amt", 0.3},
-      {"filter_env_amt", 0.3}, {"lfo_freq_env_amt", 0.2},  {"osc_saw_detune_fine", 7}};
+      {"glide_time", 80},      {"lfo_freq", 220},         {"osc_pitch_lfo_amt", 0.5},
+      {"filter_lfo_amt", 0.2}, {"amp_lfo_amt", 0.5},      {"osc_saw_amp", 0.6},
+      {"osc_noise_amp", 0.1},  {"filter_resonance", 0.6}, {"osc_pw_lfo_amt", 0.3},
+      {"filter_env_amt", 0.3}, {"lfo_freq_env_amt", 0.2}, {"osc_saw_detune_fine", 7}};
   for (auto [id, value] : SETTINGS) host->set_parameter(*host->parameter_index(id), value, 0);
   std::vector<double> out(SECOND);
   double* outs[] = {out.data()};

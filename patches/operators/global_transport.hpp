@@ -64,7 +64,9 @@ class GlobalTransport {
     if (state_at(t, now) != 0) beats = beats + (t - a.time) * tempo_at(t, now) * 0.008 / 480;
     return beats;
   }
-  Signature time_signature(double t) const { return signatures[pick(signatures, signature_count, t)]; }
+  Signature time_signature(double t) const {
+    return signatures[pick(signatures, signature_count, t)];
+  }
 
   // A new tempo (or state) from time t on; false when it equals the value in force.
   bool tempo_event(double t, double now, double bpm) {

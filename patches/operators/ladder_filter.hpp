@@ -62,8 +62,7 @@ struct LadderFilter {
       const double B1 = g * T0 * c1 * B2;
       const double d = 1 + k * B1;
       const double y1 =
-          d == 0 ? 0
-                 : (c3 * B4 * s3 + c4 * s4 + c2 * B3 * s2 + c1 * B2 * s1 + B1 * x) / d;
+          d == 0 ? 0 : (c3 * B4 * s3 + c4 * s4 + c2 * B3 * s2 + c1 * B2 * s1 + B1 * x) / d;
 
       // Refinement, saturation factors at the stage outputs y1 implies.
       const double T0r = sat(m - k * y1 + 0.5);

@@ -8,12 +8,20 @@
 namespace ops {
 
 struct MidiParser {
-  enum Type : int { None = -1, Note = 0, PolyPressure, Control, Program, ChannelPressure, PitchBend };
+  enum Type : int {
+    None = -1,
+    Note = 0,
+    PolyPressure,
+    Control,
+    Program,
+    ChannelPressure,
+    PitchBend
+  };
 
   struct Message {
     Type type = None;
-    double a = 0;  // pitch, key, controller, program, pressure or bend (-1 .. 8191/8192)
-    double b = 0;  // velocity (0 for Note Off), pressure or value
+    double a = 0;     // pitch, key, controller, program, pressure or bend (-1 .. 8191/8192)
+    double b = 0;     // velocity (0 for Note Off), pressure or value
     int channel = 0;  // 1 .. 16
   };
 
@@ -31,14 +39,18 @@ struct MidiParser {
     if (byte < 0 || status < 0) return {};
     const int channel = int(status & 0x0F) + 1;
     switch (status & 0xF0) {
-      case 0xC0: return {Program, double(byte), 0, channel};
-      case 0xD0: return {ChannelPressure, double(byte), 0, channel};
+      case 0xC0:
+        return {Program, double(byte), 0, channel};
+      case 0xD0:
+        return {ChannelPressure, double(byte), 0, channel};
       case 0x80:
       case 0x90:
       case 0xA0:
       case 0xB0:
-      case 0xE0: break;
-      default: return {};
+      case 0xE0:
+        break;
+      default:
+        return {};
     }
     if (first_data < 0) {
       first_data = byte;
@@ -48,11 +60,16 @@ struct MidiParser {
     const double d2 = double(byte);
     first_data = -1;
     switch (status & 0xF0) {
-      case 0x80: return {Note, d1, 0, channel};
-      case 0x90: return {Note, d1, d2, channel};
-      case 0xA0: return {PolyPressure, d1, d2, channel};
-      case 0xB0: return {Control, d1, d2, channel};
-      default: return {PitchBend, (d2 * 128 + d1 - 8192) / 8192, 0, channel};
+      case 0x80:
+        return {Note, d1, 0, channel};
+      case 0x90:
+        return {Note, d1, d2, channel};
+      case 0xA0:
+        return {PolyPressure, d1, d2, channel};
+      case 0xB0:
+        return {Control, d1, d2, channel};
+      default:
+        return {PitchBend, (d2 * 128 + d1 - 8192) / 8192, 0, channel};
     }
   }
 };

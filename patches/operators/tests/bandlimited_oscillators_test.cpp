@@ -33,7 +33,7 @@ TEST(BandlimitedPulse, ContinuousAtTheSegmentBorders) {
   const double dt = 0.01, w = 0.5;
   for (double border : {dt, 2 * dt, 3 * dt, w + dt, w + 2 * dt, w + 3 * dt}) {
     SCOPED_TRACE(border);
-    EXPECT_NEAR(ops::bandlimited_pulse(border - 1e-12, w, dt), ops::bandlimited_pulse(border, w, dt),
-                1e-6);
+    EXPECT_NEAR(ops::bandlimited_pulse(border - 1e-12, w, dt),
+                ops::bandlimited_pulse(border, w, dt), 1e-6);
   }
 }

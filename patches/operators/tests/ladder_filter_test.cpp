@@ -36,8 +36,11 @@ TEST(LadderFilter, LowPassResponseAtOneKilohertz) {
   struct Case {
     double freq, k, db;
   };
-  constexpr Case CASES[] = {{100, 0.25, -2.5},  {1000, 0.25, -12.2}, {2000, 0.25, -28.7},
-                            {4000, 0.25, -50.6}, {1000, 2.65, -4.5}};
+  constexpr Case CASES[] = {{100, 0.25, -2.5},
+                            {1000, 0.25, -12.2},
+                            {2000, 0.25, -28.7},
+                            {4000, 0.25, -50.6},
+                            {1000, 2.65, -4.5}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.freq);
     SCOPED_TRACE(c.k);

@@ -46,14 +46,14 @@ class RecordingState final : public VORN::PatcherStateInterface {
 };
 
 const char* SETTER_IDS[] = {
-    "osc_pulse_amp",   "osc_pitch",         "glide_time",          "filter_resonance",
-    "osc_pulse_width", "global_slew_time",  "osc_pw_env_amt",      "osc_pitch_env_amt",
-    "osc_pw_lfo_amt",  "filter_freq",       "filter_env_amt",      "filter_lfo_amt",
-    "osc_pitch_lfo_amt", "osc_saw_amp",     "osc_saw_detune",      "osc_saw_detune_fine",
-    "osc_noise_amp",   "amp_env_attack",    "amp_env_decay",       "amp_env_sustain",
-    "amplitude",       "amp_lfo_amt",       "amp_env_release",     "lfo_shape",
-    "lfo_freq",        "lfo_freq_env_amt",  "mod_env_attack",      "mod_env_decay",
-    "mod_env_sustain", "mod_env_release"};
+    "osc_pulse_amp",     "osc_pitch",        "glide_time",      "filter_resonance",
+    "osc_pulse_width",   "global_slew_time", "osc_pw_env_amt",  "osc_pitch_env_amt",
+    "osc_pw_lfo_amt",    "filter_freq",      "filter_env_amt",  "filter_lfo_amt",
+    "osc_pitch_lfo_amt", "osc_saw_amp",      "osc_saw_detune",  "osc_saw_detune_fine",
+    "osc_noise_amp",     "amp_env_attack",   "amp_env_decay",   "amp_env_sustain",
+    "amplitude",         "amp_lfo_amt",      "amp_env_release", "lfo_shape",
+    "lfo_freq",          "lfo_freq_env_amt", "mod_env_attack",  "mod_env_decay",
+    "mod_env_sustain",   "mod_env_release"};
 
 TEST(VoicePresets, WrittenTreeAfterStartup) {
   VoiceHost v;
@@ -68,12 +68,23 @@ TEST(VoicePresets, WrittenTreeAfterStartup) {
     expected.push_back(std::string("/") + id + "/value=" + std::to_string(initial));
   }
   expected.push_back("/__sps");
-  const char* SECTIONS[] = {"nyquist-clamp",         "glide",           "mono-voicing-logic",
-                            "slew[3]",               "reset-trig[1]",   "pulse-width-math",
-                            "pitch-offset-math",     "filter-frequency-math", "nyquist-clamp[1]",
-                            "nyquist-clamp[2]",      "slew[2]",         "reset-trig",
-                            "slew[1]",               "amplitude-lfo-math", "slew",
-                            "lfo-shape",             "lfo-frequency-math"};
+  const char* SECTIONS[] = {"nyquist-clamp",
+                            "glide",
+                            "mono-voicing-logic",
+                            "slew[3]",
+                            "reset-trig[1]",
+                            "pulse-width-math",
+                            "pitch-offset-math",
+                            "filter-frequency-math",
+                            "nyquist-clamp[1]",
+                            "nyquist-clamp[2]",
+                            "slew[2]",
+                            "reset-trig",
+                            "slew[1]",
+                            "amplitude-lfo-math",
+                            "slew",
+                            "lfo-shape",
+                            "lfo-frequency-math"};
   const std::map<std::string, std::vector<const char*>> NESTED = {
       {"pulse-width-math", {"slew[2]", "slew", "slew[1]"}},
       {"pitch-offset-math", {"slew[2]", "slew[1]", "slew"}},
@@ -98,8 +109,7 @@ TEST(VoicePresets, RestoreBringsEveryValueBackInSetterOrder) {
   v.host().get_preset(saved);
   std::map<std::string, double> before;
   for (const char* id : SETTER_IDS) before[id] = v.value(id);
-  for (std::size_t i = 0; i < 30; ++i)
-    v.host().set_parameter_normalized(i, 0.37, v.now());
+  for (std::size_t i = 0; i < 30; ++i) v.host().set_parameter_normalized(i, 0.37, v.now());
   v.run(128);
   v.sent.clear();
   v.host().set_preset(saved, v.now());
@@ -117,7 +127,7 @@ TEST(VoicePresets, PartialAndForeignPresets) {
   vornhost::PresetState only;
   only.getSubState("filter_freq").setFloat("value", 50000);
   only.getSubState("reverb_size").setFloat("value", 3);  // another patch's id
-  only.getSubState("amplitude").setFloat("value", NAN);   // NaN keeps the value
+  only.getSubState("amplitude").setFloat("value", NAN);  // NaN keeps the value
   only.getSubState("lfo_freq").setFloat("value", INFINITY);
   v.sent.clear();
   v.host().set_preset(only, v.now());
@@ -190,9 +200,9 @@ TEST(VoiceRouting, MessagesChangeNothingAudible) {
 
 TEST(VoiceRouting, TagsResolve) {
   VoiceHost v;
-  for (const char* text : {"startupbang", "nyquist-clamp/loadbang_obj-50",
-                           "nyquist-clamp[1]/loadbang_obj-50", "nyquist-clamp[2]/loadbang_obj-50",
-                           "amplitude_modulated", "lfo_frequency_modulated"})
+  for (const char* text :
+       {"startupbang", "nyquist-clamp/loadbang_obj-50", "nyquist-clamp[1]/loadbang_obj-50",
+        "nyquist-clamp[2]/loadbang_obj-50", "amplitude_modulated", "lfo_frequency_modulated"})
     EXPECT_STREQ(v.patcher().resolveTag(sdbm(text)), text);
   EXPECT_STREQ(v.patcher().resolveTag(0), "");
   EXPECT_STREQ(v.patcher().resolveTag(sdbm("no such tag")), "");
@@ -225,12 +235,24 @@ TEST(VoiceFaults, SurvivesRandomEventsWithFiniteOutput) {
     for (int e = 0; e < 1000; ++e) {
       const double at = t + pick(4);
       switch (pick(6)) {
-        case 0: v.host().set_parameter(std::size_t(pick(32)), value() * 5000, at); break;
-        case 1: v.host().set_parameter_normalized(std::size_t(pick(32)), value(), at); break;
-        case 2: v.midi(at, {pick(256), pick(256), pick(256)}); break;
-        case 3: v.host().send_tempo(value() * 300, at); break;
-        case 4: v.host().send_time_signature(pick(20) - 5, pick(20) - 5, at); break;
-        default: v.host().send_beat_time(value() * 100, at); break;
+        case 0:
+          v.host().set_parameter(std::size_t(pick(32)), value() * 5000, at);
+          break;
+        case 1:
+          v.host().set_parameter_normalized(std::size_t(pick(32)), value(), at);
+          break;
+        case 2:
+          v.midi(at, {pick(256), pick(256), pick(256)});
+          break;
+        case 3:
+          v.host().send_tempo(value() * 300, at);
+          break;
+        case 4:
+          v.host().send_time_signature(pick(20) - 5, pick(20) - 5, at);
+          break;
+        default:
+          v.host().send_beat_time(value() * 100, at);
+          break;
       }
     }
     for (double x : v.run(256)) ASSERT_TRUE(std::isfinite(x)) << round;

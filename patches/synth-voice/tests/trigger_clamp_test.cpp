@@ -15,8 +15,10 @@ using VORN::synth::ResetTrigger;
 std::vector<int> triggers(const std::vector<double>& out) {
   std::vector<int> at;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == 0) at.push_back(int(i));
-    else EXPECT_EQ(out[i], -1);
+    if (out[i] == 0)
+      at.push_back(int(i));
+    else
+      EXPECT_EQ(out[i], -1);
   }
   return at;
 }
@@ -67,7 +69,7 @@ TEST(NyquistClamp, BoundsFollowTheSampleRate) {
   struct Case {
     double rate, factor, high;
   };
-  constexpr Case CASES[] = {{44100, 0.25, 11025}, {44100, 0.5, 22050}, {48000, 0.25, 12000},
+  constexpr Case CASES[] = {{44100, 0.25, 11025}, {44100, 0.5, 22050},  {48000, 0.25, 12000},
                             {48000, 0.5, 24000},  {96000, 0.25, 24000}, {96000, 0.5, 48000}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.rate);

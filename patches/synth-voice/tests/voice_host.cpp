@@ -64,6 +64,8 @@ double frequency_of(const std::vector<double>& x, double rate) {
   return cycles > 0 ? cycles * rate / (last - first) : 0;
 }
 
-double cents(double f, double reference) { return 1200 * std::log2(f / reference); }
+double cents(double f, double reference) {
+  return 1200 * std::log2(f / reference);
+}
 
 }  // namespace synthtest

@@ -15,7 +15,9 @@ constexpr double NOTE_62 = 293.66476781512034;
 constexpr double NOTE_64 = 329.6275567895753;
 
 // The frequency sounding over the next half second.
-double sounding(VoiceHost& v) { return frequency_of(v.run(24000), v.rate()); }
+double sounding(VoiceHost& v) {
+  return frequency_of(v.run(24000), v.rate());
+}
 double peak(const std::vector<double>& x) {
   double p = 0;
   for (double s : x) p = std::max(p, std::fabs(s));
@@ -92,8 +94,8 @@ TEST(ControllerBindings, ControllerZeroSetsEveryParameterButGlideTime) {
   const auto out = v.run(9600);
   std::vector<std::int64_t> order;
   for (const Sent& s : v.find(Kind::Parameter)) order.push_back(s.index);
-  const std::vector<std::int64_t> SETTER_ORDER = {8,  25, 1,  9,  29, 10, 26, 11, 0,  2,
-                                                  3,  27, 12, 13, 14, 15, 4,  5,  6,  24,
+  const std::vector<std::int64_t> SETTER_ORDER = {8,  25, 1,  9,  29, 10, 26, 11, 0, 2,
+                                                  3,  27, 12, 13, 14, 15, 4,  5,  6, 24,
                                                   19, 7,  16, 17, 18, 20, 21, 22, 23};
   EXPECT_EQ(order, SETTER_ORDER);
   EXPECT_EQ(v.value("amplitude"), 0);

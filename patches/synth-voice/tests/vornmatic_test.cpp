@@ -56,9 +56,12 @@ TEST(VoiceTables, ParametersAsTheRunnerSeesThem) {
   EXPECT_STREQ(p.getDataRef(0)->name, "VORNDefaultMtofLookupTable256");
   EXPECT_STREQ(p.getDataRef(1)->name, "VORNDefaultSinus");
   EXPECT_EQ(p.getDataRef(2), nullptr);
-  const char* OUTPORTS[] = {"oscillator_pulse_width_modulated", "oscillator_pitch_offset_modulated",
-                            "filter_frequency_modulated",       "amplitude_modulated",
-                            "lfo_phase_modulated",              "lfo_frequency_modulated"};
+  const char* OUTPORTS[] = {"oscillator_pulse_width_modulated",
+                            "oscillator_pitch_offset_modulated",
+                            "filter_frequency_modulated",
+                            "amplitude_modulated",
+                            "lfo_phase_modulated",
+                            "lfo_frequency_modulated"};
   ASSERT_EQ(p.getNumMessages(), 6u);
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(p.getMessageInfo(i).tag, OUTPORTS[i]);
@@ -74,18 +77,25 @@ TEST(VoiceTables, ConversionsAtTheEdges) {
     std::size_t index;
     double value, normalized;
   };
-  const Case TO[] = {{0, 20000, std::log2(1000.0) / 10}, {0, 20, 0},     {0, 20480, 1},
-                     {4, 625, 0.5},                      {4, 5000, 1},  {5, 1, 0},
-                     {6, 0.5, std::pow(0.5, 1.25)},      {17, 0.1, 0},  {16, 1.4, 1 / 3.0},
-                     {16, 1.5, 2 / 3.0},                 {16, -2, 0},   {40, 7, 7}};
+  const Case TO[] = {{0, 20000, std::log2(1000.0) / 10},
+                     {0, 20, 0},
+                     {0, 20480, 1},
+                     {4, 625, 0.5},
+                     {4, 5000, 1},
+                     {5, 1, 0},
+                     {6, 0.5, std::pow(0.5, 1.25)},
+                     {17, 0.1, 0},
+                     {16, 1.4, 1 / 3.0},
+                     {16, 1.5, 2 / 3.0},
+                     {16, -2, 0},
+                     {40, 7, 7}};
   for (const Case& c : TO) {
     SCOPED_TRACE(c.index);
     SCOPED_TRACE(c.value);
     EXPECT_NEAR(p.convertToNormalizedParameterValue(c.index, c.value), c.normalized, 1e-12);
   }
-  const Case FROM[] = {{0, 640, 0.5},   {0, 20480, 1}, {0, 20, 0},    {4, 625, 0.5},
-                       {5, 1, 0},       {17, 0.1, 0},  {16, 2, 0.5},  {16, 0, 0.1},
-                       {16, 1, 1 / 6.0}, {40, 1, 1.7}};
+  const Case FROM[] = {{0, 640, 0.5}, {0, 20480, 1}, {0, 20, 0},   {4, 625, 0.5},    {5, 1, 0},
+                       {17, 0.1, 0},  {16, 2, 0.5},  {16, 0, 0.1}, {16, 1, 1 / 6.0}, {40, 1, 1.7}};
   for (const Case& c : FROM) {
     SCOPED_TRACE(c.index);
     SCOPED_TRACE(c.normalized);

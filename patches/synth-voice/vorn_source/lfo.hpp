@@ -53,9 +53,7 @@ class VORNSubpatcher_318 final : public ReportingSection<VORNSubpatcher_318> {
   void processTransportEvent(MillisecondTime time, TransportState) override { updateTime(time); }
   void processBeatTimeEvent(MillisecondTime time, number) override { updateTime(time); }
   void processTimeSignatureEvent(MillisecondTime time, Int, Int) override { updateTime(time); }
-  void processBBUEvent(MillisecondTime time, number, number, number) override {
-    updateTime(time);
-  }
+  void processBBUEvent(MillisecondTime time, number, number, number) override { updateTime(time); }
 
   // Shape inlet: the rounded lfo_shape; choice = index + 1 picks the shape from the next block.
   void shape_set(double index, MillisecondTime callerTime);

@@ -9,14 +9,19 @@ namespace {
 
 const char* outportOf(ModulationMath::Kind kind) {
   switch (kind) {
-    case ModulationMath::Kind::PulseWidth: return "oscillator_pulse_width_modulated";
-    case ModulationMath::Kind::PitchOffset: return "oscillator_pitch_offset_modulated";
-    case ModulationMath::Kind::FilterFrequency: return "filter_frequency_modulated";
+    case ModulationMath::Kind::PulseWidth:
+      return "oscillator_pulse_width_modulated";
+    case ModulationMath::Kind::PitchOffset:
+      return "oscillator_pitch_offset_modulated";
+    case ModulationMath::Kind::FilterFrequency:
+      return "filter_frequency_modulated";
   }
   return "";
 }
 
-double clamp01(double s) { return s > 1 ? 1 : (s < 0 ? 0 : s); }
+double clamp01(double s) {
+  return s > 1 ? 1 : (s < 0 ? 0 : s);
+}
 
 }  // namespace
 
@@ -67,9 +72,12 @@ void ModulationMath::process(ConstSampleArray inputs, Index numInputs, SampleArr
 // as they are.
 double ModulationMath::amount(double v) const {
   switch (kind) {
-    case Kind::PulseWidth: return v * inletOperand;
-    case Kind::PitchOffset: return v - inletOperand;
-    case Kind::FilterFrequency: return v;
+    case Kind::PulseWidth:
+      return v * inletOperand;
+    case Kind::PitchOffset:
+      return v - inletOperand;
+    case Kind::FilterFrequency:
+      return v;
   }
   return v;
 }

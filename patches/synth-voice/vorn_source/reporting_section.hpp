@@ -11,7 +11,8 @@ namespace VORN::synth {
 template <class Self>
 class ReportingSection : public VoiceSection<Self> {
  public:
-  explicit ReportingSection(const char* outport) : outportText(outport), outportTag(sdbm(outport)) {}
+  explicit ReportingSection(const char* outport)
+      : outportText(outport), outportTag(sdbm(outport)) {}
 
   void processClockEvent(MillisecondTime time, ClockId index, bool, ParameterValue value) override {
     this->updateTime(time);

@@ -18,8 +18,7 @@ class ResetTrigger final : public VoiceSection<ResetTrigger> {
     if (prepareVoiceBlock(rate, maxBlock, force)) trigger.position = 0;
     trigger.resize(int64_t(maxBlockSize));
   }
-  void process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs,
-               Index n) override {
+  void process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) override {
     beginBlock(n);
     SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
     for (Index i = 0; i < n; ++i) out[i] = trigger.read(int64_t(i)) - 1;

@@ -43,7 +43,8 @@ class VoiceSection : public SectionPatcher<Self> {
   // section's operators must be set up again: on a change, when forced, or the first time.
   template <class... Buffers>
   bool prepareVoiceBlock(number rate, Index maxBlock, bool force, Buffers&... buffers) {
-    const bool changed = this->prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, buffers...);
+    const bool changed =
+        this->prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, buffers...);
     const bool again = changed || force || !prepared;
     prepared = true;
     return again;
@@ -57,7 +58,9 @@ class VoiceSection : public SectionPatcher<Self> {
   void endBlock(Index n) { sampleCount += n; }
 
   // The end of the block of n samples being processed: the time of its reports.
-  MillisecondTime blockEndTime(Index n) const { return currentTime + double(n) * 1000 / sampleRate; }
+  MillisecondTime blockEndTime(Index n) const {
+    return currentTime + double(n) * 1000 / sampleRate;
+  }
 
   EventTarget* selfTarget() { return static_cast<PatcherEventTarget*>(this); }
 

@@ -56,15 +56,19 @@ inline constexpr ParameterCurve STEPPED = {
       return VORN_Math::vorn_fround(n / THIRD) * THIRD * 3;
     }};
 
+// A table row with a curve of its own.
+constexpr ParameterSpec curved(ParameterSpec spec, const ParameterCurve* curve) {
+  spec.curve = curve;
+  return spec;
+}
 constexpr ParameterSpec power(const char* id, double min, double max, double initial, double e) {
-  return {id, min, max, initial, e, 0, nullptr, "", "", &POWER};
+  return curved({id, min, max, initial, e}, &POWER);
 }
 
 inline const char* LFO_SHAPES[] = {"sin", "saw_down", "square", "sample_hold"};
-inline constexpr ParameterSpec FILTER_FREQ = {"filter_freq", 20, 20000, 3000, 1, 0, nullptr,
-                                              "",            "", &OCTAVE};
-inline constexpr ParameterSpec LFO_SHAPE = {"lfo_shape", 0, 3, 0, 1, 4, LFO_SHAPES, "", "",
-                                            &STEPPED};
+inline constexpr ParameterSpec FILTER_FREQ = curved({"filter_freq", 20, 20000, 3000}, &OCTAVE);
+inline constexpr ParameterSpec LFO_SHAPE =
+    curved({"lfo_shape", 0, 3, 0, 1, 4, LFO_SHAPES}, &STEPPED);
 
 // Parameter indices in the order of the generated setters param_01 .. param_30: the order of
 // both preset directions and of the controller bindings.

@@ -113,10 +113,10 @@ void Voice::scheduleStartupEvents() {
 }
 
 void Voice::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool changed = prepareBlockState(
-      rate, maxBlock, zeroBuffer, dummyBuffer, glideNote, pulseLevel, pulseReset, sawLevel,
-      sawReset, noiseLevel, mix, ampEnvelope, level, modEnvelope, lfoRate, lfo, ampFactor,
-      pulseWidth, pitch, frequency, cutoff, filtered);
+  const bool changed =
+      prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, glideNote, pulseLevel, pulseReset,
+                        sawLevel, sawReset, noiseLevel, mix, ampEnvelope, level, modEnvelope,
+                        lfoRate, lfo, ampFactor, pulseWidth, pitch, frequency, cutoff, filtered);
   for (ops::EventSignal* feed : {&gateSignal, &ampAttack, &modAttack})
     feed->resize(int64_t(maxBlockSize));
   globaltransport.reserve(int64_t(maxBlockSize));
@@ -212,6 +212,8 @@ void Voice::processBBUEvent(MillisecondTime time, number bars, number beats, num
 }
 
 // The library's factory: a new voice, constructed but not initialized.
-PatcherInterface* createvornmatic() { return new Voice(); }
+PatcherInterface* createvornmatic() {
+  return new Voice();
+}
 
 }  // namespace VORN

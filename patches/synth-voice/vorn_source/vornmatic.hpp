@@ -44,8 +44,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   DataRef* getDataRef(DataRefIndex index) override;
 
   // Every byte to the voicing section at the event's sample, then the controller bindings.
-  void processMidiEvent(MillisecondTime time, int port, ConstByteArray data,
-                        Index length) override;
+  void processMidiEvent(MillisecondTime time, int port, ConstByteArray data, Index length) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   // Transport: kept up to date, read by nothing that sounds; the LFO only takes the time.
@@ -134,11 +133,11 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   ops::Mtof mtof_tilde_02;
   ops::ScaleMap scale_01{0, 1, 0.25, 5.05, 1};  // filter_resonance -> ladder resonance
   double resonance = 0;
-  double sawDetune = 0;           // semitones
-  double sawFineDetune = 0;       // semitones
+  double sawDetune = 0;            // semitones
+  double sawFineDetune = 0;        // semitones
   double fineDetuneDivisor = 100;  // cents per semitone
-  ops::PhaseRamp phasor_01;  // pulse
-  ops::PhaseRamp phasor_02;  // saw
+  ops::PhaseRamp phasor_01;        // pulse
+  ops::PhaseRamp phasor_02;        // saw
   ops::EventSignal gateSignal;
   ops::EventSignal ampAttack;
   ops::EventSignal modAttack;

@@ -19,7 +19,9 @@ double lfoRateOf(double x) {
 }
 
 // Pitch control (0..1) to semitones, -48 .. 48.
-double pitchOffsetOf(double x) { return x > 1 ? 48 : (x < 0 ? -48 : 96 * x - 48); }
+double pitchOffsetOf(double x) {
+  return x > 1 ? 48 : (x < 0 ? -48 : 96 * x - 48);
+}
 
 // Cutoff control (0..1) to 20 Hz .. 20480 Hz, ten octaves; a control that is not a number gives
 // 0, which the cutoff clamp raises to 20 Hz.
@@ -38,8 +40,8 @@ void Voice::envelope(ops::Adsr& env, ops::EventSignal& attack, SampleValue* out,
   attack.end_block();
 }
 
-void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n) {
+void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n) {
   // A block above the prepared maximum would overrun the signal buffers: run it in pieces.
   if (splitOversizedBlock<1>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
                              [this](auto ins, Index ni, auto outs, Index no, Index len) {
@@ -64,7 +66,7 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   run(slew1, nullptr, nullptr, noiseLevel.data());
   for (Index i = 0; i < n; ++i) {
     const double white = double(xoshiro_next(noise_01) >> 11) * 0x1.0p-52 - 1;  // [-1, 1)
-    noiseLevel[i] = white * noiseLevel[i];  // the noise part
+    noiseLevel[i] = white * noiseLevel[i];                                      // the noise part
   }
 
   // The envelopes read the gate signal sample by sample; it ends its block after both.
@@ -112,7 +114,8 @@ void Voice::oscillators(Index n) {
   for (Index i = 0; i < n; ++i) {
     const double f = frequency[i];
     const double x = phasor_01.next(pulseReset[i], f);
-    const double pulse = ops::bandlimited_pulse(x, pulseWidth[i], sampleRate == 0 ? 0 : f / sampleRate);
+    const double pulse =
+        ops::bandlimited_pulse(x, pulseWidth[i], sampleRate == 0 ? 0 : f / sampleRate);
     mix[i] = (mix[i] + pulse * pulseLevel[i]) + noiseLevel[i];  // saw + pulse + noise parts
   }
 }
