@@ -122,6 +122,24 @@ TEST(VoiceStartup, DataRefsThenThirtyBangsInIndexOrder) {
   }
 }
 
+TEST(VoiceStartup, ClampEventsComeBeforeTheParameterBangs) {
+  VoiceHost v;
+  vornhost::HostEngine& engine = v.host().engine();
+  ASSERT_EQ(engine.pending(), 33u);
+  vornhost::ScheduledEvent e;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(engine.pop_due(1, e));
+    EXPECT_EQ(e.kind, vornhost::ScheduledEvent::Kind::Clock);
+    EXPECT_EQ(e.index, -871642103);  // 0xCC0BCC09, sign-extended
+  }
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(engine.pop_due(1, e));
+    EXPECT_EQ(e.kind, vornhost::ScheduledEvent::Kind::ParameterBang);
+    EXPECT_EQ(e.index, i);
+    EXPECT_EQ(e.time, 0);
+  }
+}
+
 TEST(VoiceStartup, TablesAreFilled) {
   VoiceHost v;
   const VORN::DataRef& mtof = *v.patcher().getDataRef(0);
