@@ -262,6 +262,18 @@ TEST(VoiceFaults, ShortSineTableIsNotReadPastItsEnd) {
   for (double x : v.run(9600)) ASSERT_TRUE(std::isfinite(x));
 }
 
+TEST(VoiceFaults, NonFiniteValuesInAReplacedSineTableNeverReachTheSound) {
+  VoiceHost v;
+  double* table = v.host().replace_data(1, 16384, 1);
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 16384; ++i) table[i] = i % 3 == 0 ? NAN : (i % 3 == 1 ? INFINITY : 0.5);
+  v.set("osc_pitch_lfo_amt", 12, 0);
+  v.set("filter_lfo_amt", 1, 0);
+  v.set("amp_lfo_amt", 1, 0);
+  v.note_on(60, 0);
+  for (double x : v.run(9600)) ASSERT_TRUE(std::isfinite(x));
+}
+
 TEST(VoiceFaults, LongBlocksRunInPieces) {
   VoiceHost a(48000, 128);
   VoiceHost b(48000, 128);

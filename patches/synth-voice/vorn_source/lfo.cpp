@@ -97,7 +97,7 @@ void VORNSubpatcher_318::process(ConstSampleArray inputs, Index numInputs, Sampl
     holdTrigger = wrapped;
     double y = 0;
     if (c >= 1 && c < 2)
-      y = cycle.read(p);
+      y = sine(p);
     else if (c >= 2 && c < 3)
       y = 1 - 2 * p;
     else if (c >= 3 && c < 4)

@@ -3,6 +3,7 @@
 // passes on one of four shapes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 
@@ -72,6 +73,13 @@ class VORNSubpatcher_318 final : public ReportingSection<VORNSubpatcher_318> {
   auto sections() { return std::tuple{SectionEntry{resetTrig, "reset-trig"}}; }
 
  private:
+  // The table's value at phase p; a value the runner left not finite in a replaced table
+  // reads as 0, so that it never reaches the oscillators' phases or the filter's state.
+  double sine(double p) const {
+    const double v = cycle.read(p);
+    return std::isfinite(v) ? v : 0;
+  }
+
   double shapeIndex = 0;
   double shapeAddend = 1;
   double shapeChoice = 1;
