@@ -181,7 +181,7 @@ struct RunningScreen {
 
   RenderResult operator()(const UserViewDisplay& u) const {
     if (u.index >= s.user_views.size()) return missing("User View");
-    const view::UserView& user_view = std::next(s.user_views.begin(), static_cast<long>(u.index))->second;
+    const auto& user_view = std::next(s.user_views.begin(), static_cast<long>(u.index))->second;
     // Its knobs follow the parameter view it is bound to, when that view is listed.
     if (user_view.paramview) {
       if (const auto listed = position_of(s.view_names, *user_view.paramview)) {
