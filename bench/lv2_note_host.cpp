@@ -7,7 +7,8 @@
 //
 // Features offered: urid:map and urid:unmap, options:options (sample rate and the minimum,
 // maximum and nominal block length, for plugins that require them), buf-size:boundedBlockLength
-// and fixedBlockLength. Audio inputs get silence or a sine; control inputs their defaults (or
+// and fixedBlockLength, and worker:schedule (the work runs between blocks on the same thread,
+// untimed, as a worker thread would; its responses are delivered in the timed part). Audio inputs get silence or a sine; control inputs their defaults (or
 // --set); CV ports a zero buffer; atom inputs a sequence with the note (none after the first
 // block); atom outputs room for 8 KiB of events. A port of another kind that is not
 // connectionOptional makes the host refuse the plugin.
@@ -19,6 +20,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,41 @@ struct Args {
   int runs = 3;
   double input_hz = 0;  // 0: silence
   std::map<std::string, float> controls;
+};
+
+// The worker feature: requests are queued during run() and worked off after it.
+struct Worker {
+  const LV2_Worker_Interface* iface = nullptr;
+  LV2_Handle handle = nullptr;
+  std::vector<std::vector<char>> requests, responses;
+
+  static LV2_Worker_Status schedule(LV2_Worker_Schedule_Handle self, std::uint32_t size,
+                                    const void* data) {
+    auto* w = static_cast<Worker*>(self);
+    const auto* bytes = static_cast<const char*>(data);
+    w->requests.emplace_back(bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+  }
+  static LV2_Worker_Status respond(LV2_Worker_Respond_Handle self, std::uint32_t size,
+                                   const void* data) {
+    auto* w = static_cast<Worker*>(self);
+    const auto* bytes = static_cast<const char*>(data);
+    w->responses.emplace_back(bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+  }
+  // The queued work, as the worker thread would do it.
+  void work() {
+    if (iface && iface->work)
+      for (auto& r : requests) iface->work(handle, respond, this, std::uint32_t(r.size()), r.data());
+    requests.clear();
+  }
+  // The responses and the end of the cycle, in the audio thread's part.
+  void deliver() {
+    if (iface && iface->work_response)
+      for (auto& r : responses) iface->work_response(handle, std::uint32_t(r.size()), r.data());
+    responses.clear();
+    if (iface && iface->end_run) iface->end_run(handle);
+  }
 };
 
 // URIs to numbers, as the urid feature asks.
@@ -178,7 +215,11 @@ int main(int argc, char** argv) {
   LV2_Feature options_f = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
   LV2_Feature bounded_f = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
   LV2_Feature fixed_f = {LV2_BUF_SIZE__fixedBlockLength, nullptr};
-  const LV2_Feature* features[] = {&map_f, &unmap_f, &options_f, &bounded_f, &fixed_f, nullptr};
+  Worker worker;
+  LV2_Worker_Schedule schedule = {&worker, Worker::schedule};
+  LV2_Feature worker_f = {LV2_WORKER__schedule, &schedule};
+  const LV2_Feature* features[] = {&map_f,   &unmap_f,   &options_f, &bounded_f,
+                                   &fixed_f, &worker_f,  nullptr};
   const LV2_URID sequence = urids.map(LV2_ATOM__Sequence);
   const LV2_URID chunk = urids.map(LV2_ATOM__Chunk);
   const LV2_URID midi_event = urids.map(LV2_MIDI__MidiEvent);
@@ -204,6 +245,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lv2_note_host: cannot instantiate %s\n", a.uri.c_str());
       return 1;
     }
+    worker = {};
+    worker.iface = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(instance, LV2_WORKER__interface));
+    worker.handle = lilv_instance_get_handle(instance);
     audio_buffers.clear();
     atoms.clear();
     midi_inputs.clear();
@@ -252,8 +297,10 @@ int main(int argc, char** argv) {
             for (std::uint32_t i = 0; i < n; ++i)
               audio_buffers[b][i] =
                   float(0.4 * std::sin(2 * M_PI * a.input_hz * double(done + i) / a.rate));
+      worker.work();
       const auto start = std::chrono::steady_clock::now();
       lilv_instance_run(instance, n);
+      worker.deliver();
       spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                    .count();
       for (auto [b, is_input] : audio_ports)

@@ -24,7 +24,8 @@ struct Allpass {
     else if (d < 0)
       d = 0;
     const double ff = feed_forward.read(d);
-    const double fb = feed_back.read(d);
+    // With gain 0 the delayed output adds 0: the lines hold finite samples only.
+    const double fb = gain != 0 ? feed_back.read(d) : 0.0;
     feed_forward.write_sample(x);
     const double y = std::fma(x - fb, -gain, ff);
     feed_back.write_sample(y);

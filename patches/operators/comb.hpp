@@ -25,7 +25,8 @@ struct Comb {
     else if (d < 0)
       d = 0;
     const double ff = feed_forward.read(d);
-    const double fb = feed_back.read(d);
+    // Without output feedback the delayed output adds 0: the lines hold finite samples only.
+    const double fb = c != 0 ? feed_back.read(d) : 0.0;
     const double y = a * x + b * ff + c * fb;
     feed_forward.write_sample(x);
     feed_back.write_sample(y);

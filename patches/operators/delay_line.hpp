@@ -71,7 +71,8 @@ struct DelayLine {
     const double position = static_cast<double>(write + frames) - d;
     const double base = std::floor(position);
     const double fraction = position - base;
-    const int64_t i = saturate_to_int64(base);
+    // d is finite and limited, so base is a whole number well inside the range of int64_t.
+    const int64_t i = static_cast<int64_t>(base);
     const double a = ring[i & mask];
     return std::fma(fraction, ring[(i + 1) & mask] - a, a);
   }

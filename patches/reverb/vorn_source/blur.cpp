@@ -1,6 +1,8 @@
 // "Blur~": ring set-up of the eight allpasses and the two diffusion chains.
 #include "blur.hpp"
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 namespace {
@@ -56,10 +58,8 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
     const SampleValue* x = in;
     SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out};
     for (int k = 0; k < 4; ++k) {
-      ops::Allpass& op = allpass_tilde[4 * channel + 3 - k].op;
-      SampleValue* y = targets[k];
-      for (Index i = 0; i < n; ++i) y[i] = op.process(x[i], STAGE_MS[k], sr);
-      x = y;
+      reverb::allpassBlock(allpass_tilde[4 * channel + 3 - k].op, x, STAGE_MS[k], targets[k], n, sr);
+      x = targets[k];
     }
   }
   sampleCount += n;

@@ -1,6 +1,8 @@
 // The tap sections: ring set-up of the seven combs and the signed, scaled sum.
 #include "comb_taps.hpp"
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 namespace {
@@ -72,8 +74,7 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (int t = 0; t < 7; ++t) {
     const SampleValue* in = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
     for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];
-    ops::Comb& op = taps[t].op;
-    for (Index i = 0; i < n; ++i) tapOut[t][i] = op.process(in[i], tapTime[i], sr);
+    combBlock(taps[t].op, in, tapTime.data(), tapOut[t].data(), n, sr);
   }
   // Taps 1, 4, 6 and 7 are subtracted, 2, 3 and 5 added: (3 + 5 + 2) - (4 + 1 + 7 + 6).
   for (Index i = 0; i < n; ++i) sum[i] = -(((tapOut[3][i] + tapOut[0][i]) + tapOut[6][i]) + tapOut[5][i]);

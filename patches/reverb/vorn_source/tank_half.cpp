@@ -1,6 +1,8 @@
 // The tank halves: ring set-up and the stage-by-stage block processing of the loop.
 #include "tank_half.hpp"
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 namespace {
@@ -92,14 +94,11 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
     time1[i] = z * k.first_ms;
   }
   for (Index i = 0; i < n; ++i) work[i] = feedback[i] + audio[i];
-  for (Index i = 0; i < n; ++i) out[0][i] = allpass_1.process(work[i], time1[i], sr);
-  for (Index i = 0; i < n; ++i) out[1][i] = comb.process(out[0][i], combTime[i], sr);
+  allpassBlock(allpass_1, work.data(), time1.data(), out[0], n, sr);
+  combBlock(comb, out[0], combTime.data(), out[1], n, sr);
   for (Index i = 0; i < n; ++i) work[i] = damping.process(out[1][i], cutoff[i], sr) * decay[i];
-  for (Index i = 0; i < n; ++i) out[2][i] = allpass_2.process(work[i], time2[i], sr);
-  for (Index i = 0; i < n; ++i) {
-    delay.target = delaySamples[i];
-    out[3][i] = delay.process(out[2][i]);
-  }
+  allpassBlock(allpass_2, work.data(), time2.data(), out[2], n, sr);
+  delayBlock(delay, out[2], delaySamples.data(), out[3], n);
   // A non-finite sample must not circulate for ever.
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[3][i]) ? out[3][i] : 0.0;
   sampleCount += n;
