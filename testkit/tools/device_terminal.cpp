@@ -264,20 +264,35 @@ int interactive(World& w, Controller& controller) {
   }
 }
 
-// A short scripted session: the splash, the volume overlay, the power menu; each screen is
-// printed once.
+// A short scripted session: the splash, the main menu, Select into the instances and the first
+// one's parameter page, a knob turned by twenty detents, back to the main menu, the volume
+// overlay and the power menu; each screen is printed once.
 int demo(World& w, Controller& controller) {
   struct Step {
     const char* what;
     std::string key;
     std::chrono::milliseconds wait;
+    int repeat = 1;
   };
   const std::vector<Step> steps = {
-      {"splash", "", 1000ms},       {"volume up", "+", 500ms},  {"volume up", "+", 500ms},
-      {"back", "\x7f", 500ms},      {"power button", "p", 500ms}, {"jog down", "\x1b[B", 500ms},
+      {"splash", "", 1000ms},
+      {"main menu", "", 2500ms},
+      {"select: the instances", "\r", 500ms},
+      {"select: the first instance", "\r", 500ms},
+      {"knob 1 up by 20 detents", "q", 500ms, 20},
+      {"knob 1 up by 20 more", "q", 500ms, 20},
+      {"back", "\x7f", 500ms},
+      {"back", "\x7f", 500ms},
+      {"volume up", "+", 500ms},
+      {"back", "\x7f", 500ms},
+      {"power button", "p", 500ms},
+      {"jog down", "\x1b[B", 500ms},
   };
   for (const auto& step : steps) {
-    if (!step.key.empty()) handle_key(w, step.key);
+    for (int i = 0; i < step.repeat && !step.key.empty(); ++i) {
+      handle_key(w, step.key);
+      std::this_thread::sleep_for(10ms);
+    }
     std::this_thread::sleep_for(step.wait);
     if (controller.poll_exit()) break;
     w.update();
