@@ -1,0 +1,116 @@
+// The rebuild of the instance model: positions, address tables, menus and page counts.
+#include "controller/instance_reload.hpp"
+
+#include <gtest/gtest.h>
+
+#include "controller/state_controller.hpp"
+#include "temp_dir.hpp"
+
+namespace controller {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+param::Param make_param(std::size_t instance, const std::string& name, bool hidden = false) {
+  param::Param p;
+  p.instance = instance;
+  p.name = name;
+  p.full_path = "/vorn/inst/" + std::to_string(instance) + "/params/" + name;
+  p.normalized_path = p.full_path + "/normalized";
+  if (hidden) p.meta = {{"hidden", true}};
+  return p;
+}
+
+patcher::PatcherInst make_instance(std::size_t index, const std::string& name, std::vector<param::Param> params,
+                                   std::vector<std::string> datarefs = {}) {
+  patcher::PatcherInst instance;
+  instance.index = index;
+  instance.name = name;
+  instance.params = std::move(params);
+  for (const auto& d : datarefs) instance.data_refs[d] = {};
+  instance.visible_datarefs = std::move(datarefs);
+  return instance;
+}
+
+class InstanceReloadTest : public ::testing::Test {
+ protected:
+  testkit::TempDir dir;
+  std::unique_ptr<rt::Shared> shared = std::make_unique<rt::Shared>();
+  StateController state{*shared, std::nullopt, dir.file("control.json"), true};
+};
+
+TEST_F(InstanceReloadTest, OrdersInstancesByRunnerIndex) {
+  patcher::InstanceMap instances;
+  instances[3] = make_instance(3, "reverb", {make_param(3, "mix")}, {"ir"});
+  instances[0] = make_instance(0, "synth", {make_param(0, "cutoff")});
+  instances[1] = make_instance(1, "delay", {make_param(1, "time")});
+  instances[1].name_alias = "Echo";
+  rebuild_instances(state, std::move(instances));
+
+  ASSERT_EQ(state.instances.size(), 3u);
+  EXPECT_EQ(state.instances[2].index, 3u);
+  EXPECT_EQ(state.param_instance_names, (Strings{"0: synth", "Echo", "3: reverb"}));
+  EXPECT_EQ(state.param_instances, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {1, 1}, {2, 3}}));
+  EXPECT_EQ(state.param_by_address.at("/vorn/inst/3/params/mix"), 2u);
+  EXPECT_EQ(state.param_by_normalized_address.at("/vorn/inst/3/params/mix/normalized"), 2u);
+  // A data reference is found by its runner index in the address, by position in the model.
+  EXPECT_EQ(state.dataref_by_address.at("/vorn/inst/3/data_refs/ir"), (DatarefLocation{2, "ir"}));
+  EXPECT_EQ(state.dataref_by_meta_address.at("/vorn/inst/3/data_refs/ir/meta"), (DatarefLocation{2, "ir"}));
+  EXPECT_EQ(state.dataref_by_shm_address.at("/vorn/inst/3/data_refs/ir/shm"), (DatarefLocation{2, "ir"}));
+  EXPECT_EQ(state.dataref_instance_names, (Strings{"3: reverb"}));
+  EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Params), 3u);
+  EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Data), 1u);
+  EXPECT_EQ(state.top_machine.context.common.dataref_counts, (std::vector<std::size_t>{1}));
+}
+
+TEST_F(InstanceReloadTest, KeepsHiddenParametersOutOfTheMenus) {
+  patcher::InstanceMap instances;
+  instances[0] = make_instance(0, "voice", {make_param(0, "A", true), make_param(0, "B"), make_param(0, "C")});
+  instances[2] = make_instance(2, "secret", {make_param(2, "x", true)});
+  rebuild_instances(state, std::move(instances));
+
+  EXPECT_EQ(state.params.size(), 4u);
+  EXPECT_EQ(state.param_instance_names, (Strings{"0: voice"}));
+  EXPECT_EQ(state.instance_params, (std::vector<std::vector<std::size_t>>{{1, 2}}));
+  using Key = std::pair<std::size_t, std::string>;
+  using Where = std::pair<std::size_t, std::size_t>;
+  EXPECT_EQ(state.param_by_name, (std::map<Key, Where>{{{0, "B"}, {0, 0}}, {{0, "C"}, {0, 1}}}));
+  EXPECT_EQ(state.param_by_address.at("/vorn/inst/2/params/x"), 3u);  // still addressable
+}
+
+TEST_F(InstanceReloadTest, CountsPagesOfEightKnobs) {
+  struct Case {
+    std::size_t visible, pages;
+  };
+  constexpr Case CASES[] = {{8, 1}, {9, 2}, {16, 2}, {17, 3}};
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.visible);
+    std::vector<param::Param> params;
+    for (std::size_t i = 0; i < c.visible; ++i) params.push_back(make_param(0, "p" + std::to_string(i)));
+    patcher::InstanceMap instances;
+    instances[0] = make_instance(0, "many", std::move(params));
+    rebuild_instances(state, std::move(instances));
+    EXPECT_EQ(state.common().device_param_pages, (std::vector<std::size_t>{c.pages}));
+  }
+}
+
+TEST_F(InstanceReloadTest, NoInstancesEmptiesEveryTable) {
+  patcher::InstanceMap instances;
+  instances[0] = make_instance(0, "voice", {make_param(0, "A")}, {"d"});
+  rebuild_instances(state, std::move(instances));
+  state.param_views.push_back({"Filter", {}, 0});
+  rebuild_instances(state, {});
+  EXPECT_TRUE(state.instances.empty());
+  EXPECT_TRUE(state.params.empty());
+  EXPECT_TRUE(state.param_by_address.empty());
+  EXPECT_TRUE(state.dataref_by_address.empty());
+  EXPECT_TRUE(state.param_instance_names.empty());
+  EXPECT_TRUE(state.instance_names.empty());
+  EXPECT_TRUE(state.param_views.empty());
+  EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Params), 0u);
+  EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Data), 0u);
+  EXPECT_EQ(state.common().user_view_count, 0u);
+}
+
+}  // namespace
+}  // namespace controller
