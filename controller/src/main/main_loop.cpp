@@ -11,11 +11,15 @@
 #include <iostream>
 
 #include "controller/device_status.hpp"
+#include "controller/handle_osc.hpp"
 #include "controller/state_controller.hpp"
 #include "main/companions.hpp"
 #include "main/osc_socket.hpp"
+#include "main/runner_socket.hpp"
+#include "main/state_loader.hpp"
 #include "main/with_client.hpp"
 #include "midi/device_input.hpp"
+#include "util/paths.hpp"
 #include "util/syslog.hpp"
 
 namespace app {
@@ -165,6 +169,16 @@ asio::awaitable<void> run_main_loop(const LoopParts& parts) {
   loop.runner.render_main = [&state = parts.state](display::TextGrid& grid, uint64_t frame_count) {
     return state.render_main(grid, frame_count);
   };
+  const oscquery::Endpoint runner{{asio::ip::address_v4::loopback(), util::paths::runner_port()}};
+  ReloadDeadlines deadlines(co_await asio::this_coro::executor);
+  auto handle_osc = [&](const osc::ReceivedMessage& message) {
+    return controller::handle_osc(parts.state, message);
+  };
+  RunnerLink link{parts.state, parts.state_lock, parts.running, deadlines, runner, handle_osc};
+  StateLoader loader{parts.state, parts.state_lock, parts.running, deadlines, runner};
+  loop.runner.runner_link = [&] { return runner_socket(link); };
+  loop.runner.state_loader = [&] { return state_loader(loader); };
+  loop.runner.handle_osc = handle_osc;
   co_await main_select_loop(loop);
 }
 

@@ -1,0 +1,201 @@
+// Dispatch of incoming OSC and the runner's values.
+#include "controller/handle_osc.hpp"
+
+#include <charconv>
+#include <regex>
+#include <string>
+
+#include "controller/osc_control.hpp"
+#include "controller/state_controller.hpp"
+
+namespace controller {
+
+namespace {
+
+namespace asio = boost::asio;
+
+// A runner instance index made of the digits 0 to 9 that fits 64 bits; none otherwise (also
+// when it is empty).
+std::optional<uint64_t> decimal_index(const std::string& digits) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+nlohmann::json json_or_null(const std::optional<std::string>& text) {
+  if (!text) return nullptr;
+  auto value = nlohmann::json::parse(*text, nullptr, false);
+  return value.is_discarded() ? nlohmann::json() : value;
+}
+
+// A view's list of "index:name" references; every one must read, else the list stays.
+void view_list(StateController& state, std::size_t position, const OscArgs& args) {
+  if (position >= state.param_views.size()) return;
+  std::vector<std::pair<std::size_t, std::string>> params;
+  for (const auto& arg : args) {
+    const auto text = arg_to_string(arg);
+    auto ref = text ? view::ParamView::parse_param_s(*text) : std::nullopt;
+    if (!ref) return;
+    params.push_back(std::move(*ref));
+  }
+  state.param_views[position].set_params(std::move(params));
+  refresh_views(state);
+}
+
+void views_order(StateController& state, const OscArgs& args) {
+  state.view_order.clear();
+  for (const auto& arg : args) {
+    if (arg.IsInt32() && arg.AsInt32Unchecked() >= 0) state.view_order.push_back(std::size_t(arg.AsInt32Unchecked()));
+  }
+  state.sort_param_views();
+  state.view_by_address.clear();
+  for (std::size_t p = 0; p < state.param_views.size(); ++p) {
+    state.view_by_address[view_list_address(state.param_views[p].index)] = p;
+  }
+  refresh_views(state);
+}
+
+// The runner's values at exact addresses; false when the address is none of them.
+bool runner_value(StateController& state, std::string_view address, const OscArgs& args) {
+  const bool one = args.size() == 1;
+  if (address == "/vorn/jack/transport/rolling" || address == "/vorn/jack/transport/sync") {
+    if (one && args[0].IsBool()) (address.ends_with("rolling") ? state.rolling : state.sync) = args[0].AsBoolUnchecked();
+  } else if (address == "/vorn/jack/transport/bpm") {
+    if (one && arg_to_real(args[0])) state.bpm = float(*arg_to_real(args[0]));
+  } else if (address == "/vorn/inst/control/sets/current/name") {
+    if (one) state.set_set_current_name(arg_to_string(args[0]));
+  } else if (address == "/vorn/inst/control/sets/presets/loaded") {
+    if (one) {
+      state.loaded_preset = arg_to_string(args[0]);
+      state.loaded_preset_index.reset();
+      if (state.loaded_preset) {
+        const auto found = std::find(state.preset_names.begin(), state.preset_names.end(), *state.loaded_preset);
+        if (found != state.preset_names.end()) state.loaded_preset_index = std::size_t(found - state.preset_names.begin());
+      }
+      state.handle_event(ev::PresetLoaded{});
+    }
+  } else if (address == "/vorn/inst/control/sets/views/order") {
+    views_order(state, args);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The alias, metadata and step patterns; false when none matches.
+bool patterns(StateController& state, const std::string& address, const OscArgs& args) {
+  static const std::regex INST_ALIAS_REGEX(R"(/vorn/inst/(\d*)/config/name_alias)");
+  static const std::regex PARAM_META_REGEX(R"(/vorn/inst/(\d*)/params/(.+)/meta)");
+  static const std::regex PARAM_DELTA_REGEX(R"(/vorn/inst/(\d*)/params/(.+)/meta/delta)");
+  std::smatch match;
+  if (std::regex_match(address, match, INST_ALIAS_REGEX)) {
+    const auto index = decimal_index(match[1]);
+    if (!index) return true;
+    std::optional<std::string> alias = args.empty() ? std::nullopt : arg_to_string(args[0]);
+    if (alias && alias->empty()) alias.reset();
+    for (auto& instance : state.instances) {
+      if (instance.index != *index) continue;
+      instance.name_alias = alias;
+      state.instance_names[instance.index] = instance.alias_or_index_name();
+      break;
+    }
+    state.update_patcher_instance_names();
+    return true;
+  }
+  const bool meta = std::regex_match(address, match, PARAM_META_REGEX);
+  if (!meta && !std::regex_match(address, match, PARAM_DELTA_REGEX)) return false;
+  const auto index = decimal_index(match[1]);
+  if (!index) return true;
+  const auto found = param::find_by_name(state.params, *index, match[2].str());
+  if (meta) {
+    const auto text = args.empty() ? std::nullopt : arg_to_string(args[0]);
+    if (!text || !found) return true;
+    if (state.params[*found].set_meta(json_or_null(text))) state.update_instance_params();
+  } else if (found) {
+    param::Param& param = state.params[*found];
+    if (!param.delta_from_meta || !param.is_number()) return true;
+    const auto step = args.empty() ? std::nullopt : arg_to_real(args[0]);
+    param.delta = step ? std::optional(std::clamp(*step, 0.0, 1.0)) : std::nullopt;
+  }
+  return true;
+}
+
+void param_value(StateController& state, std::size_t g, const osc::ReceivedMessageArgument& arg) {
+  if (g >= state.params.size()) return;
+  param::Param& param = state.params[g];
+  if (arg.IsInt32() || arg_to_real(arg)) {
+    if (auto* number = std::get_if<param::Number>(&param.detail)) {
+      number->value = arg.IsInt32() ? double(arg.AsInt32Unchecked()) : *arg_to_real(arg);
+    }
+  } else if (auto text = arg_to_string(arg)) {
+    param.update_s(*text);
+  }
+}
+
+patcher::Dataref* dataref_at(StateController& state, const DatarefLocation& location) {
+  if (location.first >= state.instances.size()) return nullptr;
+  auto& refs = state.instances[location.first].data_refs;
+  const auto found = refs.find(location.second);
+  return found == refs.end() ? nullptr : &found->second;
+}
+
+// The address tables; false when no table holds the address.
+bool tables(StateController& state, const std::string& address, const OscArgs& args) {
+  const bool one = args.size() == 1;
+  if (auto it = state.param_by_address.find(address); it != state.param_by_address.end()) {
+    if (one) param_value(state, it->second, args[0]);
+  } else if (auto it = state.param_by_normalized_address.find(address); it != state.param_by_normalized_address.end()) {
+    if (one && arg_to_real(args[0]) && it->second < state.params.size()) {
+      state.params[it->second].set_norm_pending(*arg_to_real(args[0]));
+    }
+  } else if (auto it = state.dataref_by_address.find(address); it != state.dataref_by_address.end()) {
+    if (!one) return true;
+    std::optional<std::string> value = arg_to_string(args[0]);
+    if (value && value->empty()) value.reset();
+    if (patcher::Dataref* dataref = dataref_at(state, it->second)) {
+      dataref->value = std::move(value);
+      state.handle_event(ev::DatarefValueChanged{});
+    }
+  } else if (auto it = state.dataref_by_meta_address.find(address); it != state.dataref_by_meta_address.end()) {
+    if (!one) return true;
+    patcher::Dataref* dataref = dataref_at(state, it->second);
+    if (dataref && dataref->set_meta(json_or_null(arg_to_string(args[0])))) {
+      state.instances[it->second.first].update_visible_datarefs();
+      state.update_visible_datarefs();
+      state.handle_event(ev::DatarefMetaChanged{});
+    }
+  } else if (auto it = state.dataref_by_shm_address.find(address); it != state.dataref_by_shm_address.end()) {
+    if (!one) return true;
+    if (patcher::Dataref* dataref = dataref_at(state, it->second)) dataref->shm = arg_to_string(args[0]);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string view_list_address(std::size_t view_index) {
+  return "/vorn/inst/control/sets/views/list/" + std::to_string(view_index) + "/params";
+}
+
+void refresh_views(StateController& state) {
+  state.update_common([&](CommonContext& common) { state.update_views(common); });
+  state.handle_event(ev::ParamViewsChanged{});
+}
+
+asio::awaitable<void> handle_osc(StateController& state, const osc::ReceivedMessage& message) {
+  const std::string address = message.AddressPattern();
+  const OscArgs args = args_of(message);
+  if (auto view = state.view_by_address.find(address); view != state.view_by_address.end()) {
+    view_list(state, view->second, args);
+    co_return;
+  }
+  if (co_await handle_control_osc(state, address, args)) co_return;
+  if (runner_value(state, address, args)) co_return;
+  if (patterns(state, address, args)) co_return;
+  tables(state, address, args);
+}
+
+}  // namespace controller
