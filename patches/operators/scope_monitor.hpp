@@ -9,9 +9,10 @@
 namespace ops {
 
 struct ScopeMonitor {
-  static constexpr int INTERVAL = 128;        // samples per reported value
+  static constexpr int INTERVAL = 128;        // default samples per reported value
   static constexpr std::size_t LENGTH = 128;  // values per report
 
+  int interval = INTERVAL;  // samples per reported value once prepared
   int countdown = 256;
   int mode = 0;  // 1: signed peaks; 0: the current first-channel sample
   bool set_up = false;
@@ -23,7 +24,7 @@ struct ScopeMonitor {
   // Mode 1 with a fresh countdown; the owner sends the "setup" list alongside.
   void prepare() {
     mode = 1;
-    countdown = INTERVAL;
+    countdown = interval;
     set_up = true;
   }
 
@@ -34,7 +35,7 @@ struct ScopeMonitor {
       watch(0, first[i]);
       watch(1, second[i]);
       if (--countdown <= 0) {
-        countdown = INTERVAL;
+        countdown = interval;
         values[count++] = mode == 1 ? sign[0] * peak[0] : first[i];
         peak[0] = 0;
         peak[1] = 0;

@@ -25,13 +25,26 @@ TEST(CosineTable, FollowsTheCosineWithinTableResolution) {
   EXPECT_EQ(osc.read(0.5), -1);
 }
 
-TEST(CosineTable, ShortOrMissingTableFallsBackToTheCosine) {
+TEST(CosineTable, ReadsAShortTableOverItsOwnLengthAndNoTableAsZero) {
   const auto table = cosine_table(100);
   ops::CosineTable osc;
-  for (const double* storage : {table.data(), static_cast<const double*>(nullptr)}) {
-    osc.bind(storage, 100);
-    EXPECT_DOUBLE_EQ(osc.read(0.25 / 2), std::cos(M_PI / 4));
-  }
+  osc.bind(table.data(), 100);
+  EXPECT_EQ(osc.read(0), 1);
+  EXPECT_EQ(osc.read(0.25), table[25]);
+  EXPECT_NEAR(osc.read(0.995), (table[99] + table[0]) / 2, 1e-9);  // wraps to the start
+  osc.bind(nullptr, 100);
+  EXPECT_EQ(osc.read(0.3), 0);
+  osc.bind(table.data(), 0);
+  EXPECT_EQ(osc.read(0.3), 0);
+}
+
+TEST(CosineTable, WrapsNegativeAndHugePhases) {
+  const auto table = cosine_table(16384);
+  ops::CosineTable osc;
+  osc.bind(table.data(), 16384);
+  EXPECT_EQ(osc.read(-0.25), osc.read(0.75));
+  EXPECT_TRUE(std::isfinite(osc.read(1e300)));
+  EXPECT_TRUE(std::isfinite(osc.read(NAN)));
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "operators/swept_allpass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Amplitude of a sine at hz after two stages at f Hz, Q 1.
+double pair_amplitude(double hz, double f, double rate = 48000) {
+  ops::AllpassStage a, b;
+  double sum = 0;
+  const int n = 48000;
+  for (int i = 0; i < n; ++i) {
+    const auto c = ops::allpass_coefficients(f, 1, rate);
+    const double y = b.step(a.step(std::sin(2 * std::numbers::pi * hz * i / rate), c), c);
+    if (i >= n / 2) sum += y * y;
+  }
+  return std::sqrt(4 * sum / n);
+}
+
+TEST(SweptAllpass, PassesEveryFrequencyAtUnitGain) {
+  for (double hz : {100.0, 1500.0, 9000.0}) EXPECT_NEAR(pair_amplitude(hz, 1500), 1, 1e-3) << hz;
+}
+
+TEST(SweptAllpass, DegenerateInputsStayFinite) {
+  const auto zero_rate = ops::allpass_coefficients(1000, 1, 0);
+  EXPECT_EQ(zero_rate.a1, -2);
+  EXPECT_EQ(zero_rate.b0, 1);
+  const auto negative = ops::allpass_coefficients(-5, 0, 48000);  // f 0, Q 1e-6
+  EXPECT_TRUE(std::isfinite(negative.b0));
+  EXPECT_TRUE(std::isfinite(negative.a1));
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Triangle of a phase: 0 at phase 0, 1 at phase 0.5, back to 0 at phase 1; any phase is
+// first wrapped into [0, 1).
+#pragma once
+
+#include <cmath>
+
+namespace ops {
+
+inline double triangle(double phase) {
+  double p = phase;
+  if (p < 0 || p >= 1) {
+    p = p - std::floor(p);
+    if (p == 1) p = p - 1;
+  }
+  return p < 0.5 ? 2 * p : 1 - (p - 0.5) * 2;
+}
+
+}  // namespace ops
