@@ -24,6 +24,18 @@ struct ScaleMap {
     }
     return std::fma(n, out_high - out_low, out_low);
   }
+
+  // n values of x mapped into y; a run of equal inputs is mapped once.
+  void map_block(const double* x, double* y, long n) const {
+    double last_x = 0, last_y = map(0);
+    for (long i = 0; i < n; ++i) {
+      if (!(x[i] == last_x)) {
+        last_x = x[i];
+        last_y = map(last_x);
+      }
+      y[i] = last_y;
+    }
+  }
 };
 
 }  // namespace ops

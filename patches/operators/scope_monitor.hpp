@@ -28,12 +28,13 @@ struct ScopeMonitor {
     set_up = true;
   }
 
-  // Watches one block; `report` receives each full list of LENGTH values.
+  // Watches one block; `report` receives each full list of LENGTH values. A null second
+  // channel is silence (its peak is never reported, so it is not tracked).
   template <class Report>
   void process(const double* first, const double* second, long frames, Report&& report) {
     for (long i = 0; i < frames; ++i) {
       watch(0, first[i]);
-      watch(1, second[i]);
+      if (second != nullptr) watch(1, second[i]);
       if (--countdown <= 0) {
         countdown = interval;
         values[count++] = mode == 1 ? sign[0] * peak[0] : first[i];

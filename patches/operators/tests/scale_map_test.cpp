@@ -55,3 +55,21 @@ TEST(ScaleMap, AddsTheOutputLowWithOneRounding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScaleMap, MapsABlockLikeEachValue) {
+  const ops::ScaleMap sweep{0, 1, 1500, 4500, 1.5};
+  const double x[] = {0, 0, 0.3, 0.3, 0.3, 0.7, NAN, NAN, 0.1};
+  double y[9];
+  sweep.map_block(x, y, 9);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    if (std::isnan(x[i]))
+      EXPECT_EQ(y[i], sweep.map(x[i])) << "a NaN power gives the output low";
+    else
+      EXPECT_EQ(y[i], sweep.map(x[i]));
+  }
+}
+
+}  // namespace

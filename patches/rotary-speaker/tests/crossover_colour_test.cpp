@@ -31,7 +31,9 @@ TEST(RotaryCrossover, SplitsWhereTheXoverSettingSays) {
     SCOPED_TRACE(s.xover);
     const double low = level(s.hz, s.xover, -100, 0), high = level(s.hz, s.xover, 100, 0);
     EXPECT_NEAR(db(low / high), 0, 0.02);
-    EXPECT_NEAR(db(low), -3.01, 0.02);
+    // The flangers at rest add each sample to the one before, times 0.7.
+    const double flanger = 1.4 * std::cos(std::numbers::pi * s.hz / RATE);
+    EXPECT_NEAR(db(low / flanger), -3.01, 0.02);
   }
 }
 

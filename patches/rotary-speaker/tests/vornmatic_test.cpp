@@ -114,7 +114,9 @@ TEST(RotaryStartup, AnnouncesDataRefsAndFillsTheCosineTable) {
   RotaryHost r;
   std::vector<std::int64_t> refs;
   for (const Sent& s : r.of(Kind::DataRef)) refs.push_back(s.index);
-  EXPECT_EQ(refs, (std::vector<std::int64_t>{1, 2, 1, 2, 0}));
+  // initialize: both flangers' lines, then the cosine table; the first prepare sizes and
+  // announces the lines again.
+  EXPECT_EQ(refs, (std::vector<std::int64_t>{1, 2, 1, 2, 0, 1, 2, 1, 2}));
   VORN::DataRef* table = r.patcher().getDataRef(0);
   ASSERT_NE(table, nullptr);
   EXPECT_STREQ(table->name, "VORNDefaultSinus");

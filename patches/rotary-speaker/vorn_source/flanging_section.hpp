@@ -1,7 +1,12 @@
-// FlangingLow~ and FlangingHigh~: each band's flanger, a short delay per channel swept by the
-// rotor phase and mixed with the dry signal.
+// FlangingLow~ and FlangingHigh~: each band's flanger. Each channel plus itself delayed by up
+// to the depth (0..2 ms), the delay following a smoothed triangle of the rotor phase half a
+// turn from the phaser's, times a gain of 0.7..1.
 #pragma once
 
+#include "operators/delay_line.hpp"
+#include "operators/scale_map.hpp"
+#include "operators/slide.hpp"
+#include "operators/triangle.hpp"
 #include "section.hpp"
 
 namespace VORN::rotary {
@@ -15,17 +20,19 @@ namespace VORN::rotary {
     static constexpr const char* LEFT_LINE = LeftLine;                                       \
     static constexpr const char* RIGHT_LINE = RightLine;                                     \
     static constexpr bool PERCENT_BEFORE_GAIN_MONITOR = HighOrder;                           \
+    static constexpr MessageTag ROTOR_SCOPE = sdbm(Prefix "/scope~_obj-23");                 \
+    static constexpr MessageTag CONTROL_SCOPE = sdbm(Prefix "/scope~_obj-36");               \
     static constexpr TagEntry TAGS[] = {                                                     \
-        {sdbm("sig"), "sig"},                                                                \
+        {TAG_SIG, "sig"},                                                                    \
         {sdbm("assign"), "assign"},                                                          \
-        {sdbm("mode"), "mode"},                                                              \
-        {sdbm("monitor"), "monitor"},                                                        \
+        {TAG_MODE, "mode"},                                                                  \
+        {TAG_MONITOR, "monitor"},                                                            \
         {GAIN_MONITOR, Prefix "/number~_obj-12"},                                            \
         {DELAY_MONITOR, Prefix "/number~_obj-38"},                                           \
         {DEPTH, Prefix "/number_obj-6"},                                                     \
         {PERCENT, Prefix "/number_obj-16"},                                                  \
-        {sdbm(Prefix "/scope~_obj-23"), Prefix "/scope~_obj-23"},                            \
-        {sdbm(Prefix "/scope~_obj-36"), Prefix "/scope~_obj-36"},                            \
+        {ROTOR_SCOPE, Prefix "/scope~_obj-23"},                                              \
+        {CONTROL_SCOPE, Prefix "/scope~_obj-36"},                                            \
         {TAG_VALOUT, "valout"},                                                              \
         {TAG_VALIN, "valin"},                                                                \
         {TAG_FORMAT, "format"},                                                              \
@@ -44,21 +51,38 @@ class Flanging : public Section<Flanging<Names>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
   static constexpr const auto& TAGS = Names::TAGS;
-  static constexpr std::size_t LINE_FRAMES = 512;  // two lines of one channel each
+  static constexpr std::size_t LINE_FRAMES = 512;  // each line: one channel
+  static constexpr int64_t MAX_DELAY = 384;        // samples (2 ms at 192 kHz)
 
   void assignDefaults() {
     percent = {};
     depth = {};
+    depth_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 2, .exponent = 2};
+    gain_scale = {.in_low = 0, .in_high = 2, .out_low = 0.7, .out_high = 1, .exponent = 1};
+    linetilde_01 = tenMillisecondRamp(0);
+    slide_01 = {};
+    gain_monitor = {};
+    delay_monitor = {};
+    scope_rotor = {};
+    scope_control = {};
     left_bufferobj.setup(Names::LEFT_LINE, 1);
     right_bufferobj.setup(Names::RIGHT_LINE, 2);
     left_view = new Float64Buffer(left_bufferobj);
     right_view = new Float64Buffer(right_bufferobj);
+    this->reserveReports();
   }
 
   // The lines' start state, then the monitors and boxes with "setup" 1.
   void initializeObjects() {
+    for (ops::DelayLine* line : {&delaytilde_01, &delaytilde_02}) {
+      *line = {};
+      line->max_delay = MAX_DELAY;
+      line->mask = LINE_FRAMES - 1;
+    }
     left_view->requestSize(LINE_FRAMES, 1);
     right_view->requestSize(LINE_FRAMES, 1);
+    gain_monitor.mode = 1;
+    delay_monitor.mode = 1;
     if (Names::PERCENT_BEFORE_GAIN_MONITOR)
       this->announceNumberBoxes(
           {Names::DELAY_MONITOR, Names::PERCENT, Names::GAIN_MONITOR, Names::DEPTH});
@@ -84,14 +108,25 @@ class Flanging : public Section<Flanging<Names>> {
     if (index == 2) return &right_bufferobj;
     return nullptr;
   }
+  // A line whose memory the runner replaced is measured anew (frames, mask, positions).
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override {
     this->updateTime(time);
-    if (index == 1) left_view->reInit();
-    if (index == 2) right_view->reInit();
+    if (index == 1) rebind(left_view, delaytilde_01);
+    if (index == 2) rebind(right_view, delaytilde_02);
   }
 
-  void prepareToProcess(number rate, Index maxBlock, bool) override {
-    this->prepareBlockState(rate, maxBlock, this->zeroBuffer, this->dummyBuffer);
+  void prepareToProcess(number rate, Index maxBlock, bool force) override {
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
+                                                 this->dummyBuffer, depth_ms, gain, control,
+                                                 delay, sweep);
+    if (!(changed || force || !prepared)) return;
+    prepared = true;
+    gain_monitor.prepare(this->sampleRate);
+    delay_monitor.prepare(this->sampleRate);
+    this->prepareScope(scope_control, Names::CONTROL_SCOPE);
+    this->prepareScope(scope_rotor, Names::ROTOR_SCOPE);
+    prepareLine(left_view, delaytilde_01);
+    prepareLine(right_view, delaytilde_02);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
@@ -100,25 +135,98 @@ class Flanging : public Section<Flanging<Names>> {
     const SampleValue* in[3];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    this->copy(in[0], out[0], n);
-    this->copy(in[1], out[1], n);
+    double* x = depth_ms.data();
+    double* g = gain.data();
+    double* s = control.data();
+    double* d = delay.data();
+    double* D = sweep.data();
+    this->renderRamp(linetilde_01, x, n);
+    gain_scale.map_block(x, g, long(n));
+    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_GAIN_MONITOR, g[0], n);
+    const SampleValue* c = in[2];
+    const double rate = this->sampleRate;
+    for (Index i = 0; i < n; ++i) {
+      s[i] = slide_01.step(ops::triangle(c[i] + 0.5));
+      D[i] = x[i] * s[i];
+      d[i] = rate * D[i] * 0.001;
+    }
+    const SampleValue* L = in[0];
+    const SampleValue* R = in[1];
+    for (Index i = 0; i < n; ++i) {
+      delaytilde_02.target = d[i];
+      delaytilde_01.target = d[i];
+      const double right = delaytilde_02.process(R[i]) + R[i];
+      const double left = delaytilde_01.process(L[i]) + L[i];
+      out[1][i] = g[i] * right;
+      out[0][i] = g[i] * left;
+    }
+    if (n > 0)
+      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_SECOND_MONITOR, D[0], n);
+    this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
+    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, c, n);
     this->sampleCount += n;
   }
 
-  // Flanging% box: the flanging amount in percent.
-  void percent_value_set(number v) { this->show(percent, Names::PERCENT, v); }
+  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                         number payload) override {
+    Section<Flanging>::processNumMessage(tag, objectId, time, payload);
+    if (objectId == Names::GAIN_MONITOR) this->monitorMessage(gain_monitor, tag, payload);
+    if (objectId == Names::DELAY_MONITOR) this->monitorMessage(delay_monitor, tag, payload);
+  }
+  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                          const list& payload) override {
+    this->updateTime(time);
+    if (tag != TAG_SIG) return;
+    if (objectId == Names::GAIN_MONITOR) gain_monitor.generator = payload[0];
+    if (objectId == Names::DELAY_MONITOR) delay_monitor.generator = payload[0];
+  }
+
+  // Flanging% box: 0..100 % onto the depth 0..2 ms (square law).
+  void percent_value_set(number v) {
+    if (this->show(percent, Names::PERCENT, v)) depth_value_set(depth_scale.map(v));
+  }
+  // Depth box: the ramp's target, ms.
+  void depth_value_set(number v) {
+    if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
+  }
 
   ops::NumberBox percent;
   ops::NumberBox depth;
   static constexpr NumberBoxRow<Flanging> NUMBER_BOXES[] = {
       {Names::PERCENT, &Flanging::percent, &Flanging::percent_value_set},
+      {Names::DEPTH, &Flanging::depth, &Flanging::depth_value_set},
   };
 
  private:
+  // A line's set-up: 512 frames of its channel count (announced), cleared, no delay yet.
+  void prepareLine(Float64BufferRef& view, ops::DelayLine& line) {
+    line.max_delay = MAX_DELAY;
+    line.current = -1;
+    line.crossfade_length = 0;
+    if (view->frames != LINE_FRAMES) view->setSize(LINE_FRAMES);
+    this->getEngine()->sendDataRefUpdated(view->ref->index);
+    line.bind(view->data, int64_t(view->frames));
+    line.clear();
+  }
+  static void rebind(Float64BufferRef& view, ops::DelayLine& line) {
+    view->reInit();
+    line.bind(view->data, int64_t(view->frames));
+  }
+
+  ops::ScaleMap depth_scale, gain_scale;
+  ops::Line linetilde_01;
+  ops::Slide slide_01;
+  ops::DelayLine delaytilde_01;  // left
+  ops::DelayLine delaytilde_02;  // right
+  ops::SignalMonitor gain_monitor;   // the gain
+  ops::SignalMonitor delay_monitor;  // the delay, ms
+  ops::ScopeMonitor scope_rotor, scope_control;
   DataRef left_bufferobj;
   DataRef right_bufferobj;
   Float64BufferRef left_view;
   Float64BufferRef right_view;
+  SignalBuffer depth_ms, gain, control, delay, sweep;
+  bool prepared = false;
 };
 
 using VORNSubpatcher_1071 = Flanging<FlangingLowNames>;

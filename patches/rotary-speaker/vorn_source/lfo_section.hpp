@@ -1,7 +1,17 @@
-// LFO~: the rotor phases of both bands (output 1 low, output 2 high), from its own oscillator
-// or from the external phase on its input.
+// LFO~: the rotor phases of both bands (output 1 low, output 2 high). One source phase, the
+// section's own oscillator (0.125..16 Hz from "rate") or the external phase on its input as
+// "lfo-mode" chooses, turns at 1/divisor of its speed in each band ("ratelow", "ratehigh").
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "operators/phase_ramp.hpp"
+#include "operators/rate_divider.hpp"
+#include "operators/round.hpp"
+#include "operators/scale_map.hpp"
+#include "operators/toggle.hpp"
 #include "section.hpp"
 
 namespace VORN::rotary {
@@ -17,16 +27,21 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   static constexpr MessageTag OBJ_HIGH_INDEX = sdbm("LFO~/number_obj-177");
   static constexpr MessageTag OBJ_TOGGLE = sdbm("LFO~/toggle_obj-38");
   static constexpr MessageTag OBJ_STARTUP = sdbm("LFO~/loadmess_obj-42");
+  static constexpr MessageTag OBJ_SOURCE_SCOPE = sdbm("LFO~/scope~_obj-2");
+  static constexpr MessageTag OBJ_LOW_SCOPE = sdbm("LFO~/scope~_obj-12");
+  static constexpr MessageTag OBJ_HIGH_SCOPE = sdbm("LFO~/scope~_obj-41");
+  static constexpr MessageTag TAG_LFO_MODE = sdbm("lfo-mode");
+  static constexpr MessageTag TAG_STARTUPBANG = sdbm("startupbang");
   // The start-up message's clock event (0x35360389).
   static constexpr ClockId CLOCK_STARTUP = 892732297;
   static constexpr PatcherShape SHAPE = {0, 0, 1, 0};
   static constexpr TagEntry TAGS[] = {
-      {sdbm("monitor"), "monitor"},
-      {sdbm("lfo-mode"), "lfo-mode"},
-      {sdbm("startupbang"), "startupbang"},
-      {sdbm("LFO~/scope~_obj-2"), "LFO~/scope~_obj-2"},
-      {sdbm("LFO~/scope~_obj-12"), "LFO~/scope~_obj-12"},
-      {sdbm("LFO~/scope~_obj-41"), "LFO~/scope~_obj-41"},
+      {TAG_MONITOR, "monitor"},
+      {TAG_LFO_MODE, "lfo-mode"},
+      {TAG_STARTUPBANG, "startupbang"},
+      {OBJ_SOURCE_SCOPE, "LFO~/scope~_obj-2"},
+      {OBJ_LOW_SCOPE, "LFO~/scope~_obj-12"},
+      {OBJ_HIGH_SCOPE, "LFO~/scope~_obj-41"},
       {OBJ_HIGH_DIVISOR, "LFO~/number_obj-21"},
       {OBJ_MODE, "LFO~/number_obj-35"},
       {OBJ_RATE, "LFO~/number_obj-47"},
@@ -41,11 +56,23 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
       {TAG_FORMAT, "format"},
       {TAG_SETUP, "setup"},
   };
+  // Divisor by ratio index, the same for both bands ("/4" .. "x4").
+  static constexpr std::array<double, 9> DIVISORS = {4, 3, 2, 1.5, 1, 0.75, 0.5, 0.33, 0.25};
 
   void assignDefaults() {
     for (ops::NumberBox* box : {&numberobj_07, &numberobj_08, &numberobj_09, &numberobj_10,
                                 &numberobj_11, &numberobj_12, &numberobj_13})
       *box = {};
+    toggle_01 = {};
+    source_mode = 1;
+    startup_value = 0;
+    scale_01 = {.in_low = 0, .in_high = 100, .out_low = 0.125, .out_high = 16, .exponent = 2};
+    linetilde_01 = tenMillisecondRamp(0);
+    low_divisor = high_divisor = 1;
+    phasor_01 = {};
+    for (ops::RateDivider* d : {&divider_low, &divider_high}) *d = {};
+    for (ops::ScopeMonitor* s : {&scope_source, &scope_low, &scope_high}) *s = {};
+    reserveReports();
   }
 
   void initializeObjects() {
@@ -53,8 +80,17 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
                          OBJ_HIGH_DIVISOR, OBJ_HIGH_INDEX});
   }
 
-  void prepareToProcess(number rate, Index maxBlock, bool) override {
-    prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer);
+  void prepareToProcess(number rate, Index maxBlock, bool force) override {
+    const bool changed =
+        prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, work[0], work[1], work[2],
+                          phase_reset);
+    if (!(changed || force || !divider_high.set_up)) return;
+    phasor_01.prepare(sampleRate);
+    divider_high.reset();
+    prepareScope(scope_high, OBJ_HIGH_SCOPE);
+    divider_low.reset();
+    prepareScope(scope_low, OBJ_LOW_SCOPE);
+    prepareScope(scope_source, OBJ_SOURCE_SCOPE);
   }
 
   // Input: the external phase; outputs: the low and the high band's rotor phase.
@@ -63,15 +99,105 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     const SampleValue* in[1];
     SampleValue* out[2];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    for (Index i = 0; i < n; ++i) out[0][i] = out[1][i] = 0;
+    double* rate_hz = work[0].data();
+    double* internal = work[1].data();
+    double* reset = phase_reset.data();
+    renderRamp(linetilde_01, rate_hz, n);
+    for (Index i = 0; i < n; ++i) {
+      internal[i] = phasor_01.next(reset[i], rate_hz[i]);
+      reset[i] = -1;
+    }
+    double* source = work[0].data();  // the rate is used up
+    if (source_mode >= 1 && source_mode < 2) {
+      copy(internal, source, n);
+    } else if (source_mode >= 2 && source_mode < 3) {
+      // A non-finite external phase counts as 0.
+      for (Index i = 0; i < n; ++i) source[i] = std::isfinite(in[0][i]) ? in[0][i] : 0.0;
+    } else {
+      for (Index i = 0; i < n; ++i) source[i] = 0;
+    }
+    double* high = work[1].data();
+    divider_high.set_divisor(high_divisor);
+    for (Index i = 0; i < n; ++i) high[i] = divider_high.step(source[i]);
+    watchScope(scope_high, OBJ_HIGH_SCOPE, high, n);
+    copy(high, out[1], n);
+    double* low = work[2].data();
+    divider_low.set_divisor(low_divisor);
+    for (Index i = 0; i < n; ++i) low[i] = divider_low.step(source[i]);
+    copy(low, out[0], n);
+    watchScope(scope_low, OBJ_LOW_SCOPE, low, n);
+    watchScope(scope_source, OBJ_SOURCE_SCOPE, source, n);
     sampleCount += n;
   }
 
-  // Rate% box: the rotor rate in percent.
-  void numberobj_09_value_set(number v) { show(numberobj_09, OBJ_RATE_PERCENT, v); }
-  // Low and high index boxes: the bands' rate multipliers (divisor list indices).
-  void numberobj_10_value_set(number v) { show(numberobj_10, OBJ_LOW_INDEX, v); }
-  void numberobj_13_value_set(number v) { show(numberobj_13, OBJ_HIGH_INDEX, v); }
+  // The tap tempo's phase reset: the oscillator restarts at phase at the current event's sample
+  // (a negative phase writes nothing).
+  void resetPhase(number phase) {
+    if (phase >= 0) phase_reset[sampleOffset] = phase;
+  }
+
+  void processClockEvent(MillisecondTime time, ClockId index, bool, ParameterValue) override {
+    updateTime(time);
+    if (index == CLOCK_STARTUP) loadmess_01_message_bang();
+  }
+  void processBeatTimeEvent(MillisecondTime time, number) override { updateTime(time); }
+
+  // "lfo-mode" sets the mode toggle; "valin" to the toggle too; the boxes as the table says.
+  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                         number payload) override {
+    Section::processNumMessage(tag, objectId, time, payload);
+    if (tag == TAG_LFO_MODE || (tag == TAG_VALIN && objectId == OBJ_TOGGLE))
+      toggle_01_value_number_set(payload);
+  }
+  void processListMessage(MessageTag tag, MessageTag, MillisecondTime time,
+                          const list& payload) override {
+    updateTime(time);
+    if (tag == TAG_LFO_MODE) toggle_01_value_number_set(payload.length > 0 ? payload[0] : 0);
+  }
+  // "lfo-mode" flips the source; "startupbang" to the start-up message sends it again.
+  void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override {
+    updateTime(time);
+    if (tag == TAG_LFO_MODE) toggle_01_value_number_set(toggle_01.value == 1 ? 0 : 1);
+    if (tag == TAG_STARTUPBANG && objectId == OBJ_STARTUP) loadmess_01_message_bang();
+  }
+
+  // Mode toggle: 0 the oscillator, 1 the external phase; the source mode is toggle + 1.
+  void toggle_01_value_number_set(number v) {
+    if (std::isnan(v)) return;
+    const number t = toggle_01.set(v);
+    getEngine()->sendNumMessage(TAG_VALOUT, OBJ_TOGGLE, t, currentTime);
+    numberobj_07_value_set(t + 1);
+  }
+  void loadmess_01_message_bang() { toggle_01_value_number_set(startup_value); }
+
+  // Mode box: the source mode, 1 oscillator, 2 external phase, anything else silence.
+  void numberobj_07_value_set(number v) {
+    if (show(numberobj_07, OBJ_MODE, v)) source_mode = v;
+  }
+  // Rate% box: 0..100 onto 0.125..16 Hz (square law).
+  void numberobj_09_value_set(number v) {
+    if (show(numberobj_09, OBJ_RATE_PERCENT, v)) numberobj_08_value_set(scale_01.map(v));
+  }
+  // Rate box: the oscillator's frequency in Hz, reached over 10 ms.
+  void numberobj_08_value_set(number v) {
+    if (show(numberobj_08, OBJ_RATE, v)) queueRamp(linetilde_01, v);
+  }
+  // Index boxes: a ratio index 0..8 (rounded) picks the band's divisor.
+  void numberobj_10_value_set(number v) {
+    if (show(numberobj_10, OBJ_LOW_INDEX, v))
+      if (auto d = divisorOf(v)) numberobj_11_value_set(*d);
+  }
+  void numberobj_13_value_set(number v) {
+    if (show(numberobj_13, OBJ_HIGH_INDEX, v))
+      if (auto d = divisorOf(v)) numberobj_12_value_set(*d);
+  }
+  // Divisor boxes.
+  void numberobj_11_value_set(number v) {
+    if (show(numberobj_11, OBJ_LOW_DIVISOR, v)) low_divisor = v;
+  }
+  void numberobj_12_value_set(number v) {
+    if (show(numberobj_12, OBJ_HIGH_DIVISOR, v)) high_divisor = v;
+  }
 
   ops::NumberBox numberobj_07;  // mode
   ops::NumberBox numberobj_08;  // rate, Hz
@@ -80,14 +206,40 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   ops::NumberBox numberobj_11;  // low divisor
   ops::NumberBox numberobj_12;  // high divisor
   ops::NumberBox numberobj_13;  // high index
-  static constexpr NumberBoxRow<VORNSubpatcher_1067> NUMBER_BOXES[] = {
-      {OBJ_RATE_PERCENT, &VORNSubpatcher_1067::numberobj_09,
-       &VORNSubpatcher_1067::numberobj_09_value_set},
-      {OBJ_LOW_INDEX, &VORNSubpatcher_1067::numberobj_10,
-       &VORNSubpatcher_1067::numberobj_10_value_set},
-      {OBJ_HIGH_INDEX, &VORNSubpatcher_1067::numberobj_13,
-       &VORNSubpatcher_1067::numberobj_13_value_set},
+  using Self = VORNSubpatcher_1067;
+  static constexpr NumberBoxRow<Self> NUMBER_BOXES[] = {
+      {OBJ_MODE, &Self::numberobj_07, &Self::numberobj_07_value_set},
+      {OBJ_RATE, &Self::numberobj_08, &Self::numberobj_08_value_set},
+      {OBJ_RATE_PERCENT, &Self::numberobj_09, &Self::numberobj_09_value_set},
+      {OBJ_LOW_INDEX, &Self::numberobj_10, &Self::numberobj_10_value_set},
+      {OBJ_LOW_DIVISOR, &Self::numberobj_11, &Self::numberobj_11_value_set},
+      {OBJ_HIGH_DIVISOR, &Self::numberobj_12, &Self::numberobj_12_value_set},
+      {OBJ_HIGH_INDEX, &Self::numberobj_13, &Self::numberobj_13_value_set},
   };
+
+ private:
+  // The divisor at index round(v) (halves away from zero), none outside 0..8.
+  static std::optional<double> divisorOf(number v) {
+    const double r = ops::round_half_away(v);
+    if (!(r >= 0 && r < double(DIVISORS.size()))) return std::nullopt;
+    return DIVISORS[std::size_t(r)];
+  }
+
+  ops::Toggle toggle_01;
+  number source_mode = 1;
+  number startup_value = 0;  // "LFO~/loadmess_obj-42": [0]
+  ops::ScaleMap scale_01;
+  ops::Line linetilde_01;
+  number low_divisor = 1;
+  number high_divisor = 1;
+  ops::PhaseRamp phasor_01;
+  ops::RateDivider divider_low;
+  ops::RateDivider divider_high;
+  ops::ScopeMonitor scope_source;
+  ops::ScopeMonitor scope_low;
+  ops::ScopeMonitor scope_high;
+  SignalBuffer work[3];
+  SignalBuffer phase_reset;  // the oscillator's reset per sample, -1 for none
 };
 
 }  // namespace VORN::rotary

@@ -1,7 +1,14 @@
-// PhasingLow~ and PhasingHigh~: each band's phaser, two all-pass pairs per channel swept by
-// the rotor phase and mixed with the dry signal.
+// PhasingLow~ and PhasingHigh~: each band's phaser. Two all-passes in series per channel,
+// swept between 1500 and 4500 Hz by a smoothed triangle of the rotor phase, blended with the
+// dry signal by the amount (0..0.5) and lifted by a gain of 1..1.41.
 #pragma once
 
+#include <array>
+
+#include "operators/scale_map.hpp"
+#include "operators/slide.hpp"
+#include "operators/swept_allpass.hpp"
+#include "operators/triangle.hpp"
 #include "section.hpp"
 
 namespace VORN::rotary {
@@ -12,17 +19,19 @@ namespace VORN::rotary {
     static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-11");                     \
     static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-15");               \
     static constexpr MessageTag SWEEP_MONITOR = sdbm(Prefix "/number~_obj-38");              \
+    static constexpr MessageTag ROTOR_SCOPE = sdbm(Prefix "/scope~_obj-23");                 \
+    static constexpr MessageTag CONTROL_SCOPE = sdbm(Prefix "/scope~_obj-36");               \
     static constexpr TagEntry TAGS[] = {                                                     \
-        {sdbm("sig"), "sig"},                                                                \
+        {TAG_SIG, "sig"},                                                                    \
         {sdbm("assign"), "assign"},                                                          \
-        {sdbm("mode"), "mode"},                                                              \
-        {sdbm("monitor"), "monitor"},                                                        \
+        {TAG_MODE, "mode"},                                                                  \
+        {TAG_MONITOR, "monitor"},                                                            \
         {DEPTH, Prefix "/number_obj-6"},                                                     \
         {PERCENT, Prefix "/number_obj-11"},                                                  \
         {GAIN_MONITOR, Prefix "/number~_obj-15"},                                            \
         {SWEEP_MONITOR, Prefix "/number~_obj-38"},                                           \
-        {sdbm(Prefix "/scope~_obj-23"), Prefix "/scope~_obj-23"},                            \
-        {sdbm(Prefix "/scope~_obj-36"), Prefix "/scope~_obj-36"},                            \
+        {ROTOR_SCOPE, Prefix "/scope~_obj-23"},                                              \
+        {CONTROL_SCOPE, Prefix "/scope~_obj-36"},                                            \
         {TAG_VALOUT, "valout"},                                                              \
         {TAG_VALIN, "valin"},                                                                \
         {TAG_FORMAT, "format"},                                                              \
@@ -39,16 +48,43 @@ class Phasing : public Section<Phasing<Names>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
   static constexpr const auto& TAGS = Names::TAGS;
+  static constexpr double QUALITY_DEFAULT = 1;
 
-  void assignDefaults() { percent = {}; }
+  void assignDefaults() {
+    percent = {};
+    depth = {};
+    quality = 0;
+    amount_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 0.5, .exponent = 0.5};
+    gain_scale = {.in_low = 0, .in_high = 0.5, .out_low = 1, .out_high = 1.41, .exponent = 1};
+    sweep_scale = {.in_low = 0, .in_high = 1, .out_low = 1500, .out_high = 4500, .exponent = 1.5};
+    linetilde_01 = tenMillisecondRamp(0);
+    slide_01 = {};
+    gain_monitor = {};
+    sweep_monitor = {};
+    scope_rotor = {};
+    scope_control = {};
+    this->reserveReports();
+  }
 
+  // All-pass histories cleared, the quality held at its default; then the "setup"s.
   void initializeObjects() {
+    for (ops::AllpassStage* s : stages()) s->reset();
+    quality = QUALITY_DEFAULT;
+    gain_monitor.mode = 1;
+    sweep_monitor.mode = 1;
     this->announceNumberBoxes(
         {Names::SWEEP_MONITOR, Names::GAIN_MONITOR, Names::PERCENT, Names::DEPTH});
   }
 
-  void prepareToProcess(number rate, Index maxBlock, bool) override {
-    this->prepareBlockState(rate, maxBlock, this->zeroBuffer, this->dummyBuffer);
+  void prepareToProcess(number rate, Index maxBlock, bool force) override {
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
+                                                 this->dummyBuffer, mix, gain, control, sweep);
+    if (!(changed || force || !prepared)) return;
+    prepared = true;
+    gain_monitor.prepare(this->sampleRate);
+    sweep_monitor.prepare(this->sampleRate);
+    this->prepareScope(scope_control, Names::CONTROL_SCOPE);
+    this->prepareScope(scope_rotor, Names::ROTOR_SCOPE);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
@@ -57,18 +93,78 @@ class Phasing : public Section<Phasing<Names>> {
     const SampleValue* in[3];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    this->copy(in[0], out[0], n);
-    this->copy(in[1], out[1], n);
+    double* m = mix.data();
+    double* g = gain.data();
+    double* s = control.data();
+    double* f = sweep.data();
+    this->renderRamp(linetilde_01, m, n);
+    gain_scale.map_block(m, g, long(n));
+    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_GAIN_MONITOR, g[0], n);
+    const SampleValue* c = in[2];
+    for (Index i = 0; i < n; ++i) {
+      s[i] = slide_01.step(ops::triangle(c[i]));
+      f[i] = sweep_scale.map(s[i]);
+    }
+    // One set of coefficients per sample serves all four stages.
+    const SampleValue* L = in[0];
+    const SampleValue* R = in[1];
+    for (Index i = 0; i < n; ++i) {
+      const ops::AllpassCoefficients k = ops::allpass_coefficients(f[i], quality, this->sampleRate);
+      const double wr = right_b.step(right_a.step(R[i], k), k);
+      const double wl = left_b.step(left_a.step(L[i], k), k);
+      out[1][i] = g[i] * (R[i] + m[i] * (wr - R[i]));
+      out[0][i] = g[i] * (L[i] + m[i] * (wl - L[i]));
+    }
+    if (n > 0)
+      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_SECOND_MONITOR, f[0], n);
+    this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
+    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, c, n);
     this->sampleCount += n;
   }
 
-  // Phasing box: the phasing amount in percent.
-  void percent_value_set(number v) { this->show(percent, Names::PERCENT, v); }
+  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                         number payload) override {
+    Section<Phasing>::processNumMessage(tag, objectId, time, payload);
+    if (objectId == Names::GAIN_MONITOR) this->monitorMessage(gain_monitor, tag, payload);
+    if (objectId == Names::SWEEP_MONITOR) this->monitorMessage(sweep_monitor, tag, payload);
+  }
+  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                          const list& payload) override {
+    this->updateTime(time);
+    if (tag != TAG_SIG) return;
+    if (objectId == Names::GAIN_MONITOR) gain_monitor.generator = payload[0];
+    if (objectId == Names::SWEEP_MONITOR) sweep_monitor.generator = payload[0];
+  }
+
+  // Phasing box: 0..100 % onto the amount 0..0.5 (square root law).
+  void percent_value_set(number v) {
+    if (this->show(percent, Names::PERCENT, v)) depth_value_set(amount_scale.map(v));
+  }
+  // Amount box: the ramp's target.
+  void depth_value_set(number v) {
+    if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
+  }
 
   ops::NumberBox percent;
+  ops::NumberBox depth;
   static constexpr NumberBoxRow<Phasing> NUMBER_BOXES[] = {
       {Names::PERCENT, &Phasing::percent, &Phasing::percent_value_set},
+      {Names::DEPTH, &Phasing::depth, &Phasing::depth_value_set},
   };
+
+ private:
+  std::array<ops::AllpassStage*, 4> stages() { return {&left_a, &left_b, &right_a, &right_b}; }
+
+  number quality = 0;  // the all-pass Q, held
+  ops::ScaleMap amount_scale, gain_scale, sweep_scale;
+  ops::Line linetilde_01;
+  ops::Slide slide_01;
+  ops::AllpassStage left_a, left_b, right_a, right_b;
+  ops::SignalMonitor gain_monitor;   // the gain
+  ops::SignalMonitor sweep_monitor;  // the all-pass frequency, Hz
+  ops::ScopeMonitor scope_rotor, scope_control;
+  SignalBuffer mix, gain, control, sweep;
+  bool prepared = false;
 };
 
 using VORNSubpatcher_1073 = Phasing<PhasingLowNames>;

@@ -1,7 +1,15 @@
-// RotationLow~ and RotationHigh~: each band's rotor, an amplitude and pan modulation of the
-// two channels by the cosine of the rotor phase.
+// RotationLow~ and RotationHigh~: each band's rotor. Two reads of the cosine table a quarter
+// (or three quarters) of a turn apart weight the left and the right channel; the rotated mix
+// is blended with the dry band by the pan depth and lifted by a gain of 1..1.41.
 #pragma once
 
+#include <array>
+#include <cmath>
+
+#include "operators/cosine_table.hpp"
+#include "operators/round.hpp"
+#include "operators/scale_map.hpp"
+#include "operators/toggle.hpp"
 #include "section.hpp"
 
 namespace VORN::rotary {
@@ -13,19 +21,22 @@ namespace VORN::rotary {
     static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-103");                      \
     static constexpr MessageTag DIRECTION = sdbm(Prefix "/toggle_obj-16");                   \
     static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-18");               \
+    static constexpr MessageTag PHASE_SCOPE = sdbm(Prefix "/scope~_obj-23");                 \
+    static constexpr MessageTag FIRST_SCOPE = sdbm(Prefix "/scope~_obj-36");                 \
+    static constexpr MessageTag SECOND_SCOPE = sdbm(Prefix "/scope~_obj-46");                \
     static constexpr TagEntry TAGS[] = {                                                     \
-        {sdbm("sig"), "sig"},                                                                \
+        {TAG_SIG, "sig"},                                                                    \
         {sdbm("assign"), "assign"},                                                          \
-        {sdbm("mode"), "mode"},                                                              \
-        {sdbm("monitor"), "monitor"},                                                        \
+        {TAG_MODE, "mode"},                                                                  \
+        {TAG_MONITOR, "monitor"},                                                            \
         {GAIN_MONITOR, Prefix "/number~_obj-18"},                                            \
         {OFFSET, Prefix "/number_obj-19"},                                                   \
         {PAN, Prefix "/number_obj-65"},                                                      \
         {DEPTH, Prefix "/number_obj-103"},                                                   \
         {DIRECTION, Prefix "/toggle_obj-16"},                                                \
-        {sdbm(Prefix "/scope~_obj-23"), Prefix "/scope~_obj-23"},                            \
-        {sdbm(Prefix "/scope~_obj-36"), Prefix "/scope~_obj-36"},                            \
-        {sdbm(Prefix "/scope~_obj-46"), Prefix "/scope~_obj-46"},                            \
+        {PHASE_SCOPE, Prefix "/scope~_obj-23"},                                              \
+        {FIRST_SCOPE, Prefix "/scope~_obj-36"},                                              \
+        {SECOND_SCOPE, Prefix "/scope~_obj-46"},                                             \
         {TAG_VALOUT, "valout"},                                                              \
         {TAG_VALIN, "valin"},                                                                \
         {TAG_FORMAT, "format"},                                                              \
@@ -42,8 +53,23 @@ class Rotation : public Section<Rotation<Names>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
   static constexpr const auto& TAGS = Names::TAGS;
+  static constexpr double PAN_LAW = 0.707107;
+  // Phase offset of the second read by direction: 0 (pan >= 0) and 1 (pan < 0).
+  static constexpr std::array<double, 2> OFFSETS = {0.75, 0.25};
 
-  void assignDefaults() { pan = {}; }
+  void assignDefaults() {
+    pan = {};
+    offset = {};
+    depth = {};
+    direction = {};
+    phase_offset = 0.25;
+    depth_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 0.5, .exponent = 0.5};
+    gain_scale = {.in_low = 0, .in_high = 0.5, .out_low = 1, .out_high = 1.41, .exponent = 1};
+    linetilde_01 = tenMillisecondRamp(0);
+    gain_monitor = {};
+    for (ops::ScopeMonitor* s : scopes()) *s = {};
+    this->reserveReports();
+  }
 
   // Two views of the patch's cosine table (the top's data reference).
   void bindTable(DataRef& table) {
@@ -53,6 +79,7 @@ class Rotation : public Section<Rotation<Names>> {
   std::array<SampleBufferRef*, 2> tableViews() { return {&cycle_01_view, &cycle_02_view}; }
 
   void initializeObjects() {
+    gain_monitor.mode = 1;
     this->announceNumberBoxes({Names::GAIN_MONITOR, Names::DEPTH, Names::OFFSET, Names::PAN});
   }
 
@@ -63,8 +90,16 @@ class Rotation : public Section<Rotation<Names>> {
       if (*view) (*view)->reInit();
   }
 
-  void prepareToProcess(number rate, Index maxBlock, bool) override {
-    this->prepareBlockState(rate, maxBlock, this->zeroBuffer, this->dummyBuffer);
+  void prepareToProcess(number rate, Index maxBlock, bool force) override {
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
+                                                 this->dummyBuffer, depth_signal, gain, first,
+                                                 second);
+    if (!(changed || force || !prepared)) return;
+    prepared = true;
+    gain_monitor.prepare(this->sampleRate);
+    this->prepareScope(scope_phase, Names::PHASE_SCOPE);
+    this->prepareScope(scope_first, Names::FIRST_SCOPE);
+    this->prepareScope(scope_second, Names::SECOND_SCOPE);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
@@ -73,22 +108,100 @@ class Rotation : public Section<Rotation<Names>> {
     const SampleValue* in[3];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    this->copy(in[0], out[0], n);
-    this->copy(in[1], out[1], n);
+    // The table as it is now (the runner may have replaced it).
+    cycle_01.bind(viewData(cycle_01_view), viewFrames(cycle_01_view));
+    cycle_02.bind(viewData(cycle_02_view), viewFrames(cycle_02_view));
+    double* p = depth_signal.data();
+    double* g = gain.data();
+    double* a = first.data();
+    double* b = second.data();
+    this->renderRamp(linetilde_01, p, n);
+    gain_scale.map_block(p, g, long(n));
+    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_GAIN_MONITOR, g[0], n);
+    const SampleValue* L = in[0];
+    const SampleValue* R = in[1];
+    const SampleValue* phi = in[2];
+    for (Index i = 0; i < n; ++i) {
+      a[i] = PAN_LAW * cycle_01.read(phi[i]);
+      b[i] = PAN_LAW * cycle_02.read(phi[i] + phase_offset);
+      const double d = a[i] * L[i];
+      const double e = b[i] * R[i];
+      const double right = g[i] * (R[i] + p[i] * ((e + d) - R[i]));
+      const double left = g[i] * (L[i] + p[i] * ((d - e) - L[i]));
+      out[1][i] = right;
+      out[0][i] = left;
+    }
+    this->watchScope(scope_phase, Names::PHASE_SCOPE, phi, n);
+    this->watchScope(scope_first, Names::FIRST_SCOPE, a, n);
+    this->watchScope(scope_second, Names::SECOND_SCOPE, b, n);
     this->sampleCount += n;
   }
 
-  // Pan box: -100..100, the rotor's depth and direction.
-  void pan_value_set(number v) { this->show(pan, Names::PAN, v); }
+  // "mode" and "sig" to the gain monitor; "valin" and "format" to the boxes (table).
+  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                         number payload) override {
+    Section<Rotation>::processNumMessage(tag, objectId, time, payload);
+    if (objectId == Names::GAIN_MONITOR) this->monitorMessage(gain_monitor, tag, payload);
+    if (tag == TAG_VALIN && objectId == Names::DIRECTION) toggle_value_number_set(payload);
+  }
+  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                          const list& payload) override {
+    this->updateTime(time);
+    if (tag == TAG_SIG && objectId == Names::GAIN_MONITOR) gain_monitor.generator = payload[0];
+  }
+
+  // Pan box: -100..100; the sign picks the direction, the magnitude the depth (0..0.5).
+  void pan_value_set(number v) {
+    if (!this->show(pan, Names::PAN, v)) return;
+    setDirection(v < 0 ? 1 : 0);
+    depth_value_set(depth_scale.map(std::fabs(v)));
+  }
+  // Depth box: the ramp's target.
+  void depth_value_set(number v) {
+    if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
+  }
+  // Direction toggle: the offset of the second read.
+  void toggle_value_number_set(number v) {
+    if (std::isnan(v)) return;
+    setDirection(direction.set(v));
+  }
+  // Offset box: the phase offset of the second read.
+  void offset_value_set(number v) {
+    if (this->show(offset, Names::OFFSET, v)) phase_offset = v;
+  }
 
   ops::NumberBox pan;
+  ops::NumberBox offset;
+  ops::NumberBox depth;
   static constexpr NumberBoxRow<Rotation> NUMBER_BOXES[] = {
       {Names::PAN, &Rotation::pan, &Rotation::pan_value_set},
+      {Names::OFFSET, &Rotation::offset, &Rotation::offset_value_set},
+      {Names::DEPTH, &Rotation::depth, &Rotation::depth_value_set},
   };
 
  private:
+  void setDirection(number t) {
+    direction.value = t;
+    this->getEngine()->sendNumMessage(TAG_VALOUT, Names::DIRECTION, t, this->currentTime);
+    const double r = ops::round_half_away(t);
+    if (r >= 0 && r < double(OFFSETS.size())) offset_value_set(OFFSETS[std::size_t(r)]);
+  }
+  static const double* viewData(const SampleBufferRef& view) { return view ? view->data : nullptr; }
+  static int64_t viewFrames(const SampleBufferRef& view) { return view ? int64_t(view->frames) : 0; }
+  std::array<ops::ScopeMonitor*, 3> scopes() { return {&scope_phase, &scope_first, &scope_second}; }
+
+  ops::Toggle direction;
+  number phase_offset = 0.25;
+  ops::ScaleMap depth_scale;
+  ops::ScaleMap gain_scale;
+  ops::Line linetilde_01;
+  ops::SignalMonitor gain_monitor;
+  ops::ScopeMonitor scope_phase, scope_first, scope_second;
   SampleBufferRef cycle_01_view;
   SampleBufferRef cycle_02_view;
+  ops::CosineTable cycle_01, cycle_02;
+  SignalBuffer depth_signal, gain, first, second;
+  bool prepared = false;
 };
 
 using VORNSubpatcher_1072 = Rotation<RotationLowNames>;

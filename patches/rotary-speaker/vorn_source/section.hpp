@@ -9,6 +9,8 @@
 
 #include "operators/line.hpp"
 #include "operators/number_box.hpp"
+#include "operators/scope_monitor.hpp"
+#include "operators/signal_monitor.hpp"
 #include "runtime/section_patcher.hpp"
 #include "runtime/vorn.hpp"
 
@@ -16,6 +18,15 @@ namespace VORN::rotary {
 
 // Clock index of a value ramp's end (0xfc4d4c4f widened as a signed 32-bit value).
 inline constexpr ClockId CLOCK_RAMP_END = -62043057;
+// Clock indices of the signal monitors' reports (0xa6ea6c67 and 0x7d155ae8, widened alike).
+inline constexpr ClockId CLOCK_GAIN_MONITOR = -1494586265;
+inline constexpr ClockId CLOCK_SECOND_MONITOR = 2098551528;
+
+inline constexpr MessageTag TAG_MONITOR = sdbm("monitor");
+inline constexpr MessageTag TAG_MODE = sdbm("mode");
+inline constexpr MessageTag TAG_SIG = sdbm("sig");
+// Points of a scope's report.
+inline constexpr std::size_t SCOPE_POINTS = ops::ScopeMonitor::LENGTH;
 
 // A ramp of 10 ms that keeps its time, starting at value.
 inline ops::Line tenMillisecondRamp(double value) {
@@ -71,12 +82,55 @@ class Section : public SectionPatcher<Self> {
       out[k] = outputOrDummy(outputs, numOutputs, k, dummyBuffer);
   }
 
+  // Room for the monitors' reports, so that sending them never allocates in process.
+  void reserveReports() {
+    report.length = SCOPE_POINTS + 8;
+    report.length = 0;
+  }
+
+  // A signal monitor watching a block whose first value is v: a changed value is reported
+  // as a clock event at the block's end and a "monitor" list.
+  void watchSignal(ops::SignalMonitor& monitor, MessageTag objectId, ClockId clock, double v,
+                   Index n) {
+    if (!monitor.watch(v, static_cast<int64_t>(n))) return;
+    this->getEngine()->scheduleClockEventWithValue(
+        this, clock, this->currentTime + double(n) * this->invSampleRate * 1000, v);
+    report.length = 0;
+    report.push(v);
+    this->getEngine()->sendListMessage(TAG_MONITOR, objectId, report, this->currentTime);
+  }
+
+  // A scope (mode 1, a peak per 256 samples) announcing itself with its "setup" list.
+  void prepareScope(ops::ScopeMonitor& scope, MessageTag objectId) {
+    scope.interval = 256;
+    scope.prepare();
+    const list setup(1, 1, this->sampleRate, 0, 1, 0, 0, 128, scope.mode);
+    this->getEngine()->sendListMessage(TAG_SETUP, objectId, setup, this->currentTime);
+  }
+
+  // A scope watching n samples of x (its second channel silent); a full list of points
+  // leaves as "monitor".
+  void watchScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n) {
+    scope.process(x, nullptr, static_cast<long>(n), [&](std::span<const double> points) {
+      report.length = 0;
+      for (double p : points) report.push(p);
+      this->getEngine()->sendListMessage(TAG_MONITOR, objectId, report, this->currentTime);
+    });
+  }
+
+  // "mode" and "sig" to a signal monitor.
+  static void monitorMessage(ops::SignalMonitor& monitor, MessageTag tag, number payload) {
+    if (tag == TAG_MODE) monitor.set_mode(payload);
+    if (tag == TAG_SIG) monitor.generator = payload;
+  }
+
   static void copy(const SampleValue* from, SampleValue* to, Index n) {
     if (from != to) std::memmove(to, from, n * sizeof(SampleValue));
   }
 
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
+  list report;  // the values of a monitor or scope report
 };
 
 }  // namespace VORN::rotary
