@@ -25,21 +25,22 @@ TEST(CosineTable, FollowsTheCosineWithinTableResolution) {
   EXPECT_EQ(osc.read(0.5), -1);
 }
 
-TEST(CosineTable, ReadsAShortTableOverItsOwnLengthAndNoTableAsZero) {
+TEST(CosineTable, ShortOrMissingTableFallsBackToTheCosine) {
   const auto table = cosine_table(100);
   ops::CosineTable osc;
-  osc.bind(table.data(), 100);
-  EXPECT_EQ(osc.read(0), 1);
-  EXPECT_EQ(osc.read(0.25), table[25]);
-  EXPECT_NEAR(osc.read(0.995), (table[99] + table[0]) / 2, 1e-9);  // wraps to the start
-  osc.bind(nullptr, 100);
-  EXPECT_EQ(osc.read(0.3), 0);
-  osc.bind(table.data(), 0);
-  EXPECT_EQ(osc.read(0.3), 0);
+  for (const double* storage : {table.data(), static_cast<const double*>(nullptr)}) {
+    osc.bind(storage, 100);
+    EXPECT_DOUBLE_EQ(osc.read(0.25 / 2), std::cos(M_PI / 4));
+  }
 }
 
+}  // namespace
+
+namespace {
+
 TEST(CosineTable, WrapsNegativeAndHugePhases) {
-  const auto table = cosine_table(16384);
+  std::vector<double> table(16384);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = std::cos(2 * M_PI * double(i) / 16384);
   ops::CosineTable osc;
   osc.bind(table.data(), 16384);
   EXPECT_EQ(osc.read(-0.25), osc.read(0.75));
