@@ -65,7 +65,7 @@ class RotaryHost {
     host->set_message_sink([this](const vornhost::OutMessage& m) {
       Sent s{m.kind, m.time, m.tag, m.object, m.value, m.index, {}};
       if (m.payload)
-        for (std::size_t i = 0; i < m.payload->length; ++i) s.list.push_back((*m.payload)[i]);
+        for (std::size_t i = 0; i < m.payload->length; ++i) s.list.push_back(m.payload->values[i]);
       sent.push_back(std::move(s));
     });
     host->set_log_sink([](VORN::LogLevel, const char*) {});

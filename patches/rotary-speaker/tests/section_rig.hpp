@@ -28,7 +28,7 @@ class SectionRig {
     engine.set_sink([this](const vornhost::OutMessage& m) {
       Message r{m.kind, m.tag, m.object, m.value, {}};
       if (m.payload)
-        for (std::size_t i = 0; i < m.payload->length; ++i) r.list.push_back((*m.payload)[i]);
+        for (std::size_t i = 0; i < m.payload->length; ++i) r.list.push_back(m.payload->values[i]);
       sent.push_back(std::move(r));
     });
     section.engine = &engine;
