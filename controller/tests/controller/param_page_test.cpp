@@ -82,6 +82,12 @@ TEST_F(ParamPageTest, FocusShowsNameValueAndGauge) {
   state->params[2].set_norm_pending(1.0);  // the runner's report shows at once
   draw(DeviceParamDisplay{uint8_t{2}, 0, 0});
   EXPECT_TRUE(cell(15, 2).style.bg);
+  state->params[2].set_norm_pending(1.5);  // out of range from the runner: a full gauge
+  draw(DeviceParamDisplay{uint8_t{2}, 0, 0});
+  EXPECT_TRUE(cell(15, 2).style.bg);
+  state->params[2].set_norm_pending(-0.5);
+  draw(DeviceParamDisplay{uint8_t{2}, 0, 0});
+  EXPECT_FALSE(cell(0, 2).style.bg);
 
   draw(DeviceParamDisplay{uint8_t{5}, 0, 0});  // knob without a parameter: no focus
   EXPECT_EQ(rows(), (Rows{"0: fx Params", "", "", ""}));

@@ -169,21 +169,22 @@ TEST_F(RenderMainTest, EmptyMenusKeepTheirTitleAndScreen) {
 TEST_F(RenderMainTest, DataScreensAnnounceInstanceAndDataReference) {
   add_instance(0, "a", 1);
   add_instance(3, "sampler", 1);
+  state->instances[0].visible_datarefs = {"x"};
   state->instances[1].data_refs["wave"].value = "two.wav";
   state->instances[1].visible_datarefs = {"table", "wave"};
   state->update_visible_datarefs();
   state->data_files = {"one.wav", "two.wav"};
   state->data_file_menu = {"(empty)", "one.wav", "two.wav"};
 
-  const RenderResult list = draw(DatarefList{0, 1, 2});
+  const RenderResult list = draw(DatarefList{1, 1, 2});
   EXPECT_EQ(rows(), (Rows{"3: sampler Data", "table", "- wave", ""}));
-  EXPECT_EQ(list.screen, (ShownScreen{Screen::DeviceDataDisplay, 0, 1}));
+  EXPECT_EQ(list.screen, (ShownScreen{Screen::DeviceDataDisplay, 1, 1}));
 
-  // The load screen speaks the runner's index of the instance (3), listed at position 0.
-  const RenderResult files = draw(DataFileList{0, 1, 2, 0, 3});
+  // The load screen speaks the runner's index of the instance (3), listed at position 1.
+  const RenderResult files = draw(DataFileList{1, 1, 2, 0, 3});
   EXPECT_EQ(files.screen, (ShownScreen{Screen::DeviceDataLoad, 3, 1}));
   EXPECT_EQ(rows(), (Rows{"Load File", "- (empty)", "one.wav", "*two.wav"}));
-  draw(DataFileList{0, 0, 2, 0, 3});  // "table" has no file: the empty row is current
+  draw(DataFileList{1, 0, 2, 0, 3});  // "table" has no file: the empty row is current
   EXPECT_EQ(row(1), "-*(empty)");
 }
 
