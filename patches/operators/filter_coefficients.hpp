@@ -51,23 +51,28 @@ struct FilterCoefficients {
     return !fresh && f == last_frequency && g == last_gain && q == last_q && t == last_type;
   }
 
+  // The coefficients of one sample for frequency f (Hz), gain g (linear), Q q and type t, left
+  // in a0 .. b2.
+  void step(double f, double g, double q, int t, double sample_rate) {
+    if (!fresh && f == last_frequency && g == last_gain && q == last_q && t == last_type) return;
+    if (!fresh && hold > 0) {
+      --hold;
+      return;
+    }
+    compute(f, g, q, t, sample_rate);
+    last_frequency = f;
+    last_gain = g;
+    last_q = q;
+    last_type = t;
+    hold = hold_length;
+    fresh = false;
+  }
+
   // n samples of the coefficients for frequency f (Hz), gain g (linear), Q q and type t.
   void perform(double f, double g, double q, int t, const BiquadCoefficients& out, long n,
                double sample_rate) {
     for (long i = 0; i < n; ++i) {
-      if (fresh || f != last_frequency || g != last_gain || q != last_q || t != last_type) {
-        if (fresh || hold <= 0) {
-          compute(f, g, q, t, sample_rate);
-          last_frequency = f;
-          last_gain = g;
-          last_q = q;
-          last_type = t;
-          hold = hold_length;
-          fresh = false;
-        } else {
-          --hold;
-        }
-      }
+      step(f, g, q, t, sample_rate);
       out.a0[i] = a0;
       out.a1[i] = a1;
       out.a2[i] = a2;

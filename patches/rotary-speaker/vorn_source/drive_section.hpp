@@ -1,7 +1,13 @@
-// DriveLow~ and DriveHigh~: each band's drive stage. The drive amount (0..100 % onto 1..15)
-// glides over 10 ms to each setting; three signal monitors report the stage's gains.
+// DriveLow~ and DriveHigh~: each band's drive stage. The drive factor R (0..100 % onto 1..15,
+// gliding over 10 ms) drives an arctangent with a makeup gain; a tone stage follows: a
+// one-pole high-pass in the low band, a high shelf at 3500 Hz in the high band.
 #pragma once
 
+#include <cmath>
+
+#include "operators/biquad.hpp"
+#include "operators/filter_coefficients.hpp"
+#include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
 
@@ -29,8 +35,46 @@ VORN_ROTARY_DRIVE_NAMES(DriveLowNames, "DriveLow~")
 VORN_ROTARY_DRIVE_NAMES(DriveHighNames, "DriveHigh~")
 #undef VORN_ROTARY_DRIVE_NAMES
 
-template <class Names>
-class Drive : public Section<Drive<Names>> {
+// The low band's tone stage: the driven signal less its one-pole low-pass at T Hz (20..100).
+struct DriveLowTone {
+  static constexpr double OUT_LOW = 20, OUT_HIGH = 100, EXPONENT = 0.5;
+  ops::OnePoleLowpass onepole_01, onepole_02;  // left, right
+
+  void prepare(long, bool) {
+    onepole_01.reset();
+    onepole_02.reset();
+  }
+  // Right first, then left, as the stage runs.
+  void process(double* left, double* right, const double* t, long n, double sample_rate) {
+    for (long i = 0; i < n; ++i) right[i] = right[i] - onepole_02.process(right[i], t[i], sample_rate);
+    for (long i = 0; i < n; ++i) left[i] = left[i] - onepole_01.process(left[i], t[i], sample_rate);
+  }
+};
+
+// The high band's tone stage: a high shelf at 3500 Hz, Q 1, whose gain is T (1..0.2).
+struct DriveHighTone {
+  static constexpr double OUT_LOW = 1, OUT_HIGH = 0.2, EXPONENT = 0.25;
+  ops::FilterCoefficients filtercoeff_04;
+  ops::Biquad biquad_tilde_07, biquad_tilde_08;  // left, right
+
+  void prepare(long block_size, bool fresh) {
+    filtercoeff_04.prepare(block_size, fresh);
+    biquad_tilde_07.reset();
+    biquad_tilde_08.reset();
+  }
+  void process(double* left, double* right, const double* t, long n, double sample_rate) {
+    ops::FilterCoefficients& c = filtercoeff_04;
+    const double f = std::fmin(3500, sample_rate / 2);
+    for (long i = 0; i < n; ++i) {
+      c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sample_rate);
+      left[i] = biquad_tilde_07.step(left[i], c.a0, c.a1, c.a2, c.b1, c.b2);
+      right[i] = biquad_tilde_08.step(right[i], c.a0, c.a1, c.a2, c.b1, c.b2);
+    }
+  }
+};
+
+template <class Names, class Tone>
+class Drive : public Section<Drive<Names, Tone>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
   static constexpr const auto& TAGS = Names::TAGS;
@@ -39,17 +83,31 @@ class Drive : public Section<Drive<Names>> {
     percent = {};
     factor = {};
     scale_01 = {.in_low = 0, .in_high = 100, .out_low = 1, .out_high = 15, .exponent = 1};
+    makeup = {.in_low = 0.785, .in_high = 1.57, .out_low = 1, .out_high = 0.18, .exponent = 1};
+    tone_scale = {.in_low = 1, .in_high = 15, .out_low = Tone::OUT_LOW,
+                  .out_high = Tone::OUT_HIGH, .exponent = Tone::EXPONENT};
     linetilde_01 = tenMillisecondRamp(0);
+    for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report}) *m = {};
+    tone = {};
+    this->reserveReports();
   }
 
-  // Boxes first, then the three monitors, each set up with "setup" 1.
+  // Boxes first, then the three monitors (output mode 1), each set up with "setup" 1.
   void initializeObjects() {
+    for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report}) m->mode = 1;
     this->announceNumberBoxes({Names::FACTOR, Names::PERCENT, Names::MONITOR_19,
                                Names::MONITOR_11, Names::MONITOR_10});
   }
 
-  void prepareToProcess(number rate, Index maxBlock, bool) override {
-    this->prepareBlockState(rate, maxBlock, this->zeroBuffer, this->dummyBuffer, amount);
+  void prepareToProcess(number rate, Index maxBlock, bool force) override {
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
+                                                 this->dummyBuffer, drive, arctangent, gain,
+                                                 tone_control);
+    if (!(changed || force || !prepared)) return;
+    tone.prepare(long(this->vectorSize), changed || !prepared);
+    prepared = true;
+    for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report})
+      m->prepare(this->sampleRate);
   }
 
   // Inputs and outputs left, right.
@@ -58,10 +116,45 @@ class Drive : public Section<Drive<Names>> {
     const SampleValue* in[2];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    this->renderRamp(linetilde_01, amount.data(), n);
-    this->copy(in[0], out[0], n);
-    this->copy(in[1], out[1], n);
+    double* R = drive.data();
+    double* A = arctangent.data();
+    double* G = gain.data();
+    double* T = tone_control.data();
+    this->renderRamp(linetilde_01, R, n);
+    // R mostly rests: its arctangent, gain and tone are made once per run of equal values.
+    double last_r = 0, last_a = std::atan(0.0);
+    for (Index i = 0; i < n; ++i) {
+      if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
+      A[i] = last_a;
+    }
+    makeup.map_block(A, G, long(n));
+    tone_scale.map_block(R, T, long(n));
+    if (n > 0) {
+      this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, G[0], n);
+      this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, A[0], n);
+    }
+    for (Index i = 0; i < n; ++i) {
+      const double l = G[i] * std::atan(R[i] * in[0][i]);
+      const double r = G[i] * std::atan(R[i] * in[1][i]);
+      out[0][i] = l;
+      out[1][i] = r;
+    }
+    tone.process(out[0], out[1], T, long(n), this->sampleRate);
+    if (n > 0)
+      this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, T[0], n);
     this->sampleCount += n;
+  }
+
+  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                         number payload) override {
+    Section<Drive>::processNumMessage(tag, objectId, time, payload);
+    if (ops::SignalMonitor* m = monitorOf(objectId)) this->monitorMessage(*m, tag, payload);
+  }
+  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                          const list& payload) override {
+    this->updateTime(time);
+    if (tag != TAG_SIG) return;
+    if (ops::SignalMonitor* m = monitorOf(objectId)) m->generator = payload[0];
   }
 
   // Drive% box: 0..100 onto the drive amount 1..15.
@@ -81,12 +174,24 @@ class Drive : public Section<Drive<Names>> {
   };
 
  private:
-  ops::ScaleMap scale_01;
+  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+    if (objectId == Names::MONITOR_19) return &tone_report;
+    if (objectId == Names::MONITOR_11) return &gain_report;
+    if (objectId == Names::MONITOR_10) return &atan_report;
+    return nullptr;
+  }
+
+  ops::ScaleMap scale_01;    // Drive% onto R
+  ops::ScaleMap makeup;      // atan R onto the makeup gain
+  ops::ScaleMap tone_scale;  // R onto the tone control
   ops::Line linetilde_01;
-  SignalBuffer amount;  // the ramped drive amount
+  ops::SignalMonitor tone_report, gain_report, atan_report;
+  Tone tone;
+  SignalBuffer drive, arctangent, gain, tone_control;
+  bool prepared = false;
 };
 
-using VORNSubpatcher_1066 = Drive<DriveLowNames>;
-using VORNSubpatcher_1074 = Drive<DriveHighNames>;
+using VORNSubpatcher_1066 = Drive<DriveLowNames, DriveLowTone>;
+using VORNSubpatcher_1074 = Drive<DriveHighNames, DriveHighTone>;
 
 }  // namespace VORN::rotary

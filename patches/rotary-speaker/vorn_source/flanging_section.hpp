@@ -142,7 +142,7 @@ class Flanging : public Section<Flanging<Names>> {
     double* D = sweep.data();
     this->renderRamp(linetilde_01, x, n);
     gain_scale.map_block(x, g, long(n));
-    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_GAIN_MONITOR, g[0], n);
+    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
     const double rate = this->sampleRate;
     for (Index i = 0; i < n; ++i) {
@@ -161,7 +161,7 @@ class Flanging : public Section<Flanging<Names>> {
       out[0][i] = g[i] * left;
     }
     if (n > 0)
-      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_SECOND_MONITOR, D[0], n);
+      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, D[0], n);
     this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
     this->watchScope(scope_rotor, Names::ROTOR_SCOPE, c, n);
     this->sampleCount += n;

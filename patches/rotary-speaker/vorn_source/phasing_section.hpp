@@ -99,7 +99,7 @@ class Phasing : public Section<Phasing<Names>> {
     double* f = sweep.data();
     this->renderRamp(linetilde_01, m, n);
     gain_scale.map_block(m, g, long(n));
-    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_GAIN_MONITOR, g[0], n);
+    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
     for (Index i = 0; i < n; ++i) {
       s[i] = slide_01.step(ops::triangle(c[i]));
@@ -116,7 +116,7 @@ class Phasing : public Section<Phasing<Names>> {
       out[0][i] = g[i] * (L[i] + m[i] * (wl - L[i]));
     }
     if (n > 0)
-      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_SECOND_MONITOR, f[0], n);
+      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, f[0], n);
     this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
     this->watchScope(scope_rotor, Names::ROTOR_SCOPE, c, n);
     this->sampleCount += n;

@@ -117,7 +117,7 @@ class Rotation : public Section<Rotation<Names>> {
     double* b = second.data();
     this->renderRamp(linetilde_01, p, n);
     gain_scale.map_block(p, g, long(n));
-    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_GAIN_MONITOR, g[0], n);
+    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
     const SampleValue* phi = in[2];

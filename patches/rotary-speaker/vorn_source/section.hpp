@@ -18,9 +18,10 @@ namespace VORN::rotary {
 
 // Clock index of a value ramp's end (0xfc4d4c4f widened as a signed 32-bit value).
 inline constexpr ClockId CLOCK_RAMP_END = -62043057;
-// Clock indices of the signal monitors' reports (0xa6ea6c67 and 0x7d155ae8, widened alike).
-inline constexpr ClockId CLOCK_GAIN_MONITOR = -1494586265;
-inline constexpr ClockId CLOCK_SECOND_MONITOR = 2098551528;
+// Clock indices of the signal monitors' reports (widened alike).
+inline constexpr ClockId CLOCK_MONITOR_A6EA6C67 = -1494586265;
+inline constexpr ClockId CLOCK_MONITOR_7D155AE8 = 2098551528;
+inline constexpr ClockId CLOCK_MONITOR_53404969 = 1396722025;
 
 inline constexpr MessageTag TAG_MONITOR = sdbm("monitor");
 inline constexpr MessageTag TAG_MODE = sdbm("mode");
