@@ -10,7 +10,8 @@
 //   static constexpr bool PARAMETERS_START_AT_ZERO = true;  values before the start-up bangs
 // and, as plain members that hide the empty defaults, the steps of initialize() it needs:
 // assignDefaults(), bindDataViews(), initializeObjects(), allocateDataRefs(),
-// scheduleStartupEvents().
+// scheduleStartupEvents(); and its signal code for one block:
+//   void processBlock(ConstSampleArray, Index, SampleArray, Index, Index n);
 //
 // One rule for values that are not finite, on every path into a parameter (set, normalized,
 // Control Change, preset, and "valin" into a box): a NaN keeps the old value, an infinity is
@@ -106,6 +107,25 @@ class TopPatcher : public PatcherCore<Self> {
     this->isInitialized = true;
   }
 
+  // A block longer than the prepared maximum runs in pieces; each piece sets the block size,
+  // brings the time to the engine's, runs Self::processBlock and counts its frames.
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override {
+    constexpr Index CHANNELS = Self::SHAPE.inputChannels > Self::SHAPE.outputChannels
+                                   ? Self::SHAPE.inputChannels
+                                   : Self::SHAPE.outputChannels;
+    if (splitOversizedBlock<(CHANNELS > 0 ? CHANNELS : 1)>(
+            inputs, numInputs, outputs, numOutputs, n, this->maxBlockSize,
+            [this](auto ins, Index ni, auto outs, Index no, Index len) {
+              process(ins, ni, outs, no, len);
+            }))
+      return;
+    this->vectorSize = n;
+    this->updateTime(this->getEngine()->getCurrentTime());
+    self().processBlock(inputs, numInputs, outputs, numOutputs, n);
+    this->sampleCount += n;
+  }
+
   // Control Changes set their bound parameters; anything else, and a message shorter than its
   // three bytes, changes nothing.
   void processMidiEvent(MillisecondTime time, int, ConstByteArray data, Index length) override {
@@ -134,6 +154,7 @@ class TopPatcher : public PatcherCore<Self> {
   void initializeObjects() {}
   void allocateDataRefs() {}
   void scheduleStartupEvents() {}
+  void processBlock(ConstSampleArray, Index, SampleArray, Index, Index) {}
 
  protected:
   // The setter of parameter index (param_NN_value_set): a NaN changes nothing; the value is

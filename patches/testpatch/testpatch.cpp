@@ -53,15 +53,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     prepareSections(rate, maxBlock, force);
   }
 
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override {
-    if (splitOversizedBlock<2>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
-                               [this](auto ins, Index ni, auto outs, Index no, Index len) {
-                                 process(ins, ni, outs, no, len);
-                               }))
-      return;
-    vectorSize = n;
-    updateTime(getEngine()->getCurrentTime());
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                    Index numOutputs, Index n) {
     const SampleValue* in_l = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* in_r = inputOrZero(inputs, numInputs, 1, zeroBuffer);
     SampleValue* out_l = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
@@ -85,7 +78,6 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     }
     const SampleValue* meter_in[] = {signal_01.data()};
     meter.process(meter_in, 1, nullptr, 0, n);
-    sampleCount += n;
   }
 
   Index getNumDataRefs() const override { return 1; }

@@ -51,15 +51,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     prepareSections(rate, maxBlock, force);
   }
 
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override {
-    if (splitOversizedBlock<2>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
-                               [this](auto ins, Index ni, auto outs, Index no, Index len) {
-                                 process(ins, ni, outs, no, len);
-                               }))
-      return;
-    vectorSize = n;
-    updateTime(getEngine()->getCurrentTime());
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                    Index numOutputs, Index n) {
     convert.process(nullptr, 0, nullptr, 0, n);
     const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
@@ -74,7 +67,6 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
       fzero_01.write(signal_01.data(), static_cast<int64_t>(n));
     }
     if (fzero_01.gather(static_cast<int64_t>(n))) fzero_01_doAnalysis(n);
-    sampleCount += n;
   }
 
   void processClockEvent(MillisecondTime time, ClockId index, bool, ParameterValue value) override {

@@ -59,16 +59,8 @@ void Swell::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareSections(rate, maxBlock, force);
 }
 
-void Swell::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-                    Index n) {
-  // A block above the prepared maximum would overrun the signal buffers: run it in pieces.
-  if (splitOversizedBlock<3>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
-                             [this](auto ins, Index ni, auto outs, Index no, Index len) {
-                               process(ins, ni, outs, no, len);
-                             }))
-    return;
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
+void Swell::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                         Index numOutputs, Index n) {
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
@@ -91,7 +83,6 @@ void Swell::process(ConstSampleArray inputs, Index numInputs, SampleArray output
     scopetilde_01_values.length = 0;
   });
   for (Index i = 0; i < n; ++i) out3[i] = env[i];
-  sampleCount += n;
 }
 
 void Swell::numberobj_12_value_set(number v) {

@@ -36,8 +36,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static constexpr ParameterIndex PRESET_WRITE_ORDER[] = {LOOKAHEAD, TIME, SENSE, SLOPE};
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  // One block of at most the prepared size (the base splits longer ones and keeps the time).
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                    Index numOutputs, Index n);
   Index getNumDataRefs() const override { return 1; }
   DataRef* getDataRef(DataRefIndex index) override;
 
