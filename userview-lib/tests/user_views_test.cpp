@@ -55,6 +55,8 @@ TEST(UserViews, ListsNamesOrNumbersInViewOrder) {
   update_layer(views, "1 x", std::nullopt, named);
   update_layer(views, "0 y", std::nullopt, in_view(3));
   EXPECT_EQ(user_view_names(views), (std::vector<std::string>{"view 3", "scope"}));
+  EXPECT_EQ(view_at(views, 1)->name, "scope");
+  EXPECT_EQ(view_at(views, 2), nullptr);
   EXPECT_EQ(dataref_key(0, "waveform"), "0 waveform");
   EXPECT_EQ(dataref_key(12, "a b"), "12 a b");
 }

@@ -17,6 +17,7 @@ TEST(ViewData, ReadsTheViewAndTheLowBitsOfZ) {
   EXPECT_FALSE(data->xor_);
   EXPECT_FALSE(data->name);
   EXPECT_EQ(ViewData::from_meta(json::parse(R"({"view": 0, "z": -1})"))->z, int8_t(-1));
+  EXPECT_EQ(ViewData::from_meta(json{{"view", 5}})->view, 5u);  // a signed 5 built in code
   EXPECT_EQ(ViewData::from_meta(json::parse(R"({"view": 0, "z": 1.0})"))->z, std::nullopt);
   EXPECT_EQ(ViewData::from_meta(json::parse(R"({"view": 0, "z": 18446744073709551615})"))->z,
             std::nullopt);

@@ -1,8 +1,6 @@
 // The display loop: every 23 ms (plus the pass's own time) one whole frame is drawn under the
 // controller lock, its knob colours and screen echo sent, the frame queued for the display
 // port and the command queue drained.
-#include <iterator>
-
 #include "controller/local_cmds.hpp"
 #include "controller/runner_cmds.hpp"
 #include "controller/state_controller.hpp"
@@ -76,10 +74,11 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
 
     if (out.splash) {
       display::draw_bitmap(screen, display::splash_bitmap(), {0, 0});
-    } else if (out.user_view && *out.user_view < state.user_views.size()) {
+    } else if (userview::UserView* view =
+                   out.user_view ? userview::view_at(state.user_views, *out.user_view) : nullptr) {
       // Over the text: a user view is picked by its position among the views.
       display::DisplayCanvas canvas(screen);
-      std::next(state.user_views.begin(), std::ptrdiff_t(*out.user_view))->second.render(canvas);
+      view->render(canvas);
     }
 
     state.knob_colours.send_changed(state.device_tx);

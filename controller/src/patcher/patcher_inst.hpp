@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "param/param.hpp"
+#include "userview/view_data.hpp"
 
 namespace patcher {
 
@@ -25,6 +26,11 @@ struct Dataref {
   // The user view its layer belongs to: the metadata's numeric "view", whole and >= 0
   // (fractions truncated, negative values and NaN as 0); none without one.
   std::optional<uint64_t> view_index() const;
+  // Its user-view layer on this device: the layer the metadata describes, drawn from `shm`;
+  // none without one or when the metadata names another display.
+  std::optional<userview::ViewData> view_data() const {
+    return userview::ViewData::for_dataref(meta, shm);
+  }
 };
 
 struct PatcherInst;

@@ -85,5 +85,21 @@ TEST(Dataref, ReadsTheViewIndex) {
   EXPECT_TRUE(ref.hidden());
 }
 
+TEST(Dataref, DescribesItsLayerOnThisDisplayOnly) {
+  Dataref ref;
+  ref.shm = "scope-f32-1024-2";
+  ref.meta = {{"view", 2}, {"z", 300}, {"display", "zorp"}};
+  auto data = ref.view_data();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->view, 2u);
+  EXPECT_EQ(data->z, int8_t(44));
+  EXPECT_EQ(data->shm_name, ref.shm);
+  ref.meta["display"] = "other";
+  EXPECT_FALSE(ref.view_data());
+  ref.meta = {{"view", 1.0}};
+  EXPECT_FALSE(ref.view_data());
+  EXPECT_TRUE(ref.view_index());  // the index still reads 1 for moving a layer out
+}
+
 }  // namespace
 }  // namespace patcher

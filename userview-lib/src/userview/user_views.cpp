@@ -2,6 +2,7 @@
 #include "userview/user_views.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace userview {
@@ -19,6 +20,11 @@ std::vector<uint64_t> keys_of(const UserViewMap& views) {
 
 std::string dataref_key(std::size_t instance, std::string_view name) {
   return std::to_string(instance) + " " + std::string(name);
+}
+
+UserView* view_at(UserViewMap& views, std::size_t position) {
+  if (position >= views.size()) return nullptr;
+  return &std::next(views.begin(), std::ptrdiff_t(position))->second;
 }
 
 std::vector<std::string> user_view_names(const UserViewMap& views) {

@@ -20,6 +20,10 @@ using UserViewMap = std::map<uint64_t, UserView>;  // by view number; a view's i
 // "0 waveform" for instance position 0 and data reference waveform.
 std::string dataref_key(std::size_t instance, std::string_view name);
 
+// The view at a position in number order (a user-view index is such a position); null past
+// the end.
+UserView* view_at(UserViewMap& views, std::size_t position);
+
 // Each view's name, or "view " and its number, in ascending number order.
 std::vector<std::string> user_view_names(const UserViewMap& views);
 

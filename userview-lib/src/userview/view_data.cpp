@@ -53,8 +53,10 @@ Rgb color_at(const nlohmann::json& meta) {
 
 std::optional<ViewData> ViewData::from_meta(const nlohmann::json& meta) {
   if (!meta.is_object() || meta.empty()) return std::nullopt;
+  // Non-negative integers only (a document built in code holds them as signed).
   auto view = meta.find("view");
-  if (view == meta.end() || !view->is_number_unsigned()) return std::nullopt;
+  if (view == meta.end() || !view->is_number_integer()) return std::nullopt;
+  if (!view->is_number_unsigned() && view->get<int64_t>() < 0) return std::nullopt;
   ViewData data;
   data.view = view->get<uint64_t>();
   data.paramview = string_at(meta, "paramview");
