@@ -276,7 +276,9 @@ int demo(World& w, Controller& controller) {
   };
   const std::vector<Step> steps = {
       {"splash", "", 1000ms},
-      {"main menu", "", 2500ms},
+      // Back ends a splash that waits for a button (reduced capabilities) and does nothing on
+      // the main menu.
+      {"main menu", "\x7f", 2500ms},
       {"select: the instances", "\r", 500ms},
       {"select: the first instance", "\r", 500ms},
       {"knob 1 up by 20 detents", "q", 500ms, 20},
@@ -288,6 +290,13 @@ int demo(World& w, Controller& controller) {
       {"power button", "p", 500ms},
       {"jog down", "\x1b[B", 500ms},
   };
+  // The session starts with the controller's first frame, however long its start takes.
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (w.view.frame.empty() && std::chrono::steady_clock::now() < give_up) {
+    if (controller.poll_exit()) return controller.interrupt();
+    std::this_thread::sleep_for(20ms);
+    w.update();
+  }
   for (const auto& step : steps) {
     for (int i = 0; i < step.repeat && !step.key.empty(); ++i) {
       handle_key(w, step.key);
