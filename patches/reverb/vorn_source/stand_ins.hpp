@@ -1,5 +1,5 @@
-// Silent stand-ins for the pitch chain, chorus, feedback path and octave layer: the sections'
-// shapes, children, tags and the boxes the top feeds, with silent outputs.
+// Silent stand-ins for the feedback path: the sections' shapes, children, tags
+// and the boxes the top feeds, with silent outputs.
 #pragma once
 
 #include <cstring>
@@ -24,110 +24,9 @@ class Silent : public Section<Self> {
   }
 };
 
-// A two-tap shifter's place ("Shift~", "Shift~[1]").
-template <int Id>
-class SilentShift final : public Silent<SilentShift<Id>> {
- public:
-  static constexpr PatcherShape SHAPE = {.inputChannels = 4, .outputChannels = 1};
-};
-
 }  // namespace VORN::reverb
 
 namespace VORN {
-
-using VORNSubpatcher_1109 = reverb::SilentShift<1109>;
-using VORNSubpatcher_1110 = reverb::SilentShift<1110>;
-using VORNSubpatcher_1120 = reverb::SilentShift<1120>;
-using VORNSubpatcher_1121 = reverb::SilentShift<1121>;
-
-class VORNSubpatcher_1122 final : public reverb::Silent<VORNSubpatcher_1122> {
-  friend SectionPatcher;
-  friend PatcherCore;
-
- public:
-  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
-  // The octdamp percentage ("Octave~/number_obj-15").
-  void numberobj_08_value_set(number v) { damp_percent = v; }
-  auto sections() {
-    return std::tuple{SectionEntry{shift_1, "Shift~[1]"}, SectionEntry{shift, "Shift~"}};
-  }
-
- private:
-  number damp_percent = 0;
-  VORNSubpatcher_1109 shift_1;
-  VORNSubpatcher_1110 shift;
-  static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
-      {sdbm("startupbang"), "startupbang"},
-      {sdbm("Octave~/loadmess_obj-95"), "Octave~/loadmess_obj-95"},
-      {sdbm("Octave~/loadmess_obj-115"), "Octave~/loadmess_obj-115"},
-      {sdbm("Octave~/number_obj-12"), "Octave~/number_obj-12"},
-      {sdbm("Octave~/number_obj-15"), "Octave~/number_obj-15"},
-      {sdbm("Octave~/number_obj-89"), "Octave~/number_obj-89"},
-      {sdbm("Octave~/number_obj-110"), "Octave~/number_obj-110"},
-      {sdbm("Octave~/number_obj-112"), "Octave~/number_obj-112"},
-      {sdbm("Octave~/number_obj-122"), "Octave~/number_obj-122"},
-      {sdbm("Octave~/number_obj-124"), "Octave~/number_obj-124"},
-      {sdbm("Octave~/number_obj-151"), "Octave~/number_obj-151"},
-  };
-};
-
-class VORNSubpatcher_1129 final : public reverb::Silent<VORNSubpatcher_1129> {
-  friend SectionPatcher;
-  friend PatcherCore;
-
- public:
-  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
-  // The pitch in semitones ("Pitch~/number_obj-89") and the window in ms ("Pitch~/number_obj-112").
-  void numberobj_66_value_set(number v) { semitones = v; }
-  void numberobj_69_value_set(number v) { window_ms = v; }
-  auto sections() {
-    return std::tuple{SectionEntry{shift_1, "Shift~[1]"}, SectionEntry{shift, "Shift~"}};
-  }
-
- private:
-  number semitones = 0;
-  number window_ms = 0;
-  VORNSubpatcher_1120 shift_1;
-  VORNSubpatcher_1121 shift;
-  static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
-      {sdbm("Pitch~/number_obj-89"), "Pitch~/number_obj-89"},
-      {sdbm("Pitch~/number_obj-110"), "Pitch~/number_obj-110"},
-      {sdbm("Pitch~/number_obj-112"), "Pitch~/number_obj-112"},
-      {sdbm("Pitch~/number_obj-122"), "Pitch~/number_obj-122"},
-      {sdbm("Pitch~/number_obj-124"), "Pitch~/number_obj-124"},
-      {sdbm("Pitch~/number_obj-151"), "Pitch~/number_obj-151"},
-  };
-};
-
-class VORNSubpatcher_1126 final : public reverb::Silent<VORNSubpatcher_1126> {
-  friend SectionPatcher;
-  friend PatcherCore;
-
- public:
-  static constexpr PatcherShape SHAPE = {.inputChannels = 2, .outputChannels = 2};
-  // The chorus percentage ("Chorus~/number_obj-18").
-  void numberobj_27_value_set(number v) { percent = v; }
-
- private:
-  number percent = 0;
-  static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
-      {sdbm("Chorus~/number_obj-6"), "Chorus~/number_obj-6"},
-      {sdbm("Chorus~/number_obj-18"), "Chorus~/number_obj-18"},
-      {sdbm("Chorus~/number_obj-22"), "Chorus~/number_obj-22"},
-  };
-};
 
 class VORNSubpatcher_1119 final : public reverb::Silent<VORNSubpatcher_1119> {
   friend SectionPatcher;

@@ -48,10 +48,17 @@ void vornmatic<EXTERNALENGINE>::initializeObjects() {
   const int64_t maxDelay = Limiter::max_delay_for(sampleRate);
   for (int k = 0; k < 4; ++k)
     views[k]->requestSize(std::size_t(ops::DelayLine::ring_size_for(maxDelay)), 1);
+  octave.initializeObjects();
   mix.initializeObjects();
   volumes.initializeObjects();
   plate.initializeObjects(noiseSeed(1), noiseSeed(9));
+  chorus.initializeObjects();
   delay.initializeObjects();
+  pitch.initializeObjects();
+}
+
+void vornmatic<EXTERNALENGINE>::scheduleStartupEvents() {
+  octave.scheduleStartupEvents();
 }
 
 void vornmatic<EXTERNALENGINE>::allocateDataRefs() {

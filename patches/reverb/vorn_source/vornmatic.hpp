@@ -2,10 +2,12 @@
 // pitch chain with its feedback return, the octave layer, the layer volumes and the dry/wet mix.
 #pragma once
 
+#include "chorus.hpp"
 #include "delay.hpp"
 #include "limiter.hpp"
 #include "mix.hpp"
 #include "plate.hpp"
+#include "pitch_octave.hpp"
 #include "stand_ins.hpp"
 #include "top_tags.hpp"
 #include "volumes.hpp"
@@ -49,12 +51,16 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void numberobj_64_value_set(number v);  // window
   void numberobj_65_value_set(number v);  // delay
 
+  // "Pitch~" hands its semitones to "Feedback~" at its time.
+  void feedbackPitch(MillisecondTime time, number st);
+
  private:
   // Steps of initialize().
   void assignDefaults();
   void bindDataViews();
   void initializeObjects();
   void allocateDataRefs();
+  void scheduleStartupEvents();
 
   void prepareLimiter(reverb::Limiter& limiter, int firstRef);
   void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,

@@ -50,20 +50,32 @@ void Top::numberobj_60_value_set(number v) {
 }
 void Top::numberobj_61_value_set(number v) {
   v = showNumber(numberobj_61, OBJ_PITCH, v);
-  at(pitch).numberobj_66_value_set(v);
-  at(feedback).numberobj_38_value_set(v);
+  at(pitch).numberobj_47_value_set(v);
 }
 void Top::numberobj_62_value_set(number v) {
-  at(chorus).numberobj_27_value_set(showNumber(numberobj_62, OBJ_CHORUS, v));
+  at(chorus).numberobj_28_value_set(showNumber(numberobj_62, OBJ_CHORUS, v));
 }
 void Top::numberobj_63_value_set(number v) {
   at(feedback).numberobj_37_value_set(showNumber(numberobj_63, OBJ_FEEDBACK, v));
 }
 void Top::numberobj_64_value_set(number v) {
-  at(pitch).numberobj_69_value_set(showNumber(numberobj_64, OBJ_WINDOW, v));
+  at(pitch).numberobj_49_value_set(showNumber(numberobj_64, OBJ_WINDOW, v));
 }
 void Top::numberobj_65_value_set(number v) {
   at(delay).numberobj_43_value_set(showNumber(numberobj_65, OBJ_DELAY, v));
+}
+
+}  // namespace VORN
+
+namespace VORN {
+
+void vornmatic<EXTERNALENGINE>::feedbackPitch(MillisecondTime time, number st) {
+  feedback.updateTime(time);
+  feedback.numberobj_38_value_set(st);
+}
+
+void VORNSubpatcher_1129::afterSemitones(number st) {
+  parentAs<vornmatic<EXTERNALENGINE>>()->feedbackPitch(currentTime, st);
 }
 
 }  // namespace VORN

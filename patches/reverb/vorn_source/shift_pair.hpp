@@ -1,0 +1,128 @@
+// What "Pitch~" and "Octave~" share: the pitch and window chains of number boxes, the 50 ms
+// frequency and span ramps, the phasor and its half-cycle copy, and the two shifters they drive.
+#pragma once
+
+#include <cmath>
+
+#include "operators/phase_ramp.hpp"
+#include "section.hpp"
+#include "shifter.hpp"
+
+namespace VORN::reverb {
+
+// Object ids of a pair's boxes and the end-of-list clock indices of its two ramps.
+struct ShiftPairIds {
+  MessageTag semitones, ratio, product, frequency, window, span;
+  ClockId frequencyClock, spanClock;
+};
+
+template <class Self, class Left, class Right>
+class ShiftPair : public Section<Self> {
+ public:
+  static constexpr double RAMP_MS = 50;
+
+  // Pitch chain: semitones st -> 1 - 2^(st / 12) -> x 1000 -> / window -> the frequency ramp.
+  void semitonesSet(number st) {
+    st = this->showNumber(semitonesBox, Self::IDS.semitones, st);
+    self().afterSemitones(st);
+    double r = std::pow(2.0, st / 12);
+    if (!(std::fabs(r) < 8.98846567431158e307)) r = 0;  // infinite, NaN or beyond 2^1023
+    ratioSet(1 - r);
+  }
+  void ratioSet(number v) {
+    v = this->showNumber(ratioBox, Self::IDS.ratio, v);
+    productSet(v * multiplier);
+  }
+  void productSet(number v) {
+    product = this->showNumber(productBox, Self::IDS.product, v);
+    frequencySet(divisor == 0 ? 0 : product / divisor);
+  }
+  void frequencySet(number v) {
+    this->rampTo(frequencyRamp, this->showNumber(frequencyBox, Self::IDS.frequency, v));
+  }
+  // Window chain: ms -> span in samples (its ramp) and the divisor of the pitch chain.
+  void windowSet(number w) {
+    w = this->showNumber(windowBox, Self::IDS.window, w);
+    spanSet(w * this->sampleRate * 0.001);
+    divisor = w;
+    frequencySet(w == 0 ? 0 : product / w);
+  }
+  void spanSet(number v) {
+    this->rampTo(spanRamp, this->showNumber(spanBox, Self::IDS.span, v));
+  }
+
+  auto sections() {
+    return std::tuple{SectionEntry{shift_1, "Shift~[1]"}, SectionEntry{shift, "Shift~"}};
+  }
+
+  Left shift_1;  // left channel
+  Right shift;   // right channel
+
+ protected:
+  void assignChainDefaults() {
+    semitonesBox = ratioBox = productBox = frequencyBox = windowBox = spanBox = {};
+    multiplier = 1000;
+    product = 0;
+    divisor = 1;
+    for (ops::Line* ramp : {&frequencyRamp, &spanRamp}) {
+      *ramp = {};
+      ramp->default_time_ms = RAMP_MS;
+      ramp->keep_time = true;
+    }
+    phasor = {};
+    this->sampleRate = 44100;
+    this->invSampleRate = 1 / this->sampleRate;
+  }
+
+  void announceChain() {
+    this->announceNumberBoxes({Self::IDS.ratio, Self::IDS.product, Self::IDS.semitones,
+                               Self::IDS.frequency, Self::IDS.window, Self::IDS.span});
+  }
+
+  // Buffers grown and the phasor's rate set; true when the section's own operators must be
+  // prepared again. The shifters prepare themselves.
+  template <class... Buffers>
+  bool prepareChain(number rate, Index maxBlock, bool force, Buffers&... more) {
+    const bool again = this->prepareBlockState(rate, maxBlock, force, frequency, phaseA, phaseB,
+                                               span, shiftedL, shiftedR, this->zeroBuffer,
+                                               this->dummyBuffer, more...);
+    if (again) phasor.prepare(rate);
+    return again;
+  }
+
+  // The phases and span of the block, then the right shifter on input 1 and the left on input 0.
+  void runShifters(ConstSampleArray inputs, Index numInputs, SampleValue* outL, SampleValue* outR,
+                   Index n) {
+    const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+    const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+    this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
+    for (Index i = 0; i < n; ++i) phaseA[i] = phasor.next(-1, frequency[i]);
+    for (Index i = 0; i < n; ++i) phaseB[i] = wrap(phaseA[i] - 0.5);
+    this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
+    const SampleValue* right[4] = {inR, phaseA.data(), phaseB.data(), span.data()};
+    const SampleValue* left[4] = {inL, phaseA.data(), phaseB.data(), span.data()};
+    shift.process(right, 4, &outR, 1, n);
+    shift_1.process(left, 4, &outL, 1, n);
+  }
+
+  ops::NumberBox semitonesBox, ratioBox, productBox, frequencyBox, windowBox, spanBox;
+  number multiplier = 1000;
+  number product = 0;
+  number divisor = 1;
+  ops::Line frequencyRamp, spanRamp;
+  ops::PhaseRamp phasor;
+  SignalBuffer frequency, phaseA, phaseB, span, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
+
+ private:
+  Self& self() { return static_cast<Self&>(*this); }
+
+  // t in [0, 1): t - floor(t), once more minus 1 when that rounds up to 1.
+  static double wrap(double t) {
+    if (t >= 0 && t < 1) return t;
+    double w = t - std::floor(t);
+    if (w >= 1) w -= 1;
+    return w;
+  }
+};
+
+}  // namespace VORN::reverb

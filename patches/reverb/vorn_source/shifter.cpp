@@ -1,0 +1,74 @@
+// The pitch shifter of one channel: windows, swept delays and the two taps.
+#include "shifter.hpp"
+
+#include <cmath>
+
+#include "ring_loops.hpp"
+
+namespace VORN::reverb {
+
+namespace {
+
+// 1 - (2 (p - 0.5))^2 as one fused multiply-add: 0 at the phase ends, 1 in the middle; 0 for a
+// phase outside 0..1.
+double window(double p) {
+  if (p > 1 || p < 0) return 0;
+  const double t = (p - 0.5) * 2;
+  return std::fma(-t, t, 1);
+}
+
+}  // namespace
+
+void Shifter::assignDefaults() {
+  for (int k = 0; k < 2; ++k) {
+    nameRing(refs[k], views[k], names[k], 4 + k);
+    tap[k] = {};
+    setupDone[k] = false;
+  }
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+}
+
+void Shifter::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const bool again =
+      prepareBlockState(rate, maxBlock, force, windowA, windowB, delay, tapOut, zeroBuffer,
+                        dummyBuffer);
+  const int64_t maxDelay = ops::DelayLine::max_delay_for(sampleRate, 1000);
+  for (int k = 0; k < 2; ++k) {
+    if (!again && setupDone[k]) continue;
+    tap[k].current = -1;
+    tap[k].crossfade_length = 0;
+    prepareRing(tap[k], views[k], maxDelay, ops::DelayLine::ring_size_for(maxDelay));
+    setupDone[k] = true;
+  }
+}
+
+void Shifter::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                      Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* x = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* pa = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const SampleValue* pb = inputOrZero(inputs, numInputs, 2, zeroBuffer);
+  const SampleValue* span = inputOrZero(inputs, numInputs, 3, zeroBuffer);
+  SampleValue* y = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  for (Index i = 0; i < n; ++i) windowA[i] = window(pa[i]);
+  for (Index i = 0; i < n; ++i) windowB[i] = window(pb[i]);
+  for (Index i = 0; i < n; ++i) delay[i] = span[i] * pa[i];
+  delayBlock(tap[0], x, delay.data(), tapOut.data(), n);
+  for (Index i = 0; i < n; ++i) windowA[i] = windowA[i] * tapOut[i];
+  for (Index i = 0; i < n; ++i) delay[i] = span[i] * pb[i];
+  delayBlock(tap[1], x, delay.data(), tapOut.data(), n);
+  for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapOut[i] + windowA[i];
+  sampleCount += n;
+}
+
+DataRef* Shifter::getDataRef(DataRefIndex index) {
+  return index == 4 || index == 5 ? &refs[index - 4] : nullptr;
+}
+
+void Shifter::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
+  updateTime(time);
+  if (index == 4 || index == 5) rebindRing(tap[index - 4], views[index - 4]);
+}
+
+}  // namespace VORN::reverb

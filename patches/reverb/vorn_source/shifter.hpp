@@ -1,0 +1,59 @@
+// The two-tap delay-line pitch shifter of one channel ("Shift~", "Shift~[1]"): two taps over the
+// same input, swept by two phases half a cycle apart under parabolic windows.
+#pragma once
+
+#include "section.hpp"
+
+namespace VORN::reverb {
+
+class Shifter : public Section<Shifter> {
+  friend SectionPatcher;
+  friend PatcherCore;
+
+ public:
+  // Inputs: audio, phase A, phase B (both 0..1), span in samples. Output: the shifted audio.
+  static constexpr PatcherShape SHAPE = {.inputChannels = 4, .outputChannels = 1};
+
+  Shifter(const char* lineA, const char* lineB) : names{lineA, lineB} {}
+
+  void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override;
+  Index getNumDataRefs() const override { return 2; }
+  DataRef* getDataRef(DataRefIndex index) override;
+  void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
+
+ private:
+  void assignDefaults();
+
+  const char* names[2];
+  ops::DelayLine tap[2];
+  bool setupDone[2] = {};
+  DataRef refs[2];
+  Float64BufferRef views[2];
+  SignalBuffer windowA, windowB, delay, tapOut, zeroBuffer, dummyBuffer;
+};
+
+}  // namespace VORN::reverb
+
+namespace VORN {
+
+// "Octave~": "Shift~[1]" (left) and "Shift~" (right); "Pitch~": the same.
+class VORNSubpatcher_1109 final : public reverb::Shifter {
+ public:
+  VORNSubpatcher_1109() : Shifter("delaytilde_01_del_bufferobj", "delaytilde_02_del_bufferobj") {}
+};
+class VORNSubpatcher_1110 final : public reverb::Shifter {
+ public:
+  VORNSubpatcher_1110() : Shifter("delaytilde_03_del_bufferobj", "delaytilde_04_del_bufferobj") {}
+};
+class VORNSubpatcher_1120 final : public reverb::Shifter {
+ public:
+  VORNSubpatcher_1120() : Shifter("delaytilde_11_del_bufferobj", "delaytilde_12_del_bufferobj") {}
+};
+class VORNSubpatcher_1121 final : public reverb::Shifter {
+ public:
+  VORNSubpatcher_1121() : Shifter("delaytilde_13_del_bufferobj", "delaytilde_14_del_bufferobj") {}
+};
+
+}  // namespace VORN
