@@ -115,19 +115,8 @@ void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bo
   prepareSections(rate, maxBlock, force);
 }
 
-void vornmatic<EXTERNALENGINE>::process(ConstSampleArray inputs, Index numInputs,
-                                        SampleArray outputs, Index numOutputs, Index n) {
-  if (!splitOversizedBlock<2>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
-                              [this](auto ins, Index ni, auto outs, Index no, Index len) {
-                                processBlock(ins, ni, outs, no, len);
-                              }))
-    processBlock(inputs, numInputs, outputs, numOutputs, n);
-}
-
 void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numInputs,
                                              SampleArray outputs, Index numOutputs, Index n) {
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
   const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
@@ -187,7 +176,6 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     SampleValue* outs[2] = {outL, outR};
     mix.process(ins, 4, outs, 2, n);
   }
-  sampleCount += n;
 }
 
 PatcherInterface* createvornmatic() {

@@ -28,8 +28,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static constexpr bool PARAMETERS_START_AT_ZERO = true;
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  // The signal flow of one block (the base splits long blocks and keeps the time).
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                    Index numOutputs, Index n);
   Index getNumDataRefs() const override { return 4; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
@@ -63,8 +64,6 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void scheduleStartupEvents();
 
   void prepareLimiter(reverb::Limiter& limiter, int firstRef);
-  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n);
   // A section takes a value at the top's current time.
   template <class Section>
   Section& at(Section& section) {
