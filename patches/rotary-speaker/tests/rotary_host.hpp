@@ -83,11 +83,32 @@ class RotaryHost {
     host->send_number(tag(t), tag(object), value, host->now_ms());
     settle();
   }
+  void bang(std::string_view t, std::string_view object = {}, double at_ms = -1) {
+    host->send_bang(tag(t), object.empty() ? 0 : tag(object), at_ms < 0 ? host->now_ms() : at_ms);
+  }
+  void midi(std::initializer_list<std::uint8_t> bytes) {
+    const std::vector<std::uint8_t> b(bytes);
+    host->send_midi(host->now_ms(), b.data(), b.size());
+    settle();
+  }
+  // Silence until the engine's clock reaches ms (events due on the way are delivered).
+  void run_until(double ms) {
+    const auto n = std::size_t(std::llround((ms - host->now_ms()) * RATE / 1000));
+    if (n > 0) run(Signal(n, 0.0), Signal(n, 0.0));
+    settle();
+  }
+  std::vector<VORN::MessageTag> bangouts() const {
+    std::vector<VORN::MessageTag> v;
+    for (const Sent& s : of(Kind::Bang, "bangout")) v.push_back(s.object);
+    return v;
+  }
 
   // left/right (and the external phase) through the patch in calls of `block` frames.
-  std::vector<Signal> run(const Signal& left, const Signal& right, std::size_t block = 128) {
+  std::vector<Signal> run(const Signal& left, const Signal& right, std::size_t block = 128,
+                          const Signal* external_phase = nullptr) {
     std::vector<Signal> out(2, Signal(left.size()));
-    const Signal phase(left.size(), 0.0);
+    const Signal silence(left.size(), 0.0);
+    const Signal& phase = external_phase ? *external_phase : silence;
     for (std::size_t done = 0; done < left.size(); done += block) {
       const std::size_t n = std::min(block, left.size() - done);
       const double* ins[] = {left.data() + done, right.data() + done, phase.data() + done};

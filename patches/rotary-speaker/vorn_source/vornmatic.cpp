@@ -66,9 +66,41 @@ void Top::prepareToProcess(number rate, Index maxBlock, bool force) {
   if (maxBlock > maxBlockSize || !didAllocateSignals) {
     for (SignalBuffer& s : signals) s.resize(maxBlock);
   }
-  prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer);
-  (void)force;
+  const bool changed = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer);
+  globaltransport.reserve(int64_t(maxBlockSize));
+  globaltransport.set_block(int64_t(vectorSize), sampleRate);
+  if (changed || force || !transportSetUp) {
+    globaltransport.fill();
+    transportSetUp = true;
+  }
   prepareSections(rate, maxBlock, force);
+}
+
+void Top::processTempoEvent(MillisecondTime time, number tempo) {
+  updateTime(time);
+  if (std::isfinite(tempo))
+    globaltransport.tempo_event(currentTime, getEngine()->getCurrentTime(), tempo);
+}
+void Top::processTransportEvent(MillisecondTime time, TransportState state) {
+  updateTime(time);
+  globaltransport.state_event(currentTime, getEngine()->getCurrentTime(), double(state));
+}
+void Top::processBeatTimeEvent(MillisecondTime time, number beatTime) {
+  updateTime(time);
+  if (!std::isfinite(beatTime)) return;
+  const double before = globaltransport.beat_time(currentTime, getEngine()->getCurrentTime());
+  globaltransport.beat_time_event(currentTime, beatTime);
+  if (std::fabs(beatTime - before) > 0.001) lfo.processBeatTimeEvent(time, beatTime);
+}
+void Top::processTimeSignatureEvent(MillisecondTime time, Int numerator, Int denominator) {
+  updateTime(time);
+  globaltransport.time_signature_event(currentTime, getEngine()->getCurrentTime(),
+                                       double(numerator), double(denominator));
+}
+void Top::processBBUEvent(MillisecondTime time, number bars, number beats, number units) {
+  updateTime(time);
+  if (std::isfinite(bars) && std::isfinite(beats) && std::isfinite(units))
+    globaltransport.bbu_event(currentTime, getEngine()->getCurrentTime(), bars, beats, units);
 }
 
 void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -80,6 +112,7 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
     return;
   vectorSize = n;
   updateTime(getEngine()->getCurrentTime());
+  globaltransport.set_block(int64_t(n), sampleRate);
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   const SampleValue* in3 = inputOrZero(inputs, numInputs, 2, zeroBuffer);
@@ -134,6 +167,7 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
     SampleValue* outs[] = {out1, out2};
     mix.process(ins, 4, outs, 2, n);
   }
+  globaltransport.advance();
   sampleCount += n;
 }
 

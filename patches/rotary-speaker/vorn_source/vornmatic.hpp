@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "color_section.hpp"
+#include "operators/global_transport.hpp"
 #include "crossfade_sections.hpp"
 #include "drive_section.hpp"
 #include "flanging_section.hpp"
@@ -31,7 +32,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   using VORNSubpatcher_1067 = rotary::VORNSubpatcher_1067;
   using VORNSubpatcher_1068 = rotary::VORNSubpatcher_1068;
   using VORNSubpatcher_1069 = rotary::VORNSubpatcher_1069;
-  using VORNSubpatcher_1070 = rotary::VORNSubpatcher_1070;
+  using VORNSubpatcher_1070 = rotary::VORNSubpatcher_1070<vornmatic<EXTERNALENGINE>>;
   using VORNSubpatcher_1071 = rotary::VORNSubpatcher_1071;
   using VORNSubpatcher_1072 = rotary::VORNSubpatcher_1072;
   using VORNSubpatcher_1073 = rotary::VORNSubpatcher_1073;
@@ -87,6 +88,26 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
 
+  // Transport: tempo, state, beat-time anchors and signatures; a beat-time jump of more than a
+  // thousandth of a beat is LFO~'s time too. Nothing of it is audible.
+  void processTempoEvent(MillisecondTime time, number tempo) override;
+  void processTransportEvent(MillisecondTime time, TransportState state) override;
+  void processBeatTimeEvent(MillisecondTime time, number beatTime) override;
+  void processTimeSignatureEvent(MillisecondTime time, Int numerator, Int denominator) override;
+  void processBBUEvent(MillisecondTime time, number bars, number beats, number units) override;
+  const ops::GlobalTransport& transport() const { return globaltransport; }
+
+  // TapTempo's results at its time: the tapped rate sets "rate"; the phase restarts LFO~.
+  void tapRate(MillisecondTime time, number rate) {
+    updateTime(time);
+    setParameter(0, rate);
+  }
+  void tapPhase(MillisecondTime time, number phase) {
+    updateTime(time);
+    lfo.updateTime(time);
+    lfo.resetPhase(phase);
+  }
+
   Index getNumDataRefs() const override { return 1; }
   DataRef* getDataRef(DataRefIndex index) override {
     return index == 0 ? &VORNDefaultSinus : nullptr;
@@ -123,6 +144,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   }
   void fillCosineTable();
 
+  ops::GlobalTransport globaltransport;
+  bool transportSetUp = false;
   SignalBuffer zeroBuffer, dummyBuffer;
   SignalBuffer signals[8];  // S0..S7: the band signals between the sections
   DataRef VORNDefaultSinus;

@@ -96,6 +96,8 @@ void Top::assignDefaults() {
   numberobj_51 = ops::NumberBox::with_range(-100, 100);
   numberobj_52 = ops::NumberBox::with_range(-100, 100);
   VORNDefaultSinus.setup("VORNDefaultSinus", 0);
+  globaltransport.reset();
+  transportSetUp = false;
 }
 
 void Top::numberobj_40_value_set(number v) {

@@ -1,0 +1,67 @@
+// Tap tempo through the whole patch: taps set "rate", the multiplier scales the period, long
+// gaps start over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "rotary_host.hpp"
+
+namespace rotary_test {
+namespace {
+
+// The rate after taps at the given times (ms).
+double tapped_rate(RotaryHost& r, std::initializer_list<double> taps) {
+  for (double t : taps) r.bang("tap-tempo", {}, t);
+  r.run_until(*std::max(taps.begin(), taps.end() - 1) + 10);
+  return r.patcher().getParameterValue(RATE_PCT);
+}
+
+TEST(RotaryTapTempo, ThreeTapsHalfASecondApartGiveTwoHertz) {
+  RotaryHost r;
+  r.settle();
+  r.bang("tap-tempo", {}, 3000);
+  r.run_until(3010);
+  EXPECT_EQ(r.bangouts(), (std::vector<VORN::MessageTag>{tag("TapTempo/button_obj-3"),
+                                                          tag("TapTempo/button_obj-52")}));
+  EXPECT_NEAR(tapped_rate(r, {3500, 4000}), 34.3672, 1e-4);
+  EXPECT_EQ(r.bangouts().back(), tag("TapTempo/button_obj-35"));
+  EXPECT_NEAR(r.valouts("LFO~/number_obj-47").back(), 2, 1e-12);  // Hz
+}
+
+TEST(RotaryTapTempo, TheMultiplierScalesThePeriod) {
+  RotaryHost r;
+  r.settle();
+  r.number("tap-mult", "", 2);
+  EXPECT_NEAR(tapped_rate(r, {3000, 3500, 4000}), 23.4772, 1e-4);
+}
+
+TEST(RotaryTapTempo, ARateComesFromTheMeanOfTwoIntervals) {
+  RotaryHost r;
+  r.settle();
+  EXPECT_NEAR(tapped_rate(r, {3000, 3100, 3400}), 55.4154, 1e-4);
+}
+
+TEST(RotaryTapTempo, AGapOfTwoSecondsCountsAndALongerOneStartsOver) {
+  RotaryHost r;
+  r.settle();
+  tapped_rate(r, {3000, 5000, 7000});  // two gaps of 2000 ms: 0.5 Hz
+  EXPECT_NEAR(r.valouts("TapTempo/number_obj-19").back(), 0.5, 1e-12);
+  const auto before = r.bangouts();
+  const auto resets_before = std::count(before.begin(), before.end(), tag("TapTempo/button_obj-52"));
+  tapped_rate(r, {9000.5});
+  const auto outs = r.bangouts();
+  EXPECT_EQ(std::count(outs.begin(), outs.end(), tag("TapTempo/button_obj-52")),
+            resets_before + 1);
+}
+
+TEST(RotaryTapTempo, ATapMultListAtIntegerFormatIsTruncated) {
+  RotaryHost r;
+  r.settle();
+  r.number("format", "TapTempo/number_obj-70", 0);
+  r.host->send_list(tag("tap-mult"), 0, {2.7}, r.host->now_ms());
+  r.settle();
+  EXPECT_EQ(r.valouts("TapTempo/number_obj-70").back(), 2);
+}
+
+}  // namespace
+}  // namespace rotary_test
