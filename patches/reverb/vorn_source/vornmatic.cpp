@@ -33,6 +33,7 @@ void vornmatic<EXTERNALENGINE>::assignDefaults() {
   for (int k = 0; k < 15; ++k) *boxes[k] = ops::NumberBox::with_range(ranges[k][0], ranges[k][1]);
   gen_01 = {};
   gen_02 = {};
+  globaltransport.reset();
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
 }
@@ -53,12 +54,16 @@ void vornmatic<EXTERNALENGINE>::initializeObjects() {
   volumes.initializeObjects();
   plate.initializeObjects(noiseSeed(1), noiseSeed(9));
   chorus.initializeObjects();
+  feedback.initializeObjects(noiseSeed(1), noiseSeed(2));
   delay.initializeObjects();
   pitch.initializeObjects();
 }
 
 void vornmatic<EXTERNALENGINE>::scheduleStartupEvents() {
   octave.scheduleStartupEvents();
+  feedback.updateTime(getEngine()->getCurrentTime());
+  feedback.gate.scheduleStartupEvents();
+  pitch.updateTime(getEngine()->getCurrentTime());
 }
 
 void vornmatic<EXTERNALENGINE>::allocateDataRefs() {
@@ -110,13 +115,18 @@ void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bo
       prepareBlockState(rate, maxBlock, signals[0], signals[1], signals[2], signals[3], signals[4],
                         signals[5], signals[6], signals[7], signals[8], signals[9], feedbackLeft,
                         feedbackRight, zeroBuffer, dummyBuffer);
-  if (changed || force || !gen_02.set_up) prepareLimiter(gen_02, 2);
+  const bool again = changed || force || !gen_02.set_up;
+  if (again) prepareLimiter(gen_02, 2);
   if (changed || force || !gen_01.set_up) prepareLimiter(gen_01, 0);
+  globaltransport.reserve(int64_t(maxBlockSize));
+  globaltransport.set_block(int64_t(vectorSize), sampleRate);
+  if (again) globaltransport.fill();
   prepareSections(rate, maxBlock, force);
 }
 
 void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numInputs,
                                              SampleArray outputs, Index numOutputs, Index n) {
+  globaltransport.set_block(int64_t(n), sampleRate);
   const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
@@ -176,6 +186,35 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     SampleValue* outs[2] = {outL, outR};
     mix.process(ins, 4, outs, 2, n);
   }
+  globaltransport.advance();
+}
+
+void vornmatic<EXTERNALENGINE>::processTempoEvent(MillisecondTime time, number tempo) {
+  updateTime(time);
+  globaltransport.tempo_event(time, getEngine()->getCurrentTime(), tempo);
+}
+
+void vornmatic<EXTERNALENGINE>::processTransportEvent(MillisecondTime time, TransportState state) {
+  updateTime(time);
+  globaltransport.state_event(time, getEngine()->getCurrentTime(), double(state));
+}
+
+void vornmatic<EXTERNALENGINE>::processBeatTimeEvent(MillisecondTime time, number beats) {
+  updateTime(time);
+  globaltransport.beat_time_event(time, beats);
+}
+
+void vornmatic<EXTERNALENGINE>::processTimeSignatureEvent(MillisecondTime time, Int numerator,
+                                                          Int denominator) {
+  updateTime(time);
+  globaltransport.time_signature_event(time, getEngine()->getCurrentTime(), double(numerator),
+                                       double(denominator));
+}
+
+void vornmatic<EXTERNALENGINE>::processBBUEvent(MillisecondTime time, number bars, number beats,
+                                                number units) {
+  updateTime(time);
+  globaltransport.bbu_event(time, getEngine()->getCurrentTime(), bars, beats, units);
 }
 
 PatcherInterface* createvornmatic() {

@@ -4,11 +4,12 @@
 
 #include "chorus.hpp"
 #include "delay.hpp"
+#include "feedback.hpp"
 #include "limiter.hpp"
+#include "operators/global_transport.hpp"
 #include "mix.hpp"
 #include "plate.hpp"
 #include "pitch_octave.hpp"
-#include "stand_ins.hpp"
 #include "top_tags.hpp"
 #include "volumes.hpp"
 
@@ -52,6 +53,13 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void numberobj_64_value_set(number v);  // window
   void numberobj_65_value_set(number v);  // delay
 
+  // The patch's transport: kept at each event's time, heard by nothing, reported to no one.
+  void processTempoEvent(MillisecondTime time, number tempo) override;
+  void processTransportEvent(MillisecondTime time, TransportState state) override;
+  void processBeatTimeEvent(MillisecondTime time, number beats) override;
+  void processTimeSignatureEvent(MillisecondTime time, Int numerator, Int denominator) override;
+  void processBBUEvent(MillisecondTime time, number bars, number beats, number units) override;
+
   // "Pitch~" hands its semitones to "Feedback~" at its time.
   void feedbackPitch(MillisecondTime time, number st);
 
@@ -91,6 +99,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   DataRef dataRefs[4];
   Float64BufferRef views[4];
 
+  ops::GlobalTransport globaltransport;
   SignalBuffer signals[10];  // S0..S9 of the block flow
   SignalBuffer feedbackLeft, feedbackRight;
   SignalBuffer zeroBuffer, dummyBuffer;

@@ -56,7 +56,7 @@ void Top::numberobj_62_value_set(number v) {
   at(chorus).numberobj_28_value_set(showNumber(numberobj_62, OBJ_CHORUS, v));
 }
 void Top::numberobj_63_value_set(number v) {
-  at(feedback).numberobj_37_value_set(showNumber(numberobj_63, OBJ_FEEDBACK, v));
+  at(feedback).numberobj_39_value_set(showNumber(numberobj_63, OBJ_FEEDBACK, v));
 }
 void Top::numberobj_64_value_set(number v) {
   at(pitch).numberobj_49_value_set(showNumber(numberobj_64, OBJ_WINDOW, v));
@@ -71,7 +71,7 @@ namespace VORN {
 
 void vornmatic<EXTERNALENGINE>::feedbackPitch(MillisecondTime time, number st) {
   feedback.updateTime(time);
-  feedback.numberobj_38_value_set(st);
+  feedback.numberobj_42_value_set(st);
 }
 
 void VORNSubpatcher_1129::afterSemitones(number st) {

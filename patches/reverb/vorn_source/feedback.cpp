@@ -1,0 +1,286 @@
+// "Feedback~" and "Gate~": loop gain, band limit, frequency shift, and the level gate.
+#include "feedback.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VORN {
+
+namespace {
+
+constexpr MessageTag TAG_MODE = sdbm("mode");
+constexpr MessageTag TAG_SIG = sdbm("sig");
+constexpr MessageTag TAG_MONITOR = sdbm("monitor");
+constexpr double TWO_PI = 6.283185307179586;
+
+}  // namespace
+
+// --- Gate~ ---
+
+void VORNSubpatcher_1119::assignDefaults() {
+  loadmess_03 = ops::StartupMessage::of(-24);
+  loadmess_04 = ops::StartupMessage::of(250);
+  loadmess_05 = ops::StartupMessage::of(-12);
+  loadmess_06 = ops::StartupMessage::of(5000);
+  numberobj_30 = numberobj_31 = numberobj_32 = numberobj_33 = {};
+  numberobj_34 = numberobj_35 = numberobj_36 = numberobj_37 = {};
+  threshold = 0;
+  filled = 0;
+  ratio = 0.25;
+  rise = fall = 0;
+  envelope = stepsLeft = step = lastInput = 0;
+  monitor = {};
+  report.length = 8;  // room for the one-value reports, so that sending never allocates
+  report.length = 0;
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+}
+
+void VORNSubpatcher_1119::initializeObjects() {
+  announceNumberBoxes({OBJ_THRESHOLD, OBJ_THRESHOLD_DB});
+  monitor.mode = 1;
+  announceNumberBoxes({OBJ_MONITOR});
+  threshold = numberobj_30.value;
+  announceNumberBoxes(
+      {OBJ_ATTACK_MS, OBJ_RISE, OBJ_RATIO, OBJ_RANGE_DB, OBJ_RELEASE_MS, OBJ_FALL});
+}
+
+void VORNSubpatcher_1119::scheduleStartupEvents() {
+  updateTime(getEngine()->getCurrentTime());
+  for (ClockId clock : CLOCK_LOADMESS)
+    getEngine()->scheduleClockEvent(static_cast<PatcherEventTarget*>(this), clock, currentTime);
+}
+
+void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (!prepareBlockState(rate, maxBlock, force, thresholds, gain, zeroBuffer, dummyBuffer)) return;
+  lastInput = 0;
+  filled = 0;
+  monitor.prepare(rate);
+}
+
+void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const double riseSamples = std::max(rise, 1.0);
+  const double fallSamples = std::max(fall, 1.0);
+  for (Index i = 0; i < n; ++i) {
+    double m = std::max(std::fabs(inL[i]), std::fabs(inR[i]));
+    if (!std::isfinite(m)) m = 0;  // a non-finite level must not stay in the envelope
+    if (m != lastInput) {
+      if (m > envelope) {
+        stepsLeft = riseSamples;
+        step = (m - envelope) / riseSamples;
+      } else if (m < envelope) {
+        stepsLeft = fallSamples;
+        step = (m - envelope) / fallSamples;
+      }
+    }
+    lastInput = m;
+    double e;
+    if (stepsLeft > 0) {
+      envelope = envelope + step;
+      stepsLeft = stepsLeft - 1;
+      e = envelope;
+    } else {
+      envelope = m;
+      e = m;
+    }
+    const double t = i < filled ? thresholds[i] : threshold;
+    const double lo = t * ratio;
+    const double width = t - lo;
+    double x = width == 0 ? 0 : (e - lo) / width;
+    x = x < 0 ? 0 : (x > 1 ? 1 : x);
+    gain[i] = (1 - std::cos(TWO_PI * x / 2)) / 2;
+    outR[i] = inR[i] * gain[i];
+    outL[i] = gain[i] * inL[i];
+  }
+  filled = 0;
+  if (n > 0 && monitor.watch(gain[0], int64_t(n))) {
+    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this),
+                                             CLOCK_MONITOR,
+                                             currentTime + double(n) * 1000 / sampleRate, gain[0]);
+    report.length = 0;
+    report.push(gain[0]);
+    getEngine()->sendListMessage(TAG_MONITOR, OBJ_MONITOR, report, currentTime);
+  }
+  sampleCount += n;
+}
+
+void VORNSubpatcher_1119::processNumMessage(MessageTag tag, MessageTag objectId,
+                                            MillisecondTime time, number payload) {
+  if (objectId == OBJ_MONITOR && (tag == TAG_MODE || tag == TAG_SIG)) {
+    updateTime(time);
+    if (tag == TAG_MODE) {
+      if (payload == 1) monitor.mode = 0;
+      if (payload == 2) monitor.mode = 1;
+    } else if (std::isfinite(payload)) {
+      monitor.generator = payload;
+    }
+    return;
+  }
+  Section::processNumMessage(tag, objectId, time, payload);
+}
+
+void VORNSubpatcher_1119::processListMessage(MessageTag tag, MessageTag objectId,
+                                             MillisecondTime time, const list& payload) {
+  updateTime(time);
+  if (tag == TAG_SIG && objectId == OBJ_MONITOR) monitor.generator = payload[0];
+}
+
+void VORNSubpatcher_1119::processClockEvent(MillisecondTime time, ClockId index, bool,
+                                            ParameterValue) {
+  updateTime(time);
+  if (index == CLOCK_LOADMESS[0]) loadmess_03_message_bang();
+  if (index == CLOCK_LOADMESS[1]) loadmess_04_message_bang();
+  if (index == CLOCK_LOADMESS[2]) loadmess_05_message_bang();
+  if (index == CLOCK_LOADMESS[3]) loadmess_06_message_bang();
+}
+
+void VORNSubpatcher_1119::processBangMessage(MessageTag tag, MessageTag objectId,
+                                             MillisecondTime time) {
+  updateTime(time);
+  if (tag != reverb::STARTUPBANG) return;
+  if (objectId == OBJ_LOADMESS[0]) loadmess_03_message_bang();
+  if (objectId == OBJ_LOADMESS[1]) loadmess_04_message_bang();
+  if (objectId == OBJ_LOADMESS[2]) loadmess_05_message_bang();
+  if (objectId == OBJ_LOADMESS[3]) loadmess_06_message_bang();
+}
+
+void VORNSubpatcher_1119::numberobj_31_value_set(number db) {
+  numberobj_30_value_set(std::pow(10.0, showNumber(numberobj_31, OBJ_THRESHOLD_DB, db) * 0.05));
+}
+
+void VORNSubpatcher_1119::numberobj_30_value_set(number v) {
+  v = showNumber(numberobj_30, OBJ_THRESHOLD, v);
+  if (thresholds.size() > 0) {
+    const Index limit = std::min(sampleOffset, vectorSize > 0 ? vectorSize - 1 : 0);
+    for (; filled < limit; ++filled) thresholds[filled] = threshold;
+  }
+  threshold = v;
+}
+
+void VORNSubpatcher_1119::range_value_set(number db) {
+  ratio_value_set(std::pow(10.0, showNumber(numberobj_33, OBJ_RANGE_DB, db) * 0.05));
+}
+
+void VORNSubpatcher_1119::ratio_value_set(number v) { ratio = showNumber(numberobj_34, OBJ_RATIO, v); }
+
+void VORNSubpatcher_1119::numberobj_32_value_set(number ms) {
+  rise_value_set(showNumber(numberobj_32, OBJ_ATTACK_MS, ms) * sampleRate * 0.001);
+}
+
+void VORNSubpatcher_1119::rise_value_set(number samples) {
+  rise = showNumber(numberobj_35, OBJ_RISE, samples);
+}
+
+void VORNSubpatcher_1119::numberobj_36_value_set(number ms) {
+  fall_value_set(showNumber(numberobj_36, OBJ_RELEASE_MS, ms) * sampleRate * 0.001);
+}
+
+void VORNSubpatcher_1119::fall_value_set(number samples) {
+  fall = showNumber(numberobj_37, OBJ_FALL, samples);
+}
+
+// --- Feedback~ ---
+
+void VORNSubpatcher_1127::assignDefaults() {
+  left = 0;
+  right = 1;
+  numberobj_38 = numberobj_39 = numberobj_40 = numberobj_41 = numberobj_42 = {};
+  gainRamp = {};
+  gainRamp.default_time_ms = 10;
+  gainRamp.keep_time = true;
+  for (int k = 0; k < 2; ++k) {
+    random[k] = {};
+    lowpass5000[k] = lowpass100[k] = {};
+    network[k].clear();
+    oscillator[k] = {};
+  }
+  sampleRate = 44100;
+  invSampleRate = 1 / sampleRate;
+}
+
+void VORNSubpatcher_1127::initializeObjects(double seedL, double seedR) {
+  random[0].seed(seedL);
+  random[1].seed(seedR);
+  announceNumberBoxes({OBJ_GAIN, OBJ_FEEDBACK, OBJ_MAGNITUDE, OBJ_FACTOR, OBJ_SEMITONES});
+  gate.initializeObjects();
+}
+
+void VORNSubpatcher_1127::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (prepareBlockState(rate, maxBlock, force, shiftL, shiftR, gainBuffer, shiftedL, shiftedR,
+                        zeroBuffer, dummyBuffer)) {
+    for (int k = 0; k < 2; ++k) {
+      random[k].prepare(rate);
+      oscillator[k].prepare(rate);
+      network[k].clear();
+      lowpass5000[k].reset();
+      lowpass100[k].reset();
+    }
+  }
+  gate.prepareToProcess(rate, maxBlock, force);
+}
+
+// One channel: gain, the 5000 Hz low-pass minus its own 100 Hz low-pass, then the single-
+// sideband shift by `shift` Hz.
+void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
+                                  const SampleValue* shift, int k, Index n) {
+  for (Index i = 0; i < n; ++i) {
+    const double x = gainBuffer[i] * in[i];
+    const double a = lowpass5000[k].process(x, 5000, sampleRate);
+    const double b = lowpass100[k].process(a, 100, sampleRate);
+    double h, q;
+    network[k].process(a - b, h, q);
+    const double p = oscillator[k].next(-1, shift[i]);
+    out[i] = h * std::cos(TWO_PI * (p + 0.25)) + q * std::cos(TWO_PI * p);
+  }
+}
+
+void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                  Index numOutputs, Index n) {
+  beginBlock(n);
+  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
+  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  SampleValue* outs[2] = {outputOrDummy(outputs, numOutputs, 0, dummyBuffer),
+                          outputOrDummy(outputs, numOutputs, 1, dummyBuffer)};
+  for (Index i = 0; i < n; ++i) shiftL[i] = 2 * random[0].next();
+  for (Index i = 0; i < n; ++i) shiftR[i] = 2 * random[1].next();
+  performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
+  channel(inR, shiftedR.data(), shiftR.data(), 1, n);
+  channel(inL, shiftedL.data(), shiftL.data(), 0, n);
+  const SampleValue* shifted[2] = {shiftedL.data(), shiftedR.data()};
+  gate.process(shifted, 2, outs, 2, n);
+  sampleCount += n;
+}
+
+void VORNSubpatcher_1127::numberobj_39_value_set(number percent) {
+  left = scale_01.map(showNumber(numberobj_39, OBJ_FEEDBACK, percent));
+  numberobj_38_value_set(left * right);
+}
+
+void VORNSubpatcher_1127::numberobj_42_value_set(number st) {
+  const double magnitude = std::fabs(showNumber(numberobj_42, OBJ_SEMITONES, st));
+  if (magnitude >= 0 && magnitude <= 1)
+    numberobj_40_value_set(magnitude);
+  else
+    factor_value_set(1);
+}
+
+void VORNSubpatcher_1127::numberobj_40_value_set(number magnitude) {
+  factor_value_set(scale_02.map(showNumber(numberobj_40, OBJ_MAGNITUDE, magnitude)));
+}
+
+void VORNSubpatcher_1127::factor_value_set(number factor) {
+  right = showNumber(numberobj_41, OBJ_FACTOR, factor);
+  numberobj_38_value_set(left * right);
+}
+
+void VORNSubpatcher_1127::numberobj_38_value_set(number gain) {
+  rampTo(gainRamp, showNumber(numberobj_38, OBJ_GAIN, gain));
+}
+
+}  // namespace VORN
