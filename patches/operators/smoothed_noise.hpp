@@ -28,10 +28,8 @@ struct SmoothedNoise {
     cached_cutoff = cached_resonance = 0;
   }
 
-  // One uniform value in [-1, 1): (s0 + s3) >> 11 scaled by 2^-52, minus 1.
-  double white() {
-    return static_cast<double>(VORN::xoshiro_next(state) >> 11) * 2.220446049250313e-16 - 1;
-  }
+  // One uniform value in [-1, 1).
+  double white() { return VORN::xoshiro_uniform(state); }
 
   // y = B*x - C*y1 - E*y2 for sample rate `sample_rate`.
   double lowpass(double x, double sample_rate) {

@@ -19,10 +19,6 @@ std::uint64_t mix(std::uint64_t z) {
   return z;
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) {
-  return (x << k) | (x >> (64 - k));
-}
-
 // Runs when the library is loaded, before any export is used.
 struct GlobalRandomSeeder {
   GlobalRandomSeeder() {
@@ -36,21 +32,8 @@ struct GlobalRandomSeeder {
 std::uint64_t s_globalRandom[4];
 static GlobalRandomSeeder seeder;
 
-std::uint64_t xoshiro_next(std::uint64_t s[4]) {
-  const std::uint64_t result = s[0] + s[3];
-  const std::uint64_t t = s[1] << 17;
-  s[2] ^= s[0];
-  s[3] ^= s[1];
-  s[1] ^= s[2];
-  s[0] ^= s[3];
-  s[2] ^= t;
-  s[3] = rotl(s[3], 45);
-  return result;
-}
-
 double globalrandom() {
-  const std::uint64_t r = xoshiro_next(s_globalRandom);
-  return std::fabs(double(r >> 11) * 0x1.0p-52 - 1.0);
+  return std::fabs(xoshiro_uniform(s_globalRandom));
 }
 
 void xoshiro_reset_from(std::uint64_t x, std::uint64_t state[4]) {

@@ -92,7 +92,7 @@ void VORNSubpatcher_318::process(ConstSampleArray inputs, Index numInputs, Sampl
     // Sample and hold: a new value at each fall of the phase; the generator always runs.
     const double wrapped = p - previousPhase < 0 ? 1 : 0;
     previousPhase = p;
-    const double fresh = double(xoshiro_next(noise) >> 11) * 0x1.0p-52 - 1;  // [-1, 1)
+    const double fresh = xoshiro_uniform(noise);
     if (!(holdTrigger > 0) && wrapped > 0) heldValue = fresh;
     holdTrigger = wrapped;
     double y = 0;

@@ -65,8 +65,7 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   run(resetTrig, nullptr, nullptr, sawReset.data());
   run(slew1, nullptr, nullptr, noiseLevel.data());
   for (Index i = 0; i < n; ++i) {
-    const double white = double(xoshiro_next(noise_01) >> 11) * 0x1.0p-52 - 1;  // [-1, 1)
-    noiseLevel[i] = white * noiseLevel[i];                                      // the noise part
+    noiseLevel[i] = xoshiro_uniform(noise_01) * noiseLevel[i];  // the noise part
   }
 
   // The envelopes read the gate signal sample by sample; it ends its block after both.
@@ -107,15 +106,16 @@ void Voice::oscillators(Index n) {
   for (Index i = 0; i < n; ++i) {
     const double f = frequency[i];
     const double x = phasor_02.next(sawReset[i], f);
-    mix[i] = ops::bandlimited_saw(x, sampleRate == 0 ? 0 : f / sampleRate) * sawLevel[i];
+    sawStep.update(f, sampleRate);
+    mix[i] = ops::bandlimited_saw(x, sawStep) * sawLevel[i];
   }
   for (Index i = 0; i < n; ++i) frequency[i] = mtof_tilde_01.convert(pitch[i]);
   run(nyquistClamp, frequency.data(), frequency.data());
   for (Index i = 0; i < n; ++i) {
     const double f = frequency[i];
     const double x = phasor_01.next(pulseReset[i], f);
-    const double pulse =
-        ops::bandlimited_pulse(x, pulseWidth[i], sampleRate == 0 ? 0 : f / sampleRate);
+    pulseStep.update(f, sampleRate);
+    const double pulse = ops::bandlimited_pulse(x, pulseWidth[i], pulseStep);
     mix[i] = (mix[i] + pulse * pulseLevel[i]) + noiseLevel[i];  // saw + pulse + noise parts
   }
 }
