@@ -3,11 +3,39 @@
 // rate, 0 when the sample rate is 0.
 #pragma once
 
+#include <cmath>
+
 namespace ops {
 
+// What the oscillators derive from one frequency: dt and the cubic's factors 1 / dt,
+// 0.5 / dt^2 and 0.166666666 / dt^3 (all 0 when dt is 0). update() computes them again only
+// when the frequency or the sample rate changes: a steady note costs no division.
+struct StepShape {
+  double frequency = NAN;
+  double rate = NAN;
+  double dt = 0, c1 = 0, c2 = 0, c3 = 0;
+
+  StepShape() = default;
+  explicit StepShape(double step) { set(step); }
+
+  void update(double frequency_hz, double sample_rate) {
+    if (frequency_hz == frequency && sample_rate == rate) return;
+    frequency = frequency_hz;
+    rate = sample_rate;
+    set(sample_rate == 0 ? 0 : frequency_hz / sample_rate);
+  }
+  void set(double step) {
+    dt = step;
+    c1 = dt == 0 ? 0 : 1 / dt;
+    c2 = dt == 0 ? 0 : 0.5 / (dt * dt);
+    c3 = dt == 0 ? 0 : 0.166666666 / (dt * dt * dt);
+  }
+};
+
 // Falling to 3 dt - 1 after each wrap; 2 x - 1 lowered by 3 dt elsewhere.
-inline double bandlimited_saw(double x, double dt) {
-  const double u = x * (dt == 0 ? 0 : 1 / dt);
+inline double bandlimited_saw(double x, const StepShape& s) {
+  const double dt = s.dt;
+  const double u = x * s.c1;
   if (x >= 3 * dt) return 2 * x - (3 * dt + 1);
   if (x >= 2 * dt) return (8 - 3 * dt) + u * ((2 * dt - 9) + u * (3 - 0.333333 * u));
   if (x >= dt) return -3 * dt + u * ((2 * dt + 3) + u * (0.666666 * u - 3));
@@ -15,10 +43,8 @@ inline double bandlimited_saw(double x, double dt) {
 }
 
 // Between 2w - 2 (from the wrap to w) and 2w (from w on): mean 0 for any width w.
-inline double bandlimited_pulse(double x, double w, double dt) {
-  const double c1 = dt == 0 ? 0 : 1 / dt;
-  const double c2 = dt == 0 ? 0 : 0.5 / (dt * dt);
-  const double c3 = dt == 0 ? 0 : 0.166666666 / (dt * dt * dt);
+inline double bandlimited_pulse(double x, double w, const StepShape& s) {
+  const double dt = s.dt, c1 = s.c1, c2 = s.c2, c3 = s.c3;
   double y;
   if (x < w) {
     const double x2 = x * x;
@@ -45,6 +71,14 @@ inline double bandlimited_pulse(double x, double w, double dt) {
       y = w;
   }
   return 2 * y;
+}
+
+// The same for one step dt, the factors computed on the spot.
+inline double bandlimited_saw(double x, double dt) {
+  return bandlimited_saw(x, StepShape(dt));
+}
+inline double bandlimited_pulse(double x, double w, double dt) {
+  return bandlimited_pulse(x, w, StepShape(dt));
 }
 
 }  // namespace ops

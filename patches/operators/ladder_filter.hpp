@@ -22,6 +22,27 @@ struct LadderFilter {
   }
   static double inv(double z) { return z == 0 ? 0 : 1 / z; }
 
+  // The loop solved with the saturation factors t0 (input) and t1..t4 (stages): the stages'
+  // factors c = 1 / (1 + g t) and the output y.
+  struct Solution {
+    double c1, c2, c3, y;
+  };
+  Solution solve(double x, double g, double k, double t0, double t1, double t2, double t3,
+                 double t4) const {
+    const double c1 = inv(1 + g * t1);
+    const double c2 = inv(1 + g * t2);
+    const double c3 = inv(1 + g * t3);
+    const double c4 = inv(1 + g * t4);
+    const double B4 = g * t3 * c4;
+    const double B3 = g * t2 * c3 * B4;
+    const double B2 = g * t1 * c2 * B3;
+    const double B1 = g * t0 * c1 * B2;
+    const double d = 1 + k * B1;
+    const double y =
+        d == 0 ? 0 : (c3 * B4 * s3 + c4 * s4 + c2 * B3 * s2 + c1 * B2 * s1 + B1 * x) / d;
+    return {c1, c2, c3, y};
+  }
+
   // Prewarped integrator gain g for cutoff f (Hz) and r = 1 / sample rate, about
   // tan(pi f / sample rate); kept for the next samples of the same cutoff.
   void prewarp(double f, double r) {
@@ -51,40 +72,21 @@ struct LadderFilter {
       const double T1 = sat(s1);
       const double T2 = sat(s2);
       const double T3 = sat(s3);
-      const double T4 = sat(s4);
-      const double c1 = inv(1 + g * T1);
-      const double c2 = inv(1 + g * T2);
-      const double c3 = inv(1 + g * T3);
-      const double c4 = inv(1 + g * T4);
-      const double B4 = g * T3 * c4;
-      const double B3 = g * T2 * c3 * B4;
-      const double B2 = g * T1 * c2 * B3;
-      const double B1 = g * T0 * c1 * B2;
-      const double d = 1 + k * B1;
-      const double y1 =
-          d == 0 ? 0 : (c3 * B4 * s3 + c4 * s4 + c2 * B3 * s2 + c1 * B2 * s1 + B1 * x) / d;
+      const Solution first = solve(x, g, k, T0, T1, T2, T3, sat(s4));
+      const double y1 = first.y;
 
       // Refinement, saturation factors at the stage outputs y1 implies.
       const double T0r = sat(m - k * y1 + 0.5);
-      const double u1 = T1 * c1 * (s1 + g * T0 * (x - k * y1));
-      const double u2 = T2 * c2 * (s2 + g * u1);
-      const double u3 = T3 * c3 * (s3 + g * u2);
+      const double u1 = T1 * first.c1 * (s1 + g * T0 * (x - k * y1));
+      const double u2 = T2 * first.c2 * (s2 + g * u1);
+      const double u3 = T3 * first.c3 * (s3 + g * u2);
       const double T1r = sat(u1);
       const double T2r = sat(u2);
       const double T3r = sat(u3);
       const double T4r = sat(y1);
-      const double c1r = inv(1 + g * T1r);
-      const double c2r = inv(1 + g * T2r);
-      const double c3r = inv(1 + g * T3r);
-      const double c4r = inv(1 + g * T4r);
-      const double B4r = g * T3r * c4r;
-      const double B3r = g * T2r * c3r * B4r;
-      const double B2r = g * T1r * c2r * B3r;
-      const double B1r = g * T0r * c1r * B2r;
-      const double dr = 1 + k * B1r;
-      const double y =
-          dr == 0 ? 0
-                  : (c3r * B4r * s3 + c4r * s4 + c2r * B3r * s2 + c1r * B2r * s1 + B1r * x) / dr;
+      const Solution refined = solve(x, g, k, T0r, T1r, T2r, T3r, T4r);
+      const double y = refined.y;
+      const double c1r = refined.c1, c2r = refined.c2, c3r = refined.c3;
 
       dc = dc + r * (y - dc);
       out[i] = y - dc;

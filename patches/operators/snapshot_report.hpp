@@ -2,6 +2,7 @@
 // which schedules it as a report at the end of the block.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace ops {
@@ -17,10 +18,15 @@ struct SnapshotReport {
   void run(const double* values, int64_t frames, double sample_rate, Report&& report) {
     if (!(interval_ms > 0)) return;
     const double step = interval_ms * sample_rate * 0.001;
-    for (int64_t i = 0; i < frames; ++i) {
+    for (int64_t i = 0; i < frames;) {
       if (static_cast<double>(counted + i) >= next_due) {
         report(values[i]);
         next_due = next_due + step;
+        ++i;
+      } else {
+        // Nothing is due before the first whole sample at or after next_due.
+        if (!(next_due < static_cast<double>(counted + frames))) break;
+        i = static_cast<int64_t>(std::ceil(next_due)) - counted;
       }
     }
     counted += frames;

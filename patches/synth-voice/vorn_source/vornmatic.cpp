@@ -28,6 +28,7 @@ void Voice::assignDefaults() {
   fineDetuneDivisor = 100;
   phasor_01 = {};
   phasor_02 = {};
+  pulseStep = sawStep = {};
   gateSignal = {};
   ampAttack = {};
   modAttack = {};

@@ -11,6 +11,7 @@
 #include "mono_voicing.hpp"
 #include "nyquist_clamp.hpp"
 #include "operators/adsr.hpp"
+#include "operators/bandlimited_oscillators.hpp"
 #include "operators/event_signal.hpp"
 #include "operators/global_transport.hpp"
 #include "operators/ladder_filter.hpp"
@@ -138,6 +139,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   double fineDetuneDivisor = 100;  // cents per semitone
   ops::PhaseRamp phasor_01;        // pulse
   ops::PhaseRamp phasor_02;        // saw
+  ops::StepShape pulseStep;        // the pulse's dt and factors of its last frequency
+  ops::StepShape sawStep;
   ops::EventSignal gateSignal;
   ops::EventSignal ampAttack;
   ops::EventSignal modAttack;
