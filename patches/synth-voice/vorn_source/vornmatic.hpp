@@ -39,8 +39,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static constexpr PatcherShape SHAPE = {.midiInputs = 1, .outputChannels = 1};
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  // One block (the base splits long ones and keeps the time and the frame count).
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
 

@@ -40,16 +40,7 @@ void Voice::envelope(ops::Adsr& env, ops::EventSignal& attack, SampleValue* out,
   attack.end_block();
 }
 
-void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-                    Index n) {
-  // A block above the prepared maximum would overrun the signal buffers: run it in pieces.
-  if (splitOversizedBlock<1>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
-                             [this](auto ins, Index ni, auto outs, Index no, Index len) {
-                               process(ins, ni, outs, no, len);
-                             }))
-    return;
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
+void Voice::processBlock(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) {
   globaltransport.set_block(int64_t(n), sampleRate);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   auto run = [n](auto& section, const SampleValue* in0, const SampleValue* in1, SampleValue* o) {
@@ -91,7 +82,6 @@ void Voice::process(ConstSampleArray inputs, Index numInputs, SampleArray output
   gen_02.perform(mix.data(), cutoff.data(), resonance, filtered.data(), long(n), sampleRate);
   for (Index i = 0; i < n; ++i) out[i] = filtered[i] * ampFactor[i];
   globaltransport.advance();
-  sampleCount += n;
 }
 
 // Saw (note 1 + fine + coarse detune) and pulse (note 1, width from its section) into the mix,
