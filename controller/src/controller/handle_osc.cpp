@@ -140,6 +140,13 @@ patcher::Dataref* dataref_at(StateController& state, const DatarefLocation& loca
   return found == refs.end() ? nullptr : &found->second;
 }
 
+// A data reference's user-view layer after its meta or shared-memory name changed.
+void update_layer(StateController& state, const DatarefLocation& location, std::optional<uint64_t> old_view,
+                  const std::optional<userview::ViewData>& layer) {
+  const std::string key = userview::dataref_key(location.first, location.second);
+  if (state.update_userview_layer(key, old_view, layer)) state.handle_event(ev::UserViewsChanged{});
+}
+
 // The address tables; false when no table holds the address.
 bool tables(StateController& state, const std::string& address, const OscArgs& args) {
   const bool one = args.size() == 1;
@@ -159,15 +166,29 @@ bool tables(StateController& state, const std::string& address, const OscArgs& a
     }
   } else if (auto it = state.dataref_by_meta_address.find(address); it != state.dataref_by_meta_address.end()) {
     if (!one) return true;
-    patcher::Dataref* dataref = dataref_at(state, it->second);
-    if (dataref && dataref->set_meta(json_or_null(arg_to_string(args[0])))) {
-      state.instances[it->second.first].update_visible_datarefs();
-      state.update_visible_datarefs();
-      state.handle_event(ev::DatarefMetaChanged{});
+    std::optional<uint64_t> old_view;
+    std::optional<userview::ViewData> layer;
+    if (patcher::Dataref* dataref = dataref_at(state, it->second)) {
+      old_view = dataref->view_index();
+      const bool changed = dataref->set_meta(json_or_null(arg_to_string(args[0])));
+      layer = dataref->view_data();
+      if (changed) {
+        state.instances[it->second.first].update_visible_datarefs();
+        state.update_visible_datarefs();
+        state.handle_event(ev::DatarefMetaChanged{});
+      }
     }
+    update_layer(state, it->second, old_view, layer);
   } else if (auto it = state.dataref_by_shm_address.find(address); it != state.dataref_by_shm_address.end()) {
     if (!one) return true;
-    if (patcher::Dataref* dataref = dataref_at(state, it->second)) dataref->shm = arg_to_string(args[0]);
+    std::optional<uint64_t> view;
+    std::optional<userview::ViewData> layer;
+    if (patcher::Dataref* dataref = dataref_at(state, it->second)) {
+      view = dataref->view_index();
+      dataref->shm = arg_to_string(args[0]);
+      layer = dataref->view_data();
+    }
+    update_layer(state, it->second, view, layer);
   } else {
     return false;
   }

@@ -2,6 +2,8 @@
 // parameters are in the address tables but in no menu.
 #include "controller/instance_reload.hpp"
 
+#include <algorithm>
+#include <ranges>
 #include <string>
 
 #include "controller/state_controller.hpp"
@@ -30,6 +32,10 @@ void clear_instance_tables(StateController& state) {
 }  // namespace
 
 void rebuild_instances(StateController& state, patcher::InstanceMap instances) {
+  // The user views are rebuilt from the data references; the old ones only lend their open
+  // shared-memory objects and pictures at the end.
+  userview::UserViewMap old_views = std::move(state.user_views);
+  state.user_views.clear();
   clear_instance_tables(state);
   CommonContext common = state.common().clone();
   common.device_param_pages.clear();
@@ -59,6 +65,9 @@ void rebuild_instances(StateController& state, patcher::InstanceMap instances) {
       state.param_instances.emplace_back(pos, index);
     }
 
+    for (const auto& [name, dataref] : instance.data_refs)  // ascending name
+      state.update_userview_layer(userview::dataref_key(pos, name), std::nullopt, dataref.view_data());
+
     if (!instance.visible_datarefs.empty()) {
       state.dataref_instance_names.push_back(display_name);
       state.dataref_instances.emplace_back(pos, index);
@@ -77,10 +86,14 @@ void rebuild_instances(StateController& state, patcher::InstanceMap instances) {
   common.instance_counts[InstanceListKind::Params] = state.param_instance_names.size();
   common.instance_counts[InstanceListKind::Data] = state.dataref_instance_names.size();
   common.user_view_count = state.user_views.size();
+  state.user_view_list = userview::user_view_names(state.user_views);
   state.clear_param_views();
   state.screen_machine.context.common = common.clone();
   state.top_machine.context.common = std::move(common);
   state.handle_event(ev::ParamsChanged{});
+  if (!std::ranges::equal(state.user_views | std::views::keys, old_views | std::views::keys))
+    state.handle_event(ev::UserViewsChanged{});
+  userview::take_open_objects(state.user_views, old_views);
 }
 
 }  // namespace controller

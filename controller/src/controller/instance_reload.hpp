@@ -12,8 +12,8 @@ namespace controller {
 class StateController;
 
 // Replaces the state's instance model by `instances` (by runner index) and clears the
-// parameter views, which the caller reads again afterwards. User views are left to their
-// own layer.
+// parameter views, which the caller reads again afterwards. The user views are rebuilt from the
+// data references; a layer whose shared-memory object is still open keeps it and its picture.
 void rebuild_instances(StateController& state, patcher::InstanceMap instances);
 
 // Pages of eight knobs for `count` parameters: 8 give 1, 9 give 2.

@@ -116,6 +116,26 @@ void user_view_display(StateController& state, const OscArgs& args) {
       ev::Show{Screen::UserViewDisplay, std::size_t(std::distance(state.user_views.begin(), found)), 0});
 }
 
+// The layer a user-view layer message names: its view by number (the patch's own "view") and,
+// in that view's order, the first layer whose z as an unsigned byte is the second argument's
+// low 8 bits (255 finds z -1). Null when there are fewer than `needed` arguments, one of the
+// two does not convert, or nothing matches.
+userview::UserViewLayer* addressed_layer(StateController& state, const OscArgs& args, std::size_t needed) {
+  if (args.size() < needed) return nullptr;
+  const auto view = arg_to_index(args[0]);
+  const auto z = arg_to_index(args[1]);
+  if (!view || !z) return nullptr;
+  const auto found = state.user_views.find(*view);
+  return found == state.user_views.end() ? nullptr : found->second.layer_by_z(*z);
+}
+
+// The layer and the flag of a hide or xor message; a null layer when either does not read.
+std::pair<userview::UserViewLayer*, bool> layer_and_flag(StateController& state, const OscArgs& args) {
+  userview::UserViewLayer* layer = addressed_layer(state, args, 3);
+  const auto flag = layer ? arg_to_flag(args[2]) : std::nullopt;
+  return {flag ? layer : nullptr, flag.value_or(false)};
+}
+
 // Handles an exact address, filling `reply` when it asks for an answer; false when the
 // address is not one of them.
 bool control(StateController& state, std::string_view address, const OscArgs& args, std::vector<char>& reply) {
@@ -146,9 +166,12 @@ bool control(StateController& state, std::string_view address, const OscArgs& ar
     state.redraw();
   } else if (address == "/vornctl/userview/display") {
     user_view_display(state, args);
-  } else if (address == "/vornctl/userview/layer/redraw" || address == "/vornctl/userview/layer/hide" ||
-             address == "/vornctl/userview/layer/xor") {
-    // The user-view layers' flags belong to the user views' own handling.
+  } else if (address == "/vornctl/userview/layer/redraw") {
+    if (userview::UserViewLayer* layer = addressed_layer(state, args, 2)) layer->dirty = true;
+  } else if (address == "/vornctl/userview/layer/hide") {
+    if (auto [layer, flag] = layer_and_flag(state, args); layer) layer->hidden = flag;
+  } else if (address == "/vornctl/userview/layer/xor") {
+    if (auto [layer, flag] = layer_and_flag(state, args); layer) layer->xor_ = flag;
   } else {
     return show(state, address, args);
   }

@@ -162,5 +162,58 @@ TEST_F(HandleOscTest, ClearsTheLoadedPresetForANonText) {
   EXPECT_EQ(state.loaded_preset_index, std::nullopt);
 }
 
+TEST_F(HandleOscTest, MovesADataReferencesLayerWithItsMetaAndSharedMemoryName) {
+  patcher::PatcherInst inst;
+  inst.data_refs["scope"] = {};
+  state.instances.push_back(inst);
+  const std::string address = "/vorn/inst/4/data_refs/scope";
+  state.dataref_by_meta_address[address + "/meta"] = {0, "scope"};
+  state.dataref_by_shm_address[address + "/shm"] = {0, "scope"};
+
+  handle(Message((address + "/meta").c_str()) << R"({"view": 2, "viewname": "Scope", "z": -1})");
+  ASSERT_EQ(state.user_views.count(2), 1u);
+  EXPECT_EQ(state.user_view_list, std::vector<std::string>{"Scope"});
+  EXPECT_EQ(state.common().user_view_count, 1u);
+  EXPECT_EQ(state.user_views[2].layers.at(0).key, "0 scope");
+
+  handle(Message((address + "/shm").c_str()) << "scope-f32-1024-1");
+  EXPECT_EQ(state.user_views[2].layers.at(0).kind, userview::LayerKind::F32);
+
+  // Another view: out of view 2, which goes, into view 5; garbled meta: no layer at all.
+  handle(Message((address + "/meta").c_str()) << R"({"view": 5})");
+  EXPECT_EQ(state.user_views.count(2), 0u);
+  ASSERT_EQ(state.user_views.count(5), 1u);
+  EXPECT_EQ(state.user_views[5].layers.at(0).shm_name, "scope-f32-1024-1");
+  handle(Message((address + "/meta").c_str()) << "{view");
+  EXPECT_TRUE(state.user_views.empty());
+  EXPECT_EQ(state.common().user_view_count, 0u);
+}
+
+TEST_F(HandleOscTest, SetsLayerFlagsByViewNumberAndTheLowByteOfZ) {
+  userview::ViewData data;
+  data.view = 7;
+  data.z = -1;
+  state.update_userview_layer("0 a", std::nullopt, data);
+  userview::UserViewLayer& layer = state.user_views[7].layers.at(0);
+  layer.dirty = false;
+
+  handle(Message("/vornctl/userview/layer/hide") << osc::int32(7) << osc::int32(255));  // too few
+  EXPECT_FALSE(layer.hidden);
+  handle(Message("/vornctl/userview/layer/hide") << osc::int32(7) << osc::int32(255) << true);
+  EXPECT_TRUE(layer.hidden);
+  handle(Message("/vornctl/userview/layer/hide") << osc::int32(7) << 255.0 << false);
+  EXPECT_FALSE(layer.hidden);
+  handle(Message("/vornctl/userview/layer/xor") << osc::int32(7) << osc::int32(511) << osc::int32(1));
+  EXPECT_TRUE(layer.xor_);
+  handle(Message("/vornctl/userview/layer/xor") << osc::int32(7) << osc::int32(0) << false);  // no z 0
+  handle(Message("/vornctl/userview/layer/xor") << osc::int32(6) << osc::int32(255) << false);  // no view 6
+  handle(Message("/vornctl/userview/layer/xor") << osc::int32(7) << osc::int32(255) << "no");  // not a flag
+  EXPECT_TRUE(layer.xor_);
+  handle(Message("/vornctl/userview/layer/redraw") << osc::int32(7));
+  EXPECT_FALSE(layer.dirty);
+  handle(Message("/vornctl/userview/layer/redraw") << osc::int32(7) << osc::int32(255));
+  EXPECT_TRUE(layer.dirty);
+}
+
 }  // namespace
 }  // namespace controller

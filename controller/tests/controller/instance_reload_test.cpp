@@ -5,6 +5,7 @@
 
 #include "controller/state_controller.hpp"
 #include "temp_dir.hpp"
+#include "testkit/shm_producer.hpp"
 
 namespace controller {
 namespace {
@@ -109,6 +110,40 @@ TEST_F(InstanceReloadTest, NoInstancesEmptiesEveryTable) {
   EXPECT_TRUE(state.param_views.empty());
   EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Params), 0u);
   EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Data), 0u);
+  EXPECT_EQ(state.common().user_view_count, 0u);
+}
+
+TEST_F(InstanceReloadTest, RebuildsUserViewsAndKeepsOpenObjectsOfTheSameName) {
+  testkit::ShmProducer picture(testkit::ShmProducer::unique_name(), 32 + 1);
+  picture.write_image(0, 8, 1, 0, 0, {{0x81}});
+  auto instances_with = [&](const std::string& shm) {
+    patcher::InstanceMap instances;
+    instances[3] = make_instance(3, "scope", {});
+    instances[3].data_refs["picture"].meta = {{"view", 1}, {"viewname", "Scope"}};
+    instances[3].data_refs["picture"].shm = shm;
+    instances[3].data_refs["other"].meta = {{"view", 4}, {"display", "elsewhere"}};
+    return instances;
+  };
+  rebuild_instances(state, instances_with(picture.name()));
+  ASSERT_EQ(state.user_views.size(), 1u);
+  EXPECT_EQ(state.user_view_list, Strings{"Scope"});
+  EXPECT_EQ(state.common().user_view_count, 1u);
+  userview::UserViewLayer& layer = state.user_views[1].layers.at(0);
+  EXPECT_EQ(layer.key, "0 picture");  // the instance's position, not its runner index
+  layer.refresh();
+  ASSERT_TRUE(layer.shm);
+
+  // The same name takes the open object and the picture over; a new name starts afresh.
+  rebuild_instances(state, instances_with(picture.name()));
+  EXPECT_TRUE(state.user_views[1].layers.at(0).shm);
+  EXPECT_EQ(state.user_views[1].layers.at(0).image, std::vector<uint8_t>{0x81});
+  rebuild_instances(state, instances_with(picture.name() + "x"));
+  EXPECT_FALSE(state.user_views[1].layers.at(0).shm);
+  EXPECT_TRUE(state.user_views[1].layers.at(0).image.empty());
+
+  rebuild_instances(state, {});
+  EXPECT_TRUE(state.user_views.empty());
+  EXPECT_TRUE(state.user_view_list.empty());
   EXPECT_EQ(state.common().user_view_count, 0u);
 }
 
