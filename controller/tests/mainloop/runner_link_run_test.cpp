@@ -1,0 +1,145 @@
+// The controller with the stand-in device and the stand-in runner: a knob turned on the device
+// changes a parameter on the runner, the runner's answers reach the knob LEDs, and commands
+// change the runner's tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "controller/handle_osc.hpp"
+#include "loop_world.hpp"
+#include "main/runner_socket.hpp"
+#include "main/state_loader.hpp"
+#include "midi/device_protocol.hpp"
+#include "testkit/stand_in_runner.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+using testkit::OscMessage;
+
+const Bytes SELECT{0xBF, 0x03, 0x7F};
+const Bytes BACK{0xBF, 0x33, 0x7F};
+const Bytes KNOB_0_UP{0xBF, 0x47, 0x01};
+
+class RunnerLinkRun : public LoopWorld {
+ protected:
+  void SetUp() override {
+    hooks.render_main = [this](display::TextGrid& grid, uint64_t frame_count) {
+      return state->render_main(grid, frame_count);
+    };
+    // Built on the loop's thread once the state exists.
+    hooks.handle_osc = [this](const osc::ReceivedMessage& m) { return controller::handle_osc(*state, m); };
+    hooks.runner_link = [this] {
+      link.emplace(app::RunnerLink{*state, lock, running, deadlines, endpoint, hooks.handle_osc});
+      return app::runner_socket(*link);
+    };
+    hooks.state_loader = [this] {
+      loader.emplace(app::StateLoader{*state, lock, running, deadlines, endpoint});
+      return app::state_loader(*loader);
+    };
+    start();
+    locked([&] { state->load_initial = false; });
+    ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return state->param_instance_names.size(); }) == 2; }));
+  }
+
+  // Sends a device control and waits until the runner received a message at `address`.
+  std::optional<OscMessage> press_until(const Bytes& control, const std::string& address) {
+    const std::size_t before = runner.messages().size();
+    device.send(Port::MidiCapture, {control[0], control[1], control[2]});
+    std::optional<OscMessage> found;
+    testkit::StandInRunner::wait_until([&] {
+      const auto messages = runner.messages();
+      for (std::size_t i = before; i < messages.size(); ++i) {
+        if (messages[i].address == address) found = messages[i];
+      }
+      return found.has_value();
+    });
+    EXPECT_TRUE(found) << address;
+    return found;
+  }
+
+  bool received_knob_colour(int k, midi::Rgb colour) {
+    const auto midi = device_midi();
+    std::vector<Bytes> wanted;
+    for (const midi::Midi& m : midi::knob_colour(k, colour)) wanted.emplace_back(m.data().begin(), m.data().end());
+    return std::search(midi.begin(), midi.end(), wanted.begin(), wanted.end()) != midi.end();
+  }
+
+  void queue(controller::Cmd command) {
+    locked([&] { state->screen_machine.context.cmd_tx.send(std::move(command)); });
+  }
+
+  testkit::StandInRunner runner;
+  const oscquery::Endpoint endpoint{{boost::asio::ip::address_v4::loopback(), runner.port()}};
+  app::ReloadDeadlines deadlines{io.get_executor()};
+  std::optional<app::RunnerLink> link;
+  std::optional<app::StateLoader> loader;
+};
+
+TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
+  press_until(SELECT, "/vornctl/show/main");
+  press_until(SELECT, "/vornctl/show/device/param");
+  press_until(SELECT, "/vornctl/show/device/param/display");
+
+  const auto step = press_until(KNOB_0_UP, "/vorn/inst/0/params/cutoff/normalized");
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->args, (std::vector<testkit::OscArg>{0.51}));
+  // The runner took the value and reports it back.
+  EXPECT_TRUE(testkit::wait_until([&] {
+    return runner.tree()["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["params"]["CONTENTS"]
+                     ["cutoff"]["VALUE"] == 0.51;
+  }));
+  EXPECT_TRUE(testkit::wait_until([&] {
+    return locked([&] { return state->params[0].pending && state->params[0].pending->first == 0.51; });
+  }));
+
+  // A value the runner reports lights the knob at once.
+  runner.push_osc({"/vorn/inst/0/params/cutoff/normalized", {0.8}});
+  EXPECT_TRUE(testkit::wait_until([&] { return received_knob_colour(0, {206, 206, 206}); }));
+
+  // Off the parameter pages the knob is the patches' again: nothing reaches the runner.
+  press_until(BACK, "/vornctl/show/device/param");
+  press_until(BACK, "/vornctl/show/main");
+  const std::size_t before = runner.messages().size();
+  device.send(Port::MidiCapture, {KNOB_0_UP[0], KNOB_0_UP[1], KNOB_0_UP[2]});
+  std::this_thread::sleep_for(200ms);
+  const auto messages = runner.messages();
+  EXPECT_EQ(std::count_if(messages.begin() + long(before), messages.end(),
+                          [](const OscMessage& m) { return m.address.ends_with("/normalized"); }),
+            0);
+}
+
+TEST_F(RunnerLinkRun, CommandsChangeTheRunnersSetsAndPresets) {
+  queue(controller::cmd::LoadSet{1});  // "B"
+  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->current_set_name; }) == "B"; }));
+
+  queue(controller::cmd::SavePreset{});
+  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->preset_names.size(); }) == 4; }));
+  EXPECT_EQ(locked([&] { return state->popup.title; }), "Preset Saved");
+
+  queue(controller::cmd::MakePresetInitial{1});  // "A"
+  EXPECT_TRUE(testkit::wait_until([&] {
+    return locked([&] { return state->preset_names; }).front() == "initial" &&
+           locked([&] { return state->preset_names.size(); }) == 3;
+  }));
+
+  queue(controller::cmd::LoadSet{0});  // no set: the runner unloads every instance
+  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->instances.empty(); }); }));
+  EXPECT_EQ(locked([&] { return state->current_set_name; }), std::nullopt);
+}
+
+TEST_F(RunnerLinkRun, ATempoStepAsksTheRunnerAndShowsWhatItReports) {
+  locked([&] {
+    state->bpm_step = 5.0f;  // Select held on the tempo screen
+    state->screen_machine.context.cmd_tx.send(controller::cmd::OffsetTempo{+1});
+  });
+  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] {
+    const auto messages = runner.messages();
+    return std::find(messages.begin(), messages.end(), OscMessage{"/vorn/jack/transport/bpm", {125.0f}}) !=
+           messages.end();
+  }));
+  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->bpm; }) == 125.0f; }));
+}
+
+}  // namespace
