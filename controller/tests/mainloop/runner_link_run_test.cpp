@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/asio/ip/udp.hpp>
 
 #include "controller/handle_osc.hpp"
 #include "loop_world.hpp"
@@ -26,6 +27,7 @@ class RunnerLinkRun : public LoopWorld {
  protected:
   void SetUp() override {
     hooks.render_main = [this](display::TextGrid& grid, uint64_t frame_count) {
+      ++running_passes;
       return state->render_main(grid, frame_count);
     };
     // Built on the loop's thread once the state exists.
@@ -38,7 +40,11 @@ class RunnerLinkRun : public LoopWorld {
       loader.emplace(app::StateLoader{*state, lock, running, deadlines, endpoint});
       return app::state_loader(*loader);
     };
-    start();
+    {
+      boost::asio::ip::udp::socket probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+      osc_port = probe.local_endpoint().port();
+    }
+    start(true, osc_port);
     locked([&] { state->load_initial = false; });
     ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return state->param_instance_names.size(); }) == 2; }));
   }
@@ -70,6 +76,8 @@ class RunnerLinkRun : public LoopWorld {
     locked([&] { state->screen_machine.context.cmd_tx.send(std::move(command)); });
   }
 
+  uint16_t osc_port = 0;
+  std::atomic<int> running_passes{0};  // display passes that drew a running screen
   testkit::StandInRunner runner;
   const oscquery::Endpoint endpoint{{boost::asio::ip::address_v4::loopback(), runner.port()}};
   app::ReloadDeadlines deadlines{io.get_executor()};
@@ -140,6 +148,39 @@ TEST_F(RunnerLinkRun, ATempoStepAsksTheRunnerAndShowsWhatItReports) {
            messages.end();
   }));
   EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->bpm; }) == 125.0f; }));
+}
+
+// The loop's branches take turns in arrival order: neither a flood of datagrams nor a runner
+// pushing OSC without pause holds up the display or the device's MIDI.
+TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
+  std::atomic<bool> flooding{true};
+  const std::vector<char> bpm = testkit::encode({"/vorn/jack/transport/bpm", {120.0f}});
+  std::thread udp([&] {
+    boost::asio::io_context context;
+    boost::asio::ip::udp::socket sender(context, {boost::asio::ip::address_v4::loopback(), 0});
+    const boost::asio::ip::udp::endpoint to(boost::asio::ip::address_v4::loopback(), osc_port);
+    while (flooding) sender.send_to(boost::asio::buffer(bpm), to);
+  });
+  std::thread pushes([&] {
+    while (flooding) runner.push_osc({"/vorn/jack/transport/bpm", {120.0f}});
+  });
+  std::this_thread::sleep_for(300ms);
+  device.send(Port::MidiCapture, {SELECT[0], SELECT[1], SELECT[2]});  // splash -> running
+  const bool midi_flows = testkit::wait_until(
+      [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Running{}); },
+      2s);
+  const int passes_before = running_passes;
+  const auto started = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(1500ms);
+  const int passes = running_passes - passes_before;
+  const double window_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  flooding = false;
+  udp.join();
+  pushes.join();
+  EXPECT_TRUE(midi_flows);
+  ASSERT_GT(passes, 0);
+  // 23 ms plus the pass and a JACK cycle at most; a starved display would pass far less often.
+  EXPECT_LT(window_ms / passes, 35.0) << passes << " passes in " << window_ms << " ms";
 }
 
 }  // namespace
