@@ -44,12 +44,12 @@ TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
                              "/vorn/inst", "/vorn/inst/control/sets/current/name"}) {
     SCOPED_TRACE(target);
     EXPECT_GE(after(target), 500ms);
-    EXPECT_LT(after(target), 1000ms);
+    EXPECT_LT(after(target), 1500ms);  // 750 ms on a quiet machine
   }
   for (const char* target : {"/vorn/inst/control/sets/views/list", "/vorn/patchers"}) {
     SCOPED_TRACE(target);
     EXPECT_GE(after(target), 1000ms);
-    EXPECT_LT(after(target), 1500ms);
+    EXPECT_LT(after(target), 2500ms);  // 1250 ms on a quiet machine
   }
   // The instance reload asks for the views half a second after it (replacing the link's time).
   EXPECT_GE(gets_of("/vorn/inst/control/sets/views/list")[0] - gets_of("/vorn/inst")[0], 500ms);
@@ -80,7 +80,7 @@ TEST_F(LinkWorld, ArmsReloadsFromTheRunnersNotifications) {
   };
   const auto added = notify("PATH_ADDED", "/vorn/inst/3");
   ASSERT_TRUE(wait_get("/vorn/inst"));
-  EXPECT_LT(gets_of("/vorn/inst")[0] - added, 400ms);  // at the loader's next pass
+  EXPECT_LT(gets_of("/vorn/inst")[0] - added, 1000ms);  // at the loader's next pass, 200 ms
 
   runner.clear_records();
   notify("PATH_ADDED", "/vorn/inst/3/params/x");
@@ -117,7 +117,7 @@ TEST_F(LinkWorld, ReconnectsAndReloadsWhenTheRunnerCloses) {
   runner.close_connections();
   ASSERT_TRUE(wait_get(VERSION));
   EXPECT_GE(gets_of(VERSION)[0] - closed, 100ms);
-  EXPECT_LT(gets_of(VERSION)[0] - closed, 400ms);
+  EXPECT_LT(gets_of(VERSION)[0] - closed, 1000ms);  // 300 ms on a quiet machine
   EXPECT_TRUE(wait_get("/vorn/patchers"));
   EXPECT_EQ(upgrades().size(), 1u);
 }

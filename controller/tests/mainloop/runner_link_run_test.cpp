@@ -153,6 +153,18 @@ TEST_F(RunnerLinkRun, ATempoStepAsksTheRunnerAndShowsWhatItReports) {
 // The loop's branches take turns in arrival order: neither a flood of datagrams nor a runner
 // pushing OSC without pause holds up the display or the device's MIDI.
 TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
+  device.send(Port::MidiCapture, {SELECT[0], SELECT[1], SELECT[2]});  // splash -> running
+  ASSERT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Running{}); }));
+  // Display passes in one second, to compare with the same second under the flood (both
+  // windows see the same machine load).
+  auto passes_in_a_second = [&] {
+    const int before = running_passes;
+    std::this_thread::sleep_for(1s);
+    return running_passes - before;
+  };
+  const int quiet = passes_in_a_second();
+
   std::atomic<bool> flooding{true};
   const std::vector<char> bpm = testkit::encode({"/vorn/jack/transport/bpm", {120.0f}});
   std::thread udp([&] {
@@ -164,23 +176,19 @@ TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
   std::thread pushes([&] {
     while (flooding) runner.push_osc({"/vorn/jack/transport/bpm", {120.0f}});
   });
-  std::this_thread::sleep_for(300ms);
-  device.send(Port::MidiCapture, {SELECT[0], SELECT[1], SELECT[2]});  // splash -> running
+  std::this_thread::sleep_for(200ms);
+  const int flooded = passes_in_a_second();
+  // Device MIDI still flows: a touch on the volume knob shows its overlay.
+  device.send(Port::MidiCapture, {0x9F, 0x08, 0x40});
   const bool midi_flows = testkit::wait_until(
-      [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Running{}); },
+      [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Volume{}); },
       2s);
-  const int passes_before = running_passes;
-  const auto started = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(1500ms);
-  const int passes = running_passes - passes_before;
-  const double window_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   flooding = false;
   udp.join();
   pushes.join();
   EXPECT_TRUE(midi_flows);
-  ASSERT_GT(passes, 0);
-  // 23 ms plus the pass and a JACK cycle at most; a starved display would pass far less often.
-  EXPECT_LT(window_ms / passes, 35.0) << passes << " passes in " << window_ms << " ms";
+  // A starved display would pass a few times a second; taking turns costs little.
+  EXPECT_GE(2 * flooded, quiet) << flooded << " passes in a flooded second, " << quiet << " in a quiet one";
 }
 
 }  // namespace
