@@ -215,9 +215,11 @@ TEST(VoiceReports, ModulationEnvelopeAmounts) {
   v.set("mod_env_sustain", 1, 0);
   v.set("osc_pw_env_amt", 0.5, 0);
   v.set("filter_env_amt", 1, 0);
+  v.set("osc_pitch_env_amt", 12, 0);
   v.note_on(60, 0);
   v.run(48000);
   EXPECT_NEAR(v.reports("oscillator_pulse_width_modulated").back(), 0.75, 1e-9);
+  EXPECT_NEAR(v.reports("oscillator_pitch_offset_modulated").back(), 0.625, 1e-12);  // +12
   EXPECT_EQ(v.reports("filter_frequency_modulated").back(), 1);
 }
 
