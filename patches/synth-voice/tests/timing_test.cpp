@@ -90,6 +90,20 @@ TEST(VoiceTiming, LfoPhaseRestartsOnTheGateRiseOnly) {
   }
 }
 
+// The envelope at its defaults, read from "amplitude_modulated" (amplitude settled, no LFO):
+// near full level just after its 30 ms attack, exactly the sustain 0.5 from about 230 ms.
+TEST(VoiceTiming, EnvelopeAtDefaultsPeaksThenSustains) {
+  VoiceHost v;
+  const int NOTE = 6 * 768;  // on the report grid, after the start-up slews
+  v.note_on(60, v.ms(NOTE));
+  v.run(NOTE + 12000);
+  const auto level = v.reports("amplitude_modulated");
+  ASSERT_GE(level.size(), 22u);
+  EXPECT_GT(level[6 + 2], 0.98);  // 32 ms
+  EXPECT_GT(level[6 + 14], 0.5);  // 224 ms: still decaying
+  EXPECT_EQ(level[6 + 15], 0.5);  // 240 ms
+}
+
 // Reports make the clock round trip: a block schedules them at its end, and they are sent
 // only when the engine hands the events back before the next block.
 TEST(VoiceTiming, ReportsComeBackThroughTheClock) {
