@@ -34,9 +34,12 @@ double cutoffOf(double x) {
 
 void Voice::envelope(ops::Adsr& env, ops::EventSignal& attack, SampleValue* out, Index n) {
   const ops::Adsr::Block block = env.begin_block(sampleRate);
+  // A local copy over the block: its state stays in registers, out[] cannot alias it.
+  ops::Adsr local = env;
   for (Index i = 0; i < n; ++i) {
-    out[i] = env.next(block, gateSignal.read(int64_t(i)), attack.read(int64_t(i)), sampleRate);
+    out[i] = local.next(block, gateSignal.read(int64_t(i)), attack.read(int64_t(i)), sampleRate);
   }
+  env = local;
   attack.end_block();
 }
 
