@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "reverb_host.hpp"
@@ -71,6 +72,11 @@ TEST(EveryLayer, TransportEventsLeaveTheOutputUnchanged) {
   moved.host().send_transport(VORN::TransportState(1), 20);
   moved.host().send_beat_time(4, 30);
   moved.host().send_time_signature(3, 8, 40);
+  // Wild positions return at once (the loops over units and ticks are arithmetic).
+  moved.patcher().processBBUEvent(0, 2, 3, std::numeric_limits<double>::infinity());
+  moved.patcher().processBBUEvent(0, 2, 3, 1e300);
+  moved.patcher().processTimeSignatureEvent(0, 3, 0);
+  moved.patcher().processTimeSignatureEvent(0, 4, 4);
   const auto in = sine(330, 48000, 48000, 0.5);
   EXPECT_EQ(plain.run(in).left, moved.run(in).left);
 }

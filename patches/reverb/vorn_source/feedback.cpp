@@ -94,7 +94,8 @@ void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, Samp
     const double width = t - lo;
     double x = width == 0 ? 0 : (e - lo) / width;
     x = x < 0 ? 0 : (x > 1 ? 1 : x);
-    gain[i] = (1 - std::cos(TWO_PI * x / 2)) / 2;
+    // Closed and fully open need no cosine: (1 - cos 0) / 2 is 0 and (1 - cos pi) / 2 is 1.
+    gain[i] = x == 0 ? 0.0 : (x == 1 ? 1.0 : (1 - std::cos(TWO_PI * x / 2)) / 2);
     outR[i] = inR[i] * gain[i];
     outL[i] = gain[i] * inL[i];
   }
