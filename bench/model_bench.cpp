@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "controller/instance_reload.hpp"
 #include "controller/state_controller.hpp"
 #include "oscquery/reads.hpp"
 #include "temp_dir.hpp"
@@ -82,37 +83,15 @@ void BM_JsonValueOnly(benchmark::State& bench) {
 }
 BENCHMARK(BM_JsonValueOnly)->Unit(benchmark::kMillisecond);
 
-// Parse, then the lists the reload rebuilds: the flat parameter list and its address maps,
-// the visible parameters per instance, the data menu and the views.
+// Parse, then the instance reload's rebuild (instance and parameter lists, menus, address
+// tables) and the views' lists.
 void BM_ParseAndRebuild(benchmark::State& bench) {
   const oscquery::Reply body = instance_tree();
   testkit::TempDir dir;
   auto shared = std::make_unique<rt::Shared>();
   controller::StateController state(*shared, std::nullopt, dir.file("control.json"), true);
   for (auto _ : bench) {
-    auto instances = oscquery::instances_from_reply(body);
-    state.instances.clear();
-    state.params.clear();
-    state.param_by_address.clear();
-    state.param_by_normalized_address.clear();
-    for (auto& [index, inst] : *instances) {
-      for (const param::Param& p : inst.params) {
-        state.param_by_address.emplace(p.full_path, state.params.size());
-        state.param_by_normalized_address.emplace(p.normalized_path, state.params.size());
-        state.params.push_back(p);
-      }
-      state.instances.push_back(std::move(inst));
-    }
-    state.update_instance_params();
-    state.param_by_name.clear();
-    for (std::size_t listed = 0; listed < state.instance_params.size(); ++listed) {
-      for (std::size_t local = 0; local < state.instance_params[listed].size(); ++local) {
-        const param::Param& p = state.params[state.instance_params[listed][local]];
-        state.param_by_name[{p.instance, p.name}] = {listed, local};
-      }
-    }
-    state.update_visible_datarefs();
-    state.clear_param_views();
+    controller::rebuild_instances(state, *oscquery::instances_from_reply(body));
     state.update_common([&](controller::CommonContext& context) { state.update_views(context); });
     while (shared->to_device.pop()) {
     }
