@@ -69,9 +69,11 @@ struct DelayLine {
       if (!(d >= least)) d = least;
     }
     const double position = static_cast<double>(write + frames) - d;
-    const double base = std::floor(position);
+    // d is finite and limited, so base is a whole number well inside the range of int64_t;
+    // for a position of 0 or more a plain conversion is the floor (and no library call).
+    const double base =
+        position >= 0 ? static_cast<double>(static_cast<int64_t>(position)) : std::floor(position);
     const double fraction = position - base;
-    // d is finite and limited, so base is a whole number well inside the range of int64_t.
     const int64_t i = static_cast<int64_t>(base);
     const double a = ring[i & mask];
     return std::fma(fraction, ring[(i + 1) & mask] - a, a);

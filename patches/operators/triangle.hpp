@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace ops {
 
 inline double triangle(double phase) {
   double p = phase;
   if (p < 0 || p >= 1) {
-    p = p - std::floor(p);
+    // floor: a plain conversion for a positive phase (exact, no library call), else the
+    // library's.
+    p = p > 0 && p < 9.0e18 ? p - static_cast<double>(static_cast<int64_t>(p)) : p - std::floor(p);
     if (p == 1) p = p - 1;
   }
   return p < 0.5 ? 2 * p : 1 - (p - 0.5) * 2;
