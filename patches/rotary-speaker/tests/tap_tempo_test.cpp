@@ -63,5 +63,30 @@ TEST(RotaryTapTempo, ATapMultListAtIntegerFormatIsTruncated) {
   EXPECT_EQ(r.valouts("TapTempo/number_obj-70").back(), 2);
 }
 
+// Left level of a 5 kHz tone on the high band's rotor (pan 100) in the 10 ms after the third of
+// three taps, with the phase message holding phase.
+double level_after_taps(double phase) {
+  RotaryHost r;
+  r.settle();
+  r.set(MIX, 100);
+  r.set(XOVER, 0);
+  r.set(BALANCE, 100);
+  r.set(PANHIGH, 100);
+  r.set(RATEHIGH, 4);
+  r.number("listin", "TapTempo/message_obj-7", phase);
+  for (double t : {3000.0, 3500.0, 4000.0}) r.bang("tap-tempo", {}, t);
+  const std::size_t to_tap = std::size_t(4000 * RATE / 1000);
+  const Signal x = sine(5000, to_tap + 480, 1e-3);
+  const Signal y = r.run(x, x)[0];
+  double sum = 0;
+  for (std::size_t i = to_tap; i < y.size(); ++i) sum += y[i] * y[i];
+  return std::sqrt(sum / 480);
+}
+
+TEST(RotaryTapTempo, TheTapRestartsTheRotorAtThePhaseMessage) {
+  // Left is 1 + cos(2 pi (phase + 1/8)) times the tone: near its top at 0, low at 0.25.
+  EXPECT_GT(level_after_taps(0) / level_after_taps(0.25), 3);
+}
+
 }  // namespace
 }  // namespace rotary_test
