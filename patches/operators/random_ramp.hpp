@@ -27,9 +27,7 @@ struct RandomRamp {
     increment = 1 / sample_rate;
   }
 
-  double draw() {
-    return static_cast<double>(VORN::xoshiro_next(state) >> 11) * 2.220446049250313e-16 - 1;
-  }
+  double draw() { return VORN::xoshiro_uniform(state); }
 
   double next() {
     double p = phase;

@@ -57,10 +57,6 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
       {OBJ_RATE, &Self::numberobj_29, &Self::rate_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {OBJ_RATE, "Chorus~/number_obj-6"},
       {OBJ_PERCENT, "Chorus~/number_obj-18"},
       {OBJ_GAIN, "Chorus~/number_obj-22"},

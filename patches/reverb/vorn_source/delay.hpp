@@ -54,10 +54,6 @@ class VORNSubpatcher_1128 final : public reverb::Section<VORNSubpatcher_1128> {
        &VORNSubpatcher_1128::samples_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {reverb::DELAY_NUMBER_MS, "Delay~/number_obj-112"},
       {reverb::DELAY_NUMBER_SAMPLES, "Delay~/number_obj-151"},
   };

@@ -92,10 +92,6 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
       {OBJ_FALL, &Self::numberobj_37, &Self::fall_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {sdbm("mode"), "mode"},
       {sdbm("assign"), "assign"},
       {sdbm("monitor"), "monitor"},
@@ -170,10 +166,6 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
       {OBJ_MAGNITUDE, &Self::numberobj_40, &Self::numberobj_40_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {OBJ_FEEDBACK, "Feedback~/number_obj-16"},
       {OBJ_SEMITONES, "Feedback~/number_obj-34"},
       {OBJ_FACTOR, "Feedback~/number_obj-40"},

@@ -61,10 +61,6 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
       {reverb::MAP_NUMBER_SPREAD, &Self::numberobj_25, &Self::numberobj_25_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_SETUP, "setup"},
-      {TAG_FORMAT, "format"},
       {reverb::MAP_NUMBER_DECAY, "Reverb~/MapParams/number_obj-2"},
       {reverb::MAP_NUMBER_CUTOFF, "Reverb~/MapParams/number_obj-4"},
       {reverb::MAP_NUMBER_DAMP, "Reverb~/MapParams/number_obj-9"},

@@ -41,10 +41,6 @@ class VORNSubpatcher_1123 final : public reverb::Section<VORNSubpatcher_1123> {
        &VORNSubpatcher_1123::numberobj_09_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {reverb::MIX_NUMBER_FRACTION, "Mix~/number_obj-5"},
       {reverb::MIX_NUMBER_PERCENT, "Mix~/number_obj-8"},
   };

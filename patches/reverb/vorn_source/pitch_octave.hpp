@@ -51,10 +51,6 @@ class VORNSubpatcher_1129 final
       {IDS.span, &Self::spanBox, &Self::numberobj_50_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {IDS.semitones, "Pitch~/number_obj-89"},
       {IDS.product, "Pitch~/number_obj-110"},
       {IDS.window, "Pitch~/number_obj-112"},
@@ -129,10 +125,6 @@ class VORNSubpatcher_1122 final
       {OBJ_CUTOFF, &Self::numberobj_07, &Self::numberobj_07_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {reverb::STARTUPBANG, "startupbang"},
       {OBJ_LOADMESS_SEMITONES, "Octave~/loadmess_obj-95"},
       {OBJ_LOADMESS_WINDOW, "Octave~/loadmess_obj-115"},

@@ -22,10 +22,6 @@ inline constexpr MessageTag OBJ_WINDOW = sdbm("number_obj-9");     // numberobj_
 inline constexpr MessageTag OBJ_DELAY = sdbm("number_obj-15");     // numberobj_65
 
 inline constexpr TagEntry TOP_TAGS[] = {
-    {TAG_VALIN, "valin"},
-    {TAG_VALOUT, "valout"},
-    {TAG_FORMAT, "format"},
-    {TAG_SETUP, "setup"},
     {OBJ_WINDOW, "number_obj-9"},
     {OBJ_DELAY, "number_obj-15"},
     {OBJ_PITCH, "number_obj-21"},

@@ -50,10 +50,6 @@ class VORNSubpatcher_1124 final : public reverb::Section<VORNSubpatcher_1124> {
       {reverb::VOLUMES_NUMBER_PITCH_GAIN, &Self::numberobj_16, &Self::numberobj_16_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {TAG_VALOUT, "valout"},
-      {TAG_VALIN, "valin"},
-      {TAG_FORMAT, "format"},
-      {TAG_SETUP, "setup"},
       {reverb::VOLUMES_NUMBER_PITCH_PERCENT, "Volumes~/number_obj-14"},
       {reverb::VOLUMES_NUMBER_PITCH_GAIN, "Volumes~/number_obj-17"},
       {reverb::VOLUMES_NUMBER_OCT_PERCENT, "Volumes~/number_obj-36"},

@@ -78,6 +78,11 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     section.updateTime(currentTime);
     return section;
   }
+  // "Reverb~/MapParams" at the top's current time ("Reverb~" first).
+  VORNSubpatcher_1117& mapParams() {
+    at(plate);
+    return at(plate.mapParams);
+  }
 
   // Sections, in member order.
   VORNSubpatcher_1122 octave;

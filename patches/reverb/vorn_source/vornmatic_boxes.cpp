@@ -18,14 +18,10 @@ void Top::numberobj_53_value_set(number v) {
   at(mix).numberobj_10_value_set(showNumber(numberobj_53, OBJ_MIX, v));
 }
 void Top::numberobj_54_value_set(number v) {
-  v = showNumber(numberobj_54, OBJ_DAMP, v);
-  at(plate);
-  at(plate.mapParams).numberobj_18_value_set(v);
+  mapParams().numberobj_18_value_set(showNumber(numberobj_54, OBJ_DAMP, v));
 }
 void Top::numberobj_55_value_set(number v) {
-  v = showNumber(numberobj_55, OBJ_DECAY, v);
-  at(plate);
-  at(plate.mapParams).numberobj_20_value_set(v);
+  mapParams().numberobj_20_value_set(showNumber(numberobj_55, OBJ_DECAY, v));
 }
 void Top::numberobj_56_value_set(number v) {
   at(volumes).numberobj_15_value_set(showNumber(numberobj_56, OBJ_PITCHVOL, v));
@@ -34,23 +30,16 @@ void Top::numberobj_57_value_set(number v) {
   at(volumes).numberobj_13_value_set(showNumber(numberobj_57, OBJ_REVVOL, v));
 }
 void Top::numberobj_58_value_set(number v) {
-  v = showNumber(numberobj_58, OBJ_JITTER, v);
-  at(plate);
-  at(plate.mapParams).numberobj_22_value_set(v);
+  mapParams().numberobj_22_value_set(showNumber(numberobj_58, OBJ_JITTER, v));
 }
 void Top::numberobj_59_value_set(number v) {
-  v = showNumber(numberobj_59, OBJ_SIZE, v);
-  at(plate);
-  at(plate.mapParams).numberobj_24_value_set(v);
+  mapParams().numberobj_24_value_set(showNumber(numberobj_59, OBJ_SIZE, v));
 }
 void Top::numberobj_60_value_set(number v) {
-  v = showNumber(numberobj_60, OBJ_DIFF, v);
-  at(plate);
-  at(plate.mapParams).diff_value_set(v);
+  mapParams().diff_value_set(showNumber(numberobj_60, OBJ_DIFF, v));
 }
 void Top::numberobj_61_value_set(number v) {
-  v = showNumber(numberobj_61, OBJ_PITCH, v);
-  at(pitch).numberobj_47_value_set(v);
+  at(pitch).numberobj_47_value_set(showNumber(numberobj_61, OBJ_PITCH, v));
 }
 void Top::numberobj_62_value_set(number v) {
   at(chorus).numberobj_28_value_set(showNumber(numberobj_62, OBJ_CHORUS, v));
