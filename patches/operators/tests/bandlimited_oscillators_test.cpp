@@ -37,3 +37,22 @@ TEST(BandlimitedPulse, ContinuousAtTheSegmentBorders) {
                 ops::bandlimited_pulse(border, w, dt), 1e-6);
   }
 }
+
+TEST(StepShape, KeepsTheFactorsOfItsFrequencyAndRate) {
+  struct Case {
+    double hz, rate;
+  };
+  constexpr Case CASES[] = {{440, 48000}, {440, 48000}, {12000, 48000}, {20, 44100}, {440, 0}};
+  ops::StepShape shape;
+  for (auto c : CASES) {
+    SCOPED_TRACE(c.hz);
+    SCOPED_TRACE(c.rate);
+    shape.update(c.hz, c.rate);
+    const double dt = c.rate == 0 ? 0 : c.hz / c.rate;
+    EXPECT_EQ(shape.dt, dt);
+    for (double x : {0.0, dt / 2, 1.5 * dt, 2.5 * dt, 0.3, 0.7, 0.999}) {
+      EXPECT_EQ(ops::bandlimited_saw(x, shape), ops::bandlimited_saw(x, dt));
+      EXPECT_EQ(ops::bandlimited_pulse(x, 0.3, shape), ops::bandlimited_pulse(x, 0.3, dt));
+    }
+  }
+}

@@ -24,6 +24,8 @@ std::vector<int64_t> due_samples(double sample_rate, int64_t n, int blocks) {
 TEST(SnapshotReport, ReportsEvery16MsFromTheFirstSample) {
   EXPECT_EQ(due_samples(48000, 128, 25), (std::vector<int64_t>{0, 768, 1536, 2304, 3072}));
   EXPECT_EQ(due_samples(44100, 64, 50), (std::vector<int64_t>{0, 706, 1412, 2117, 2823}));
+  EXPECT_EQ(due_samples(44100, 7, 410), (std::vector<int64_t>{0, 706, 1412, 2117, 2823}));
+  EXPECT_EQ(due_samples(0, 4, 1), (std::vector<int64_t>{0, 1, 2, 3}));  // a step of 0
 }
 
 TEST(SnapshotReport, LongBlockReportsSeveralTimes) {
