@@ -1,6 +1,7 @@
 // The stand-in runner as a program: serves the fixture tree (or --tree FILE) on 127.0.0.1 at
 // VORNZORP_RUNNER_PORT (default 5678, or --port N) until interrupted, and writes every GET and
-// OSC frame it receives to standard output.
+// OSC frame it receives to standard output. Instance 0 publishes the user view "Scope" (a
+// moving picture and a waveform in shared memory), animated every 100 ms.
 //
 //   vorn-stand-in-runner [--port N] [--tree FILE]
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "testkit/stand_in_layers.hpp"
 #include "testkit/stand_in_runner.hpp"
 
 namespace {
@@ -50,15 +52,18 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   try {
+    testkit::StandInLayers layers;
+    layers.add_to(tree);
     testkit::StandInRunner runner(std::move(tree), uint16_t(port));
     std::cout << "stand-in runner on 127.0.0.1:" << runner.port() << std::endl;
     const auto start = testkit::RunnerClock::now();
-    std::size_t gets_seen = 0, osc_seen = 0;
+    std::size_t gets_seen = 0, osc_seen = 0, ticks = 0;
     auto ms = [&](testkit::RunnerClock::time_point at) {
       return std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
     };
     while (!stop) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (++ticks % 2 == 0) runner.push_osc(layers.animate());
       const auto gets = runner.gets();
       for (; gets_seen < gets.size(); ++gets_seen) {
         const auto& get = gets[gets_seen];

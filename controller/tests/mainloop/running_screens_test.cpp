@@ -10,6 +10,7 @@
 #include "main/osc_socket.hpp"
 #include "main/runner_socket.hpp"
 #include "main/state_loader.hpp"
+#include "testkit/stand_in_layers.hpp"
 #include "testkit/stand_in_runner.hpp"
 #include "midi/device_protocol.hpp"
 #include "testkit/stand_in_device.hpp"
@@ -218,6 +219,42 @@ TEST_F(RunningScreensWithRunner, OpenTheRunnersFirstInstanceAndTurnAKnob) {
 
   press_until(BACK, "/vornctl/show/device/param");
   press_until(BACK, "/vornctl/show/main");
+}
+
+// The runner's user view end to end: its data references' metadata makes layers, Select on
+// "User Views" shows them over the frame, and the runner hides them by view number and z.
+TEST_F(RunningScreensWithRunner, ShowsTheRunnersUserViewAndHidesItsLayersOnRequest) {
+  testkit::StandInLayers layers;
+  runner.edit_tree([&](nlohmann::json& root) { layers.add_to(root); });
+  runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", "/vorn/inst/0"}});  // instance 0 again
+  ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return state->user_views.size(); }) == 1; }));
+  EXPECT_EQ(locked([&] { return state->user_view_list; }), std::vector<std::string>{"Scope"});
+
+  press_until(SELECT, "/vornctl/show/main");
+  device.send(Port::MidiCapture, {JOG_UP[0], JOG_UP[1], JOG_UP[2]});
+  device.send(Port::MidiCapture, {JOG_UP[0], JOG_UP[1], JOG_UP[2]});
+  const auto shown = press_until(SELECT, "/vornctl/show/userview/display");
+  EXPECT_EQ(testkit::type_tags(shown), "i");
+  ASSERT_EQ(shown.args.size(), 1u);
+  EXPECT_EQ(testkit::as_number(shown.args[0]), 0.0);
+
+  // The picture's frame lights the display's bottom row, which no text reaches.
+  const auto bottom_row_lit = [&] {
+    const auto frames = device.received(Port::Display);
+    if (frames.empty() || frames.back().bytes.size() != 1032) return false;
+    const Bytes& f = frames.back().bytes;
+    for (int x = 0; x < 128; ++x)
+      if (!((f[8 + x + 128 * 7] >> 7) & 1)) return false;
+    return true;
+  };
+  ASSERT_TRUE(testkit::wait_until(bottom_row_lit));
+
+  runner.push_osc({"/vornctl/userview/layer/hide", {int32_t{1}, int32_t{1}, true}});
+  EXPECT_TRUE(testkit::wait_until([&] { return !bottom_row_lit(); }));
+  runner.push_osc({"/vornctl/userview/layer/hide", {int32_t{1}, int32_t{255}, true}});
+  EXPECT_TRUE(testkit::wait_until([&] {
+    return locked([&] { return state->user_views.at(1).layers.at(0).hidden; });  // z -1
+  }));
 }
 
 }  // namespace
