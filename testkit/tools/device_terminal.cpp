@@ -265,8 +265,8 @@ int interactive(World& w, Controller& controller) {
 }
 
 // A short scripted session: the splash, the main menu, Select into the instances and the first
-// one's parameter page, a knob turned by twenty detents, back to the main menu, the volume
-// overlay and the power menu; each screen is printed once.
+// one's parameter page, a knob turned by twenty detents, back to the main menu, the runner's
+// user view, the volume overlay and the power menu; each screen is printed once.
 int demo(World& w, Controller& controller) {
   struct Step {
     const char* what;
@@ -284,6 +284,9 @@ int demo(World& w, Controller& controller) {
       {"knob 1 up by 20 detents", "q", 500ms, 20},
       {"knob 1 up by 20 more", "q", 500ms, 20},
       {"back", "\x7f", 500ms},
+      {"back", "\x7f", 500ms},
+      {"jog down twice: User Views", "\x1b[B", 500ms, 2},
+      {"select: the runner's user view (a moving picture over a waveform)", "\r", 1000ms},
       {"back", "\x7f", 500ms},
       {"volume up", "+", 500ms},
       {"back", "\x7f", 500ms},
