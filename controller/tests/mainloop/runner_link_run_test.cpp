@@ -106,12 +106,21 @@ TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
   runner.push_osc({"/vorn/inst/0/params/cutoff/normalized", {0.8}});
   EXPECT_TRUE(testkit::wait_until([&] { return received_knob_colour(0, {206, 206, 206}); }));
 
-  // Off the parameter pages the knob is the patches' again: nothing reaches the runner.
+  // Off the parameter pages the knob is the patches' again: it reaches "midi_out" and
+  // nothing reaches the runner.
   press_until(BACK, "/vornctl/show/device/param");
   press_until(BACK, "/vornctl/show/main");
+  ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_out", device.port_name(Port::MidiPlaybackExt).c_str()), 0);
+  std::this_thread::sleep_for(100ms);
   const std::size_t before = runner.messages().size();
   device.send(Port::MidiCapture, {KNOB_0_UP[0], KNOB_0_UP[1], KNOB_0_UP[2]});
-  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(testkit::wait_until([&] {
+    for (const auto& m : device.received(Port::MidiPlaybackExt)) {
+      if (m.bytes == KNOB_0_UP) return true;
+    }
+    return false;
+  }));
+  std::this_thread::sleep_for(100ms);
   const auto messages = runner.messages();
   EXPECT_EQ(std::count_if(messages.begin() + long(before), messages.end(),
                           [](const OscMessage& m) { return m.address.ends_with("/normalized"); }),
