@@ -49,10 +49,7 @@ void views_order(StateController& state, const OscArgs& args) {
     if (arg.IsInt32() && arg.AsInt32Unchecked() >= 0) state.view_order.push_back(std::size_t(arg.AsInt32Unchecked()));
   }
   state.sort_param_views();
-  state.view_by_address.clear();
-  for (std::size_t p = 0; p < state.param_views.size(); ++p) {
-    state.view_by_address[view_list_address(state.param_views[p].index)] = p;
-  }
+  index_view_addresses(state);
   refresh_views(state);
 }
 
@@ -199,6 +196,13 @@ bool tables(StateController& state, const std::string& address, const OscArgs& a
 
 std::string view_list_address(std::size_t view_index) {
   return "/vorn/inst/control/sets/views/list/" + std::to_string(view_index) + "/params";
+}
+
+void index_view_addresses(StateController& state) {
+  state.view_by_address.clear();
+  for (std::size_t p = 0; p < state.param_views.size(); ++p) {
+    state.view_by_address[view_list_address(state.param_views[p].index)] = p;
+  }
 }
 
 void refresh_views(StateController& state) {

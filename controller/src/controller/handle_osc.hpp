@@ -20,6 +20,8 @@ boost::asio::awaitable<void> handle_osc(StateController& state, const osc::Recei
 // "/vorn/inst/control/sets/views/list/<view index>/params": where the runner reports a view's
 // parameters.
 std::string view_list_address(std::size_t view_index);
+// Maps each view's list address to its position in `param_views`.
+void index_view_addresses(StateController& state);
 
 // After the view order or a view's list changed: the listed views, their parameters and pages
 // rebuilt into both machines' contexts.

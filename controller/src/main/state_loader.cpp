@@ -74,10 +74,7 @@ asio::awaitable<void> views_step(StateLoader& loader) {
   controller::StateController& state = loader.state;
   state.param_views = std::move(*views);
   state.sort_param_views();
-  state.view_by_address.clear();
-  for (std::size_t p = 0; p < state.param_views.size(); ++p) {
-    state.view_by_address[controller::view_list_address(state.param_views[p].index)] = p;
-  }
+  controller::index_view_addresses(state);
   controller::refresh_views(state);
 }
 
