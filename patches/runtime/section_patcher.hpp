@@ -2,7 +2,8 @@
 // patches hold no parameters: every parameter slot gives the neutral answer, sendParameter goes
 // to the parent at the section's offset, MIDI is ignored, and presets only walk the section's
 // own children. The tables and walks are PatcherCore's; Self may add the steps
-// assignDefaults() and bindDataViews() that its initialize() runs.
+// assignDefaults() and bindDataViews() that its initialize() runs, and its signal code for one
+// block, processBlock(inputs, numInputs, outputs, numOutputs, n), on its parent's buffers.
 #pragma once
 
 #include "runtime/patcher_core.hpp"
@@ -47,6 +48,17 @@ class SectionPatcher : public PatcherCore<Self> {
   void bindDataViews() {}
 
   void processMidiEvent(MillisecondTime, int, ConstByteArray, Index) override {}
+
+  // A block from the parent: the block size and the time follow the engine's, Self's signal
+  // code runs, and the frames are counted.
+  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+               Index n) override {
+    this->vectorSize = n;
+    this->updateTime(this->getEngine()->getCurrentTime());
+    self().processBlock(inputs, numInputs, outputs, numOutputs, n);
+    this->sampleCount += n;
+  }
+  void processBlock(ConstSampleArray, Index, SampleArray, Index, Index) {}
 
   // A section with children brings its time to the engine's and hands each child its sub-state;
   // one without does nothing. Reading a preset only walks the children's sub-states.

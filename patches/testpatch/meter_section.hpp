@@ -26,9 +26,7 @@ class VORNSubpatcher_12 : public SectionPatcher<VORNSubpatcher_12> {
   }
 
   // Peak of the block, reported at the block's end time.
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray, Index, Index n) override {
-    vectorSize = n;
-    updateTime(getEngine()->getCurrentTime());
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray, Index, Index n) {
     if (numInputs > 0 && inputs[0]) {
       for (Index i = 0; i < n; ++i) {
         const double a = std::fabs(inputs[0][i]);
@@ -37,7 +35,6 @@ class VORNSubpatcher_12 : public SectionPatcher<VORNSubpatcher_12> {
     }
     getEngine()->scheduleClockEventWithValue(this, CLOCK_PEAK, timeAtSample(n), peak);
     peak = 0;
-    sampleCount += n;
   }
 
   void processClockEvent(MillisecondTime time, ClockId index, bool hasValue,

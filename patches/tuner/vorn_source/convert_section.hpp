@@ -29,12 +29,8 @@ class VORNSubpatcher_1185 final : public SectionPatcher<VORNSubpatcher_1185> {
   // the window box is limited to this so the store stays inline and bounded.
   static constexpr std::size_t MAX_WINDOW = 128;
 
-  // No audio: keeps the section's time, offset and sample total in step with the top.
-  void process(ConstSampleArray, Index, SampleArray, Index, Index n) override {
-    vectorSize = n;
-    updateTime(getEngine()->getCurrentTime());
-    sampleCount += n;
-  }
+  // No audio: the base's process keeps the section's time, offset and sample total in step
+  // with the top.
   void prepareToProcess(number rate, Index maxBlock, bool) override {
     prepareBlockState(rate, maxBlock);
   }

@@ -81,10 +81,8 @@ void VORNSubpatcher_877::prepareToProcess(number rate, Index maxBlock, bool forc
   peak_mean.prepare(sampleRate);
 }
 
-void VORNSubpatcher_877::process(ConstSampleArray inputs, Index numInputs, SampleArray, Index,
-                                 Index n) {
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
+void VORNSubpatcher_877::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray, Index,
+                                      Index n) {
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   EngineInterface* engine = getEngine();
@@ -116,7 +114,6 @@ void VORNSubpatcher_877::process(ConstSampleArray inputs, Index numInputs, Sampl
         break;
     }
   }
-  sampleCount += n;
 }
 
 void VORNSubpatcher_877::processClockEvent(MillisecondTime time, ClockId index, bool,

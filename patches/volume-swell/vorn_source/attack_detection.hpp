@@ -26,8 +26,8 @@ class VORNSubpatcher_877 final : public SectionPatcher<VORNSubpatcher_877> {
   static constexpr ClockId RISE = -611950441;
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
   Index getNumDataRefs() const override { return 1; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processClockEvent(MillisecondTime time, ClockId index, bool hasValue,

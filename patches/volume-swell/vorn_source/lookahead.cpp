@@ -69,17 +69,14 @@ void VORNSubpatcher_875::prepareToProcess(number rate, Index maxBlock, bool forc
   }
 }
 
-void VORNSubpatcher_875::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                                 Index numOutputs, Index n) {
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
+void VORNSubpatcher_875::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                      Index numOutputs, Index n) {
   const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   for (Index i = 0; i < n; ++i) out1[i] = delaytilde_01.process(in1[i]);
   for (Index i = 0; i < n; ++i) out2[i] = delaytilde_02.process(in2[i]);
-  sampleCount += n;
 }
 
 DataRef* VORNSubpatcher_875::getDataRef(DataRefIndex index) {

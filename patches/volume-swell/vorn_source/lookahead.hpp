@@ -19,8 +19,8 @@ class VORNSubpatcher_875 final : public SectionPatcher<VORNSubpatcher_875> {
   static constexpr double CROSSFADE_MS = 50;
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;

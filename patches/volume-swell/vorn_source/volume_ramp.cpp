@@ -89,10 +89,8 @@ void VORNSubpatcher_876::watch(Scope& scope, list& values, MessageTag object,
   });
 }
 
-void VORNSubpatcher_876::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs,
-                                 Index n) {
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
+void VORNSubpatcher_876::processBlock(ConstSampleArray, Index, SampleArray outputs,
+                                      Index numOutputs, Index n) {
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   const double counter = double(sampleCount);
   const MillisecondTime blockEnd = currentTime + double(n) * 1000 / sampleRate;
@@ -115,7 +113,6 @@ void VORNSubpatcher_876::process(ConstSampleArray, Index, SampleArray outputs, I
     out[i] = raw > 1 ? 1 : (raw < 0 ? 0 : raw);
   }
   watch(scopetilde_02, scopetilde_02_values, VR_SCOPE_ENVELOPE, rawEnvelope.data(), n);
-  sampleCount += n;
 }
 
 void VORNSubpatcher_876::linetilde_01_segments_set(const list& segments) {

@@ -21,8 +21,8 @@ class VORNSubpatcher_876 final : public SectionPatcher<VORNSubpatcher_876> {
   static constexpr ClockId SLOPE_LINE_END = -62043057;
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
   // Set-up the top patcher runs: scope lists and "setup" messages; then the cosine table's

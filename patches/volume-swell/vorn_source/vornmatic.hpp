@@ -37,8 +37,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
   // One block of at most the prepared size (the base splits longer ones and keeps the time).
-  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n);
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
   Index getNumDataRefs() const override { return 1; }
   DataRef* getDataRef(DataRefIndex index) override;
 
