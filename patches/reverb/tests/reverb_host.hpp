@@ -1,17 +1,15 @@
 // The reverb library loaded through the host, with every message it sends recorded.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
+#include <cstddef>
 #include <vector>
 
-#include "host/host.hpp"
-#include "runtime/tags.hpp"
+#include "host/testing/recording_host.hpp"
 
 namespace reverb_test {
 
-using Kind = vornhost::OutMessage::Kind;
+using vorntest::Kind;
+using vorntest::Sent;
 using VORN::sdbm;
 
 // Parameter indices.
@@ -20,28 +18,15 @@ enum Param : std::size_t {
   OCTVOL, OCTDAMP, MIX
 };
 
-// One recorded message (lists copied out of the call).
-struct Sent {
-  Kind kind;
-  double time;
-  std::uint32_t tag;
-  std::uint32_t object;
-  double value;
-  std::int64_t index;
-  std::vector<double> list;
-};
-
 struct Stereo {
   std::vector<double> left, right;
 };
 
-class ReverbHost {
+class ReverbHost : public vorntest::RecordingHost {
  public:
   // Loads, initializes and prepares the library, then delivers the start-up events.
   explicit ReverbHost(double rate = 48000, std::size_t block = 128);
 
-  vornhost::Host& host() { return *host_; }
-  VORN::PatcherInterface& patcher() { return host_->patcher(); }
   double rate() const { return rate_; }
 
   // Sets parameters now (engine time) and delivers them.
@@ -50,14 +35,12 @@ class ReverbHost {
   Stereo run(const std::vector<double>& left, const std::vector<double>& right = {});
   Stereo silence(std::size_t frames) { return run(std::vector<double>(frames, 0.0)); }
 
-  // Recorded messages of a kind, or "valout" values of an object.
-  std::vector<Sent> find(Kind kind) const;
-  std::vector<double> valouts(const char* object) const;
-
-  std::vector<Sent> sent;
+  // "valout" values of an object.
+  std::vector<double> valouts(const char* object) const {
+    return values(sdbm("valout"), sdbm(object));
+  }
 
  private:
-  std::unique_ptr<vornhost::Host> host_;
   double rate_;
 };
 

@@ -2,45 +2,40 @@
 #include "voice_host.hpp"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace synthtest {
 
-VoiceHost::VoiceHost(double rate, std::size_t block) : rate_(rate) {
-  std::string error;
-  host_ = vornhost::Host::load(SYNTH_VOICE_LIBRARY, error);
-  if (!host_) throw std::runtime_error("cannot load the library: " + error);
-  host_->set_message_sink([this](const vornhost::OutMessage& m) {
-    sent.push_back({m.kind, m.time, m.tag, m.value, m.index});
-  });
-  host_->start(rate, block);
+VoiceHost::VoiceHost(double rate, std::size_t block)
+    : RecordingHost(SYNTH_VOICE_LIBRARY), rate_(rate) {
+  host().start(rate, block);
 }
 
 void VoiceHost::midi(double time_ms, std::initializer_list<int> bytes) {
   std::vector<std::uint8_t> data;
   for (int b : bytes) data.push_back(std::uint8_t(b));
-  host_->send_midi(time_ms, data.data(), data.size());
+  host().send_midi(time_ms, data.data(), data.size());
 }
 
 void VoiceHost::set(const char* id, double value, double time_ms) {
-  host_->set_parameter(*host_->parameter_index(id), value, time_ms);
+  host().set_parameter(*host().parameter_index(id), value, time_ms);
 }
 
 double VoiceHost::value(const char* id) {
-  return patcher().getParameterValue(*host_->parameter_index(id));
+  return patcher().getParameterValue(*host().parameter_index(id));
 }
 
 std::vector<double> VoiceHost::run(std::size_t frames) {
   std::vector<double> out(frames);
   double* outs[] = {out.data()};
-  host_->process(nullptr, 0, outs, 1, frames);
+  host().process(nullptr, 0, outs, 1, frames);
   return out;
 }
 
 std::vector<Sent> VoiceHost::find(Kind kind, std::uint32_t tag) const {
+  if (kind != Kind::Number) return RecordingHost::find(kind);
   std::vector<Sent> found;
   for (const Sent& s : sent)
-    if (s.kind == kind && (kind != Kind::Number || s.tag == tag)) found.push_back(s);
+    if (s.kind == kind && s.tag == tag) found.push_back(s);
   return found;
 }
 

@@ -1,39 +1,28 @@
 // The synth voice library loaded through the host, with every message it sends recorded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <initializer_list>
 #include <vector>
 
-#include "host/host.hpp"
-#include "runtime/tags.hpp"
+#include "host/testing/recording_host.hpp"
 
 namespace synthtest {
 
-using Kind = vornhost::OutMessage::Kind;
+using vorntest::Kind;
+using vorntest::Sent;
 using VORN::sdbm;
 
-// One recorded message.
-struct Sent {
-  Kind kind;
-  double time;
-  std::uint32_t tag;
-  double value;
-  std::int64_t index;
-};
-
-class VoiceHost {
+class VoiceHost : public vorntest::RecordingHost {
  public:
   // Loads, initializes and prepares the library.
   explicit VoiceHost(double rate = 48000, std::size_t block = 128);
 
-  vornhost::Host& host() { return *host_; }
-  VORN::PatcherInterface& patcher() { return host_->patcher(); }
   double rate() const { return rate_; }
   double ms(double samples) const { return samples * 1000.0 / rate_; }
   // The host's clock (ms) and position (samples).
-  double now() const { return host_->now_ms(); }
+  double now() const { return host().now_ms(); }
 
   // MIDI at time ms (running status and several messages allowed).
   void midi(double time_ms, std::initializer_list<int> bytes);
@@ -53,10 +42,7 @@ class VoiceHost {
   std::vector<Sent> find(Kind kind, std::uint32_t tag = 0) const;
   std::vector<double> reports(const char* outport) const;
 
-  std::vector<Sent> sent;
-
  private:
-  std::unique_ptr<vornhost::Host> host_;
   double rate_;
 };
 

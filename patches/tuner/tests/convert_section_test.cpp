@@ -23,7 +23,7 @@ class ConvertSection : public ::testing::Test {
   void amplitude(double a) { t.number("valin", "number_obj-128", a); }
   void note(double m) { t.number("valin", "Convert/number_obj-43", m); }
   void smoothing(double percent) {
-    t.host->set_parameter(2, percent, t.host->now_ms());
+    t.host().set_parameter(2, percent, t.host().now_ms());
     t.settle();
   }
   std::vector<double> medians() const { return t.valouts("Convert/number_obj-27"); }
@@ -105,7 +105,7 @@ TEST_F(ConvertSection, VelocityIsTheRootOfTheAmplitudeWhenItChanges) {
 TEST_F(ConvertSection, OutputsBangTheirButtonsAndShowTheirValues) {
   note(69.2);
   std::vector<std::string> bangs;
-  for (const Sent& s : t.of_kind(Kind::Bang)) bangs.push_back(t.host->tag_text(s.object));
+  for (const Sent& s : t.find(Kind::Bang)) bangs.push_back(t.host().tag_text(s.object));
   EXPECT_EQ(bangs, (Strings{"Convert/button_obj-98", "button_obj-98", "Convert/button_obj-100",
                             "button_obj-100"}));
   EXPECT_EQ(t.valouts("number_obj-13"), (std::vector<double>{69}));

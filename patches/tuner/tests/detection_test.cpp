@@ -49,7 +49,7 @@ TEST_P(Detection, MatchesTheModelAcrossTheRange) {
     TunerHost t(sweep.sample_rate, sweep.block);
     t.settle();
     t.run(left, right, sweep.block);
-    t.host->deliver_events(t.host->now_ms() + 1);
+    t.host().deliver_events(t.host().now_ms() + 1);
 
     DetectorModel model(sweep.sample_rate);
     std::vector<ModelAnalysis> expected;
@@ -87,7 +87,7 @@ TEST(Detection, FindsA440SineWithinAFifthOfAHertz) {
   t.settle();
   const auto x = sine(440, 0.5, 44100, 44100 / 4);
   t.run(x, std::vector<double>(x.size(), 0.0), 128);
-  t.host->deliver_events(t.host->now_ms() + 1);
+  t.host().deliver_events(t.host().now_ms() + 1);
   EXPECT_NEAR(t.valouts("number_obj-18").back(), 440, 0.2);
 }
 
@@ -96,7 +96,7 @@ TEST(Detection, ASteady445HzToneEndsAtNote69Plus20Cents) {
   t.settle();
   const auto x = sine(445, 0.5, 48000, 48000);
   t.run(x, x, 128);
-  t.host->deliver_events(t.host->now_ms() + 1);
+  t.host().deliver_events(t.host().now_ms() + 1);
   ASSERT_FALSE(t.outport("pitch").empty());
   ASSERT_FALSE(t.outport("cents").empty());
   EXPECT_EQ(t.outport("pitch").back(), 69);
@@ -110,7 +110,7 @@ TEST(Detection, SilenceAfterAToneSendsVelocityZeroOnce) {
   const auto x = sine(330, 0.5, 48000, 9600);
   t.run(x, std::vector<double>(x.size(), 0.0), 128);
   t.run_silence(19200, 128);
-  t.host->deliver_events(t.host->now_ms() + 1);
+  t.host().deliver_events(t.host().now_ms() + 1);
   const auto v = t.outport("velocity");
   ASSERT_GE(v.size(), 2u);
   EXPECT_EQ(v.back(), 0);

@@ -5,33 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/host.hpp"
-#include "runtime/tags.hpp"
+#include "host/testing/recording_host.hpp"
 
 namespace tuner_test {
 
-using Kind = vornhost::OutMessage::Kind;
+using vorntest::Kind;
+using vorntest::Sent;
 
 constexpr VORN::MessageTag tag(std::string_view text) {
   return VORN::sdbm(text);
 }
-
-// What the patch sent, copied out of the sink call.
-struct Sent {
-  Kind kind;
-  double time;
-  VORN::MessageTag tag;
-  VORN::MessageTag object;
-  double value;
-  std::int64_t index;
-};
 
 struct Logged {
   VORN::LogLevel level;
@@ -46,27 +35,22 @@ inline std::vector<double> sine(double hz, double amplitude, double sample_rate,
   return x;
 }
 
-class TunerHost {
+class TunerHost : public vorntest::RecordingHost {
  public:
   // Without a log sink the library keeps its built-in logger (standard output).
   explicit TunerHost(double sample_rate = 48000, std::size_t max_block = 128,
-                     bool log_sink = true) {
-    std::string error;
-    host = vornhost::Host::load(TUNER_LIBRARY, error);
-    if (!host) throw std::runtime_error(error);
-    host->set_message_sink([this](const vornhost::OutMessage& m) {
-      sent.push_back({m.kind, m.time, m.tag, m.object, m.value, m.index});
-    });
+                     bool log_sink = true)
+      : RecordingHost(TUNER_LIBRARY) {
     if (log_sink) {
-      host->set_log_sink([this](VORN::LogLevel level, const char* text) {
+      host().set_log_sink([this](VORN::LogLevel level, const char* text) {
         logged.push_back({level, text});
       });
     }
-    host->start(sample_rate, max_block);
+    host().start(sample_rate, max_block);
   }
 
   // Delivers the start-up parameter bangs.
-  void settle() { host->deliver_events(host->now_ms() + 1e-9); }
+  void settle() { host().deliver_events(host().now_ms() + 1e-9); }
 
   // Runs left/right through the patch in calls of `block` frames; returns the outputs.
   std::vector<std::vector<double>> run(const std::vector<double>& left,
@@ -76,7 +60,7 @@ class TunerHost {
       const std::size_t n = std::min(block, left.size() - done);
       const double* ins[] = {left.data() + done, right.data() + done};
       double* outs[] = {out[0].data() + done, out[1].data() + done};
-      host->process(ins, 2, outs, 2, n);
+      host().process(ins, 2, outs, 2, n);
     }
     return out;
   }
@@ -88,17 +72,14 @@ class TunerHost {
   }
 
   void number(std::string_view t, std::string_view object, double value) {
-    host->send_number(tag(t), tag(object), value, host->now_ms());
+    host().send_number(tag(t), tag(object), value, host().now_ms());
     settle();
   }
 
   // Values of the messages with that tag and object id, in order.
+  using RecordingHost::values;
   std::vector<double> values(std::string_view t, std::string_view object = {}) const {
-    const VORN::MessageTag o = object.empty() ? 0 : tag(object);
-    std::vector<double> v;
-    for (const Sent& s : sent)
-      if (s.kind == Kind::Number && s.tag == tag(t) && s.object == o) v.push_back(s.value);
-    return v;
+    return values(tag(t), object.empty() ? 0 : tag(object));
   }
   std::vector<double> valouts(std::string_view object) const { return values("valout", object); }
   std::vector<double> outport(std::string_view name) const { return values(name); }
@@ -114,23 +95,12 @@ class TunerHost {
     return v;
   }
 
-  std::vector<Sent> of_kind(Kind kind) const {
-    std::vector<Sent> v;
-    for (const Sent& s : sent)
-      if (s.kind == kind) v.push_back(s);
-    return v;
-  }
-
-  VORN::PatcherInterface& patcher() { return host->patcher(); }
-
   static std::string format(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
   }
 
-  std::unique_ptr<vornhost::Host> host;
-  std::vector<Sent> sent;
   std::vector<Logged> logged;
 };
 

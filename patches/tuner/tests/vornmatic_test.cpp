@@ -158,7 +158,7 @@ TEST(TunerPatcher, StartUpSetsUpBoxesAndBangsParametersInOrder) {
   std::vector<std::string> setups;
   for (const Sent& s : t.sent)
     if (s.kind == Kind::Number && s.tag == tag("setup"))
-      setups.push_back(t.host->tag_text(s.object));
+      setups.push_back(t.host().tag_text(s.object));
   EXPECT_EQ(setups,
             (std::vector<std::string>{
                 "number_obj-13",          "number_obj-18",          "number_obj-116",
@@ -174,9 +174,9 @@ TEST(TunerPatcher, StartUpSetsUpBoxesAndBangsParametersInOrder) {
   t.sent.clear();
   t.settle();
   std::vector<std::int64_t> bangs;
-  for (const Sent& s : t.of_kind(Kind::Parameter)) bangs.push_back(s.index);
+  for (const Sent& s : t.find(Kind::Parameter)) bangs.push_back(s.index);
   EXPECT_EQ(bangs, (std::vector<std::int64_t>{0, 1, 2}));  // gain, thresh, smooth
-  EXPECT_TRUE(t.of_kind(Kind::StateChanged).empty());      // every value stays 0
+  EXPECT_TRUE(t.find(Kind::StateChanged).empty());      // every value stays 0
   EXPECT_EQ(t.valouts("number_obj-111"), (std::vector<double>{1.0}));
   EXPECT_EQ(t.valouts("number_obj-114"), (std::vector<double>{-60}));
   ASSERT_EQ(t.valouts("number_obj-117").size(), 1u);
@@ -188,17 +188,17 @@ TEST(TunerPatcher, SettersClampReportAndDriveTheirBoxes) {
   TunerHost t;
   t.settle();
   t.sent.clear();
-  t.host->set_parameter(0, 150, 0);
-  t.host->set_parameter(1, 50, 0);
-  t.host->set_parameter(2, 50, 0);
+  t.host().set_parameter(0, 150, 0);
+  t.host().set_parameter(1, 50, 0);
+  t.host().set_parameter(2, 50, 0);
   t.settle();
   EXPECT_EQ(t.patcher().getParameterValue(0), 100);
   EXPECT_EQ(t.patcher().getParameterValue(1), 50);
   EXPECT_EQ(t.patcher().getParameterValue(2), 50);
-  const auto params = t.of_kind(Kind::Parameter);
+  const auto params = t.find(Kind::Parameter);
   ASSERT_EQ(params.size(), 3u);
   EXPECT_EQ(params[0].value, 100);
-  EXPECT_EQ(t.of_kind(Kind::StateChanged).size(), 3u);
+  EXPECT_EQ(t.find(Kind::StateChanged).size(), 3u);
   EXPECT_EQ(t.valouts("number_obj-59"), (std::vector<double>{18}));
   EXPECT_NEAR(t.valouts("number_obj-111").at(0), 7.943282347242815, 1e-12);
   EXPECT_EQ(t.valouts("number_obj-114"), (std::vector<double>{-30}));
@@ -206,10 +206,10 @@ TEST(TunerPatcher, SettersClampReportAndDriveTheirBoxes) {
 
   // The same value again is reported to the runner but is no change of state.
   t.sent.clear();
-  t.host->set_parameter(2, 50, t.host->now_ms());
+  t.host().set_parameter(2, 50, t.host().now_ms());
   t.settle();
-  EXPECT_EQ(t.of_kind(Kind::Parameter).size(), 1u);
-  EXPECT_TRUE(t.of_kind(Kind::StateChanged).empty());
+  EXPECT_EQ(t.find(Kind::Parameter).size(), 1u);
+  EXPECT_TRUE(t.find(Kind::StateChanged).empty());
 }
 
 TEST(TunerPatcher, ControlChangesDriveTheParametersOnAnyChannel) {
@@ -229,7 +229,7 @@ TEST(TunerPatcher, ControlChangesDriveTheParametersOnAnyChannel) {
     TunerHost t;
     t.settle();
     const std::uint8_t bytes[] = {c.status, c.controller, c.value};
-    t.host->send_midi(0, bytes, 3);
+    t.host().send_midi(0, bytes, 3);
     t.settle();
     EXPECT_NEAR(t.patcher().getParameterValue(c.index), c.expected, 1e-9);
   }
@@ -248,7 +248,7 @@ TEST(TunerPatcher, IgnoresMidiThatIsShortOrNotAControlChange) {
   events.processMidiEvent(0, 0, nullptr, 3);
   events.processMidiEvent(0, 0, note, 3);
   EXPECT_EQ(t.patcher().getParameterValue(0), 0);
-  EXPECT_TRUE(t.of_kind(Kind::Parameter).empty());
+  EXPECT_TRUE(t.find(Kind::Parameter).empty());
 }
 
 // A preset state that records the order of its calls.
@@ -284,9 +284,9 @@ class RecordingState : public VORN::PatcherStateInterface {
 TEST(TunerPatcher, GetPresetWritesGainSmoothThreshAndTheSectionState) {
   TunerHost t;
   t.settle();
-  t.host->set_parameter(0, 10, 0);
-  t.host->set_parameter(1, 20, 0);
-  t.host->set_parameter(2, 30, 0);
+  t.host().set_parameter(0, 10, 0);
+  t.host().set_parameter(1, 20, 0);
+  t.host().set_parameter(2, 30, 0);
   t.settle();
   std::vector<std::string> log;
   RecordingState state(log);
@@ -294,7 +294,7 @@ TEST(TunerPatcher, GetPresetWritesGainSmoothThreshAndTheSectionState) {
   EXPECT_EQ(log, (std::vector<std::string>{"/__presetid=vorn", "/gain/value=10", "/smooth/value=30",
                                            "/thresh/value=20"}));
   vornhost::PresetState preset;
-  t.host->get_preset(preset);
+  t.host().get_preset(preset);
   ASSERT_NE(preset.child("__sps"), nullptr);
   ASSERT_NE(preset.child("__sps")->child("Convert"), nullptr);
   EXPECT_TRUE(preset.child("__sps")->child("Convert")->isEmpty());
@@ -308,9 +308,9 @@ TEST(TunerPatcher, SetPresetAppliesGainThreshSmoothAndSkipsEmptyStates) {
   preset.getSubState("gain").setFloat("value", -20);
   preset.getSubState("thresh").setFloat("value", 60);
   t.sent.clear();
-  t.host->set_preset(preset, 0);
+  t.host().set_preset(preset, 0);
   std::vector<std::int64_t> order;
-  for (const Sent& s : t.of_kind(Kind::Parameter)) order.push_back(s.index);
+  for (const Sent& s : t.find(Kind::Parameter)) order.push_back(s.index);
   EXPECT_EQ(order, (std::vector<std::int64_t>{0, 1, 2}));
   EXPECT_EQ(t.patcher().getParameterValue(0), -20);
   EXPECT_EQ(t.patcher().getParameterValue(1), 60);
@@ -318,16 +318,16 @@ TEST(TunerPatcher, SetPresetAppliesGainThreshSmoothAndSkipsEmptyStates) {
 
   vornhost::PresetState partial;
   partial.getSubState("thresh").setFloat("value", 5);
-  t.host->set_preset(partial, 0);
+  t.host().set_preset(partial, 0);
   EXPECT_EQ(t.patcher().getParameterValue(0), -20);
   EXPECT_EQ(t.patcher().getParameterValue(1), 5);
   EXPECT_EQ(t.patcher().getParameterValue(2), 40);
 
   vornhost::PresetState saved;
-  t.host->get_preset(saved);
+  t.host().get_preset(saved);
   TunerHost other;
   other.settle();
-  other.host->set_preset(saved, 0);
+  other.host().set_preset(saved, 0);
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(other.patcher().getParameterValue(i), t.patcher().getParameterValue(i));
 }
@@ -344,7 +344,7 @@ TEST(TunerPatcher, PassesAudioThroughBitForBitAtAnyGain) {
     SCOPED_TRACE(gain);
     TunerHost t;
     t.settle();
-    t.host->set_parameter(0, gain, 0);
+    t.host().set_parameter(0, gain, 0);
     const auto out = t.run(left, right, 128);
     EXPECT_EQ(std::memcmp(out[0].data(), left.data(), left.size() * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(out[1].data(), right.data(), right.size() * sizeof(double)), 0);
@@ -358,9 +358,9 @@ TEST(TunerPatcher, MissingChannelsReadZerosAndDiscard) {
   std::vector<double> out(128, 9.0);
   const double* ins[] = {x.data(), nullptr};
   double* outs[] = {nullptr, out.data()};
-  for (int b = 0; b < 40; ++b) t.host->process(ins, 2, outs, 2, 128);
+  for (int b = 0; b < 40; ++b) t.host().process(ins, 2, outs, 2, 128);
   EXPECT_EQ(out, std::vector<double>(128, 0.0));
-  t.host->process(nullptr, 0, nullptr, 0, 128);
+  t.host().process(nullptr, 0, nullptr, 0, 128);
   EXPECT_NEAR(t.valouts("number_obj-18").back(), 375, 1);
 }
 
@@ -389,10 +389,10 @@ TEST(TunerPatcher, PreparingAgainKeepsTheDetectorWorking) {
     t.settle();
     const auto before = sine(440, 0.5, 48000, 4800);
     t.run(before, before, 128);
-    t.host->prepare(c.rate, c.block, c.force);
+    t.host().prepare(c.rate, c.block, c.force);
     const auto after = sine(440, 0.5, c.rate, std::size_t(c.rate / 5));
     t.run(after, after, c.block);
-    t.host->deliver_events(t.host->now_ms() + 1);
+    t.host().deliver_events(t.host().now_ms() + 1);
     EXPECT_NEAR(t.valouts("number_obj-18").back(), 440, 0.5);
     EXPECT_EQ(t.outport("pitch").back(), 69);
   }
@@ -409,7 +409,7 @@ TEST(TunerPatcher, AnalysisCadenceFollowsTheBlockSize) {
     TunerHost t(48000, c.block);
     t.settle();
     t.run_silence(c.block * c.blocks, c.block);
-    t.host->deliver_events(t.host->now_ms() + 1e-9);
+    t.host().deliver_events(t.host().now_ms() + 1e-9);
     // Silence still reports frequency 0 and amplitude 0 at every analysis.
     EXPECT_EQ(t.valouts("number_obj-128"), std::vector<double>(c.analyses, 0.0));
     EXPECT_EQ(t.valouts("number_obj-18"), std::vector<double>(c.analyses, 0.0));
@@ -422,12 +422,12 @@ TEST(TunerPatcher, ButtonsBangOnBangin) {
   t.sent.clear();
   for (const char* id : {"button_obj-100", "button_obj-98", "button_obj-142",
                          "Convert/button_obj-100", "number_obj-13"}) {
-    t.host->send_bang(tag("bangin"), tag(id), t.host->now_ms());
+    t.host().send_bang(tag("bangin"), tag(id), t.host().now_ms());
   }
-  t.host->send_bang(tag("bangout"), tag("button_obj-98"), t.host->now_ms());
+  t.host().send_bang(tag("bangout"), tag("button_obj-98"), t.host().now_ms());
   t.settle();
   std::vector<std::string> bangs;
-  for (const Sent& s : t.of_kind(Kind::Bang)) bangs.push_back(t.host->tag_text(s.object));
+  for (const Sent& s : t.find(Kind::Bang)) bangs.push_back(t.host().tag_text(s.object));
   EXPECT_EQ(bangs, (std::vector<std::string>{"button_obj-100", "button_obj-98", "button_obj-142",
                                              "Convert/button_obj-100"}));
 }
@@ -443,8 +443,8 @@ TEST(TunerPatcher, ValinToTheGainBoxChangesTheGainButNotTheParameter) {
   t.sent.clear();
   t.number("valin", "number_obj-96", 50);
   EXPECT_EQ(t.patcher().getParameterValue(0), 0);
-  EXPECT_TRUE(t.of_kind(Kind::Parameter).empty());
-  EXPECT_TRUE(t.of_kind(Kind::StateChanged).empty());
+  EXPECT_TRUE(t.find(Kind::Parameter).empty());
+  EXPECT_TRUE(t.find(Kind::StateChanged).empty());
   EXPECT_EQ(t.valouts("number_obj-59"), (std::vector<double>{9}));
   // The detected amplitude follows the new gain of 9 dB.
   t.run(x, zero, 128);
@@ -464,7 +464,7 @@ TEST(TunerPatcher, FormatZeroMakesTheThresholdBoxTruncate) {
   TunerHost t;
   t.settle();
   t.number("format", "number_obj-117", 0);
-  t.host->set_parameter(1, 10, t.host->now_ms());
+  t.host().set_parameter(1, 10, t.host().now_ms());
   t.settle();
   EXPECT_EQ(t.valouts("number_obj-117").back(), 0);
   t.run(quiet, zero, 128);
@@ -485,13 +485,13 @@ TEST(TunerPatcher, OnsetAndRampEndClocksChangeNothing) {
 TEST(TunerPatcher, IgnoresNaNParameterValues) {
   TunerHost t;
   t.settle();
-  t.host->set_parameter(0, 20, 0);
-  t.host->set_parameter(0, NaN, 0);
-  t.host->set_parameter_normalized(1, NaN, 0);
+  t.host().set_parameter(0, 20, 0);
+  t.host().set_parameter(0, NaN, 0);
+  t.host().set_parameter_normalized(1, NaN, 0);
   t.settle();
   EXPECT_EQ(t.patcher().getParameterValue(0), 20);
   EXPECT_EQ(t.patcher().getParameterValue(1), 0);
-  t.host->set_parameter(2, INF, t.host->now_ms());
+  t.host().set_parameter(2, INF, t.host().now_ms());
   t.settle();
   EXPECT_EQ(t.patcher().getParameterValue(2), 100);
 }
@@ -521,7 +521,7 @@ int run_infrasound(TunerHost& t) {
   const auto x = sine(10, 0.5, 8000, 8000);
   const std::vector<double> zero(x.size(), 0.0);
   t.run(x, zero, 64);
-  t.host->deliver_events(t.host->now_ms() + 1000);
+  t.host().deliver_events(t.host().now_ms() + 1000);
   DetectorModel model(8000);
   int low = 0;
   for (std::size_t done = 0; done < x.size(); done += 64)
