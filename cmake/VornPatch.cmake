@@ -4,6 +4,8 @@
 # runtime compiled in, only GetPatcherFactoryFunction and SetLogger exported, symbols bound
 # inside the library so that several libraries with the same class names share one process,
 # and the floating-point code generated exactly as written (no contraction, no fast-math).
+set(VORN_PATCH_EXPORTS_MAP "${CMAKE_CURRENT_LIST_DIR}/patch_exports.map")
+
 function(vorn_add_patch_library target)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES" ${ARGN})
   if(NOT ARG_NAME)
@@ -13,7 +15,9 @@ function(vorn_add_patch_library target)
   target_link_libraries(${target} PRIVATE vorn_runtime_sources vorn_operators)
   target_compile_options(${target} PRIVATE -O2 -ffp-contract=off -fno-fast-math -fvisibility=hidden
                                            -fvisibility-inlines-hidden)
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined
+    "-Wl,--version-script=${VORN_PATCH_EXPORTS_MAP}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${VORN_PATCH_EXPORTS_MAP}")
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME "libvorngen.${ARG_NAME}"
