@@ -16,6 +16,13 @@ function(vorn_add_test target)
   if(ARG_JACK_SERVER)
     list(APPEND properties RESOURCE_GROUPS "jack_server:1")
   endif()
+  if(CMAKE_CROSSCOMPILING)
+    # Child processes (jackd, our own programs) start through the emulator's wrappers, and
+    # VORN_EMULATOR tells the tests that cannot run under emulation to skip.
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    list(APPEND properties ENVIRONMENT "VORN_EMULATOR=${emulator}"
+                           ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${VORN_EMULATED_BIN}")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 

@@ -18,6 +18,7 @@
 #include "jack_world.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
+#include "testkit/emulation.hpp"
 #include "util/syslog.hpp"
 
 namespace asio = boost::asio;
@@ -133,6 +134,8 @@ TEST_F(WithClient, LosingTheServerEndsTheRunInOrder) {
 }
 
 TEST_F(WithClient, ACompanionThatCannotStartEndsTheSetUp) {
+  VORN_SKIP_UNDER_EMULATION("it runs posix_spawn's vfork as a plain fork, so a failed exec "
+                            "reaches the parent as the child's exit, not as the error expected");
   bool looped = false;
   auto error = run(
       [&](const app::LoopParts&) -> asio::awaitable<void> {

@@ -13,6 +13,7 @@
 #include "loop_world.hpp"
 #include "main/companions.hpp"
 #include "main/osc_socket.hpp"
+#include "testkit/emulation.hpp"
 
 namespace {
 
@@ -83,6 +84,7 @@ TEST_F(LoopWorld, ReducedCapabilitiesSplashWaitsForAButtonAndSendsLedsOnce) {
 }
 
 TEST_F(LoopWorld, StatusReplyInPiecesRaisesThePowerButton) {
+  VORN_SKIP_UNDER_EMULATION("the splash screen's time can run out before the slowed reply");
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
   device.clear(Port::MidiPlayback);
@@ -102,6 +104,8 @@ TEST_F(LoopWorld, StatusReplyInPiecesRaisesThePowerButton) {
 }
 
 TEST_F(LoopWorld, ReportsAnUnknownSysexBody) {
+  VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
+                            "leaves its last MIDI buffer in place: the sysex can be read twice");
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
   testing::internal::CaptureStderr();
