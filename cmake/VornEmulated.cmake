@@ -37,6 +37,18 @@ function(vorn_runnable_path target var)
 endfunction()
 
 if(CMAKE_CROSSCOMPILING)
+  # Tests that start JACK servers run with a private /dev/shm (in their own user and mount
+  # namespaces, no root needed): JACK keeps its server registry, sockets and port metadata
+  # database there, and the database of an aarch64 server cannot be opened by an x86-64 one nor
+  # the other way round, so the emulated servers must not meet the machine's native ones.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  set(VORN_ISOLATED_EMULATOR "${VORN_EMULATED_BIN}/isolated")
+  file(GENERATE OUTPUT "${VORN_ISOLATED_EMULATOR}"
+       CONTENT "#!/bin/sh\nexec unshare --user --map-root-user --mount sh -c \
+'mount -t tmpfs tmpfs /dev/shm && exec \"$@\"' sh ${emulator} \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+
   set(jackd "${VORN_AARCH64_JACKD_ROOT}/usr/bin/jackd")
   if(EXISTS "${jackd}")
     # Its drivers (the dummy one) lie beside it, not where it was built to look.
