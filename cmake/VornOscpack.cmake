@@ -1,4 +1,4 @@
-# oscpack, the controller's OSC codec: sets OSCPACK_INCLUDE_DIR and OSCPACK_LIBRARY.
+# oscpack, the OSC codec of the controller and the testkit, as the target vorn_oscpack.
 #
 # Debian's oscpack picks its integer types by testing for x86-64 alone, so on every other 64-bit
 # target (aarch64: the device) osc::int32 is an 8-byte long and the library aborts on its own
@@ -17,8 +17,11 @@ int main() {}
 ]] VORN_OSCPACK_INT32_FITS)
 unset(CMAKE_REQUIRED_INCLUDES)
 
+add_library(vorn_oscpack INTERFACE)
 if(VORN_OSCPACK_INT32_FITS)
   find_library(OSCPACK_LIBRARY oscpack REQUIRED)
+  target_include_directories(vorn_oscpack SYSTEM INTERFACE ${OSCPACK_INCLUDE_DIR})
+  target_link_libraries(vorn_oscpack INTERFACE ${OSCPACK_LIBRARY})
   return()
 endif()
 
@@ -51,8 +54,7 @@ if(NOT changed)
 endif()
 
 file(GLOB sources "${root}/oscpack/osc/*.cpp")
-add_library(vorn_oscpack STATIC ${sources})
-target_include_directories(vorn_oscpack SYSTEM PUBLIC "${root}")
-target_compile_options(vorn_oscpack PRIVATE -w)
-set(OSCPACK_INCLUDE_DIR "${root}")
-set(OSCPACK_LIBRARY vorn_oscpack)
+add_library(vorn_oscpack_fixed STATIC ${sources})
+target_include_directories(vorn_oscpack_fixed SYSTEM PUBLIC "${root}")
+target_compile_options(vorn_oscpack_fixed PRIVATE -w)
+target_link_libraries(vorn_oscpack INTERFACE vorn_oscpack_fixed)

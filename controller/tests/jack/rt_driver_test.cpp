@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jack_world.hpp"
+#include "testkit/emulation.hpp"
 
 namespace {
 
@@ -133,6 +134,8 @@ TEST_F(DriverTest, SortsDeviceMidiBetweenPatchesAndController) {
 }
 
 TEST_F(DriverTest, PassesSysExPiecesToTheController) {
+  VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
+                            "leaves its last MIDI buffer in place: events can be read twice");
   const uint8_t message[] = {0xF0, 0x00, 0x21, 0x1D, 0xF7};
   device.send_sysex(Port::MidiCapture, message);
   ASSERT_TRUE(device.wait_sent());
@@ -144,6 +147,8 @@ TEST_F(DriverTest, PassesSysExPiecesToTheController) {
 }
 
 TEST_F(DriverTest, DropsControllerMidiWhileTheLoopIsBehindButPassesTheRest) {
+  VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
+                            "leaves its last MIDI buffer in place: events can be read twice");
   while (shared->from_device.push(midi::Midi{0xBF, 0x03, 0x00})) {
   }
   send({{{0xBF, 0x0E, 0x01}, 0}, {{0x90, 0x3C, 0x64}, 1}, {{0xBF, 0x33, 0x7F}, 2}});

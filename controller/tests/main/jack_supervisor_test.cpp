@@ -14,6 +14,7 @@
 #include "program_runner.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
+#include "testkit/emulation.hpp"
 
 namespace {
 
@@ -62,6 +63,7 @@ class Supervisor : public ::testing::Test {
 };
 
 TEST_F(Supervisor, StopKillsTheServerBeforeTheFirstCheck) {
+  VORN_SKIP_UNDER_EMULATION("it bounds the stop at 1 s, which the slowed program can exceed");
   auto jack = start("exec sleep 30\n");
   long pid = server_pid();
   ASSERT_GT(pid, 0);

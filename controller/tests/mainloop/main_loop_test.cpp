@@ -105,7 +105,7 @@ TEST_F(LoopWorld, StatusReplyInPiecesRaisesThePowerButton) {
 
 TEST_F(LoopWorld, ReportsAnUnknownSysexBody) {
   VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
-                            "leaves its last MIDI buffer in place: the sysex can be read twice");
+                            "leaves its last MIDI buffer in place: events can be read twice");
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
   testing::internal::CaptureStderr();
