@@ -4,7 +4,8 @@
 Renders each libvorngen.*.so of a cross build (run through the emulator) and of a native build
 of the same sources with the same inputs: an impulse, noise and a sine, a few MIDI notes, and
 every parameter moved away from its default twice during the render (fused and separate
-multiply-adds agree at many settings, so the defaults alone prove little). The samples of the
+multiply-adds agree at many settings, so the defaults alone prove little), and the clock that
+seeds the noise generators fixed (VORN_HOST_CLOCK). The samples of the
 two WAV files and the full message traces must be identical, bit for bit and line for line.
 
     platform_bit_exact.py --reference NATIVE_BUILD --build CROSS_BUILD --emulator qemu-aarch64
@@ -35,7 +36,9 @@ def host_path(build: Path) -> Path:
 
 
 def run(command, cwd):
-    result = subprocess.run(command, cwd=cwd, capture_output=True, text=True)
+    # The libraries seed their noise generators from clock(): vorn-host answers a fixed value.
+    env = dict(os.environ, VORN_HOST_CLOCK="1000")
+    result = subprocess.run(command, cwd=cwd, capture_output=True, text=True, env=env)
     if result.returncode != 0:
         raise RuntimeError(f"{' '.join(map(str, command))} failed ({result.returncode}):\n"
                            f"{result.stdout}{result.stderr}")
@@ -84,7 +87,7 @@ def first_difference(a: bytes, b: bytes, fmt):
             frame, channel = divmod(i // width, channels)
             values = (struct.unpack_from(code, a, i)[0], struct.unpack_from(code, b, i)[0]) \
                 if code else (a[i:i + width].hex(), b[i:i + width].hex())
-            return f"frame {frame} channel {channel}: {values[0]!r} here, {values[1]!r} there"
+            return f"frame {frame} channel {channel}: {values[0]!r} native, {values[1]!r} emulated"
     return f"lengths {len(a)} and {len(b)} bytes"
 
 
