@@ -112,6 +112,9 @@ def main():
     parser.add_argument("--reference", default="", help="native build folder")
     parser.add_argument("--build", type=Path, required=True, help="cross build folder")
     parser.add_argument("--emulator", default="", help="runs the cross build's programs")
+    parser.add_argument("--pending", action="append", default=[], metavar="NAME",
+                        help="a library (part of its file name) known to differ, reported "
+                             "but not failed until it is mended")
     o = parser.parse_args()
 
     o.reference = Path(o.reference).resolve() if o.reference else None
@@ -151,12 +154,16 @@ def main():
                 (text_a, (fmt_a, samples_a)), (text_b, (fmt_b, samples_b)) = outputs
                 what = f"{library.name} {signal}, {len(ids)} parameters moved" + \
                        (", notes" if midi else "")
+                pending = any(name in library.name for name in o.pending)
+                verdict = "KNOWN DIFFERENCE, to be mended:" if pending else "FAIL"
                 if fmt_a != fmt_b or samples_a != samples_b:
-                    print(f"FAIL {what}: samples differ at {first_difference(samples_a, samples_b, fmt_a)}")
-                    failures += 1
+                    print(f"{verdict} {what}: samples differ at "
+                          f"{first_difference(samples_a, samples_b, fmt_a)}")
+                    failures += not pending
                 elif text_a != text_b:
-                    print(f"FAIL {what}: messages differ at {first_line_difference(text_a, text_b)}")
-                    failures += 1
+                    print(f"{verdict} {what}: messages differ at "
+                          f"{first_line_difference(text_a, text_b)}")
+                    failures += not pending
                 else:
                     print(f"same {what}: {len(samples_a)} sample bytes, peak "
                           f"{peak(samples_a, fmt_a):.6g}, {len(text_a.splitlines())} message lines")

@@ -3,6 +3,7 @@
 #include "main/runner_socket.hpp"
 
 #include "link_world.hpp"
+#include "testkit/emulation.hpp"
 
 namespace {
 
@@ -35,6 +36,7 @@ TEST_F(LinkWorld, ConnectsWithTheVersionReadTheUpgradeAndFourQueries) {
 }
 
 TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
+  VORN_SKIP_UNDER_EMULATION("it bounds each read's time, which the slowed program can exceed");
   start();
   ASSERT_TRUE(wait_get("/vorn/patchers"));
   ASSERT_TRUE(wait_get("/vorn/inst/control/sets/views/list"));
