@@ -24,6 +24,7 @@
 #include "alloc_count.hpp"
 #include "host/audio_file.hpp"
 #include "host/host.hpp"
+#include "signal_main.hpp"
 
 extern char** environ;
 
@@ -151,18 +152,5 @@ BENCHMARK_CAPTURE(BM_AubioPitchFile, yinfast, "yinfast")
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string write_flag = "--write-signal=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], write_flag.c_str(), write_flag.size()) != 0) continue;
-    std::string error;
-    if (!vornhost::write_wav(argv[i] + write_flag.size(), plucked_notes(FILE_SECONDS), error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
-    return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return vornbench::main_with_signal(argc, argv, [] { return plucked_notes(FILE_SECONDS); });
 }
