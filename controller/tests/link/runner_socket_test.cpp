@@ -107,6 +107,9 @@ TEST_F(LinkWorld, ArmsReloadsFromTheRunnersNotifications) {
 TEST_F(LinkWorld, HandsTheRunnersOscToTheHandlerAndIgnoresBundles) {
   start();
   ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return runner.connections() == 1; }));
+  // The link asks for the tempo on connecting: let the runner's answer (120) land first, so it
+  // cannot overwrite the value pushed below.
+  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return locked([&] { return state.bpm; }) == 120.0f; }));
   runner.push_osc({"/vorn/jack/transport/bpm", {133.0f}});
   EXPECT_TRUE(testkit::StandInRunner::wait_until([&] { return locked([&] { return state.bpm; }) == 133.0f; }));
 }
