@@ -56,6 +56,9 @@ TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
   // The instance reload asks for the views half a second after it (replacing the link's time).
   EXPECT_GE(gets_of("/vorn/inst/control/sets/views/list")[0] - gets_of("/vorn/inst")[0], 500ms);
 
+  // The runner has seen the last two reads; their answers land a moment later.
+  ASSERT_TRUE(testkit::StandInRunner::wait_until(
+      [&] { return locked([&] { return !state.patcher_names.empty() && !state.view_names.empty(); }); }));
   locked([&] {
     EXPECT_EQ(state.set_names, (Strings{"<empty>", "B", "a", "b"}));
     EXPECT_EQ(state.preset_names, (Strings{"initial", "A", "b"}));
