@@ -52,9 +52,15 @@ void vornmatic<EXTERNALENGINE>::initializeObjects() {
   octave.initializeObjects();
   mix.initializeObjects();
   volumes.initializeObjects();
-  plate.initializeObjects(noiseSeed(1), noiseSeed(9));
+  // Each seed draws from the global generator: drawn one statement at a time, since the order
+  // in which a call's arguments are evaluated differs between compilers and targets.
+  const double plateSeedA = noiseSeed(1);
+  const double plateSeedB = noiseSeed(9);
+  plate.initializeObjects(plateSeedA, plateSeedB);
   chorus.initializeObjects();
-  feedback.initializeObjects(noiseSeed(1), noiseSeed(2));
+  const double feedbackSeedL = noiseSeed(1);
+  const double feedbackSeedR = noiseSeed(2);
+  feedback.initializeObjects(feedbackSeedL, feedbackSeedR);
   delay.initializeObjects();
   pitch.initializeObjects();
 }
