@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "operators/portable_exp2.hpp"
 #include "runtime/vorn.hpp"
 
 namespace VORN::synth {
@@ -38,7 +39,7 @@ inline constexpr ParameterCurve OCTAVE = {
     [](const ParameterSpec&, ParameterValue n) -> ParameterValue {
       if (std::isnan(n)) return n;
       n = n < 0 ? 0 : (n > 1 ? 1 : n);
-      const double v = 20 * std::exp2(10 * n);
+      const double v = 20 * ops::portable_exp2(10 * n);
       return std::isfinite(v) ? v : 0;
     }};
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "operators/bandlimited_oscillators.hpp"
+#include "operators/portable_exp2.hpp"
 #include "vornmatic.hpp"
 
 namespace VORN {
@@ -26,7 +27,7 @@ double pitchOffsetOf(double x) {
 // Cutoff control (0..1) to 20 Hz .. 20480 Hz, ten octaves; a control that is not a number gives
 // 0, which the cutoff clamp raises to 20 Hz.
 double cutoffOf(double x) {
-  const double hz = x > 1 ? 20480 : (x < 0 ? 20 : 20 * std::exp2(10 * x));
+  const double hz = x > 1 ? 20480 : (x < 0 ? 20 : 20 * ops::portable_exp2(10 * x));
   return std::isfinite(hz) ? hz : 0;
 }
 
