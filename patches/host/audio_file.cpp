@@ -30,11 +30,11 @@ bool read_audio(const std::string& path, Audio& audio, std::string& error) {
   return true;
 }
 
-bool write_wav(const std::string& path, const Audio& audio, std::string& error) {
+bool write_wav(const std::string& path, const Audio& audio, std::string& error, bool doubles) {
   SF_INFO info{};
   info.samplerate = int(audio.sample_rate);
   info.channels = int(audio.channels.size());
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  info.format = SF_FORMAT_WAV | (doubles ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
   if (info.channels == 0) {
     error = "cannot write " + path + ": no channels";
     return false;

@@ -17,8 +17,10 @@ struct Audio {
 // Reads a sound file; false with a message in error when it cannot.
 bool read_audio(const std::string& path, Audio& audio, std::string& error);
 
-// Writes a WAV file of 32-bit float samples; false with a message in error when it cannot.
-bool write_wav(const std::string& path, const Audio& audio, std::string& error);
+// Writes a WAV file of 32-bit float samples (64-bit with `doubles`, every bit of the samples
+// kept); false with a message in error when it cannot.
+bool write_wav(const std::string& path, const Audio& audio, std::string& error,
+               bool doubles = false);
 
 // A generated signal: "sine:HZ[:AMPLITUDE]", "notes:HZ,HZ,...[:AMPLITUDE]" (one note after
 // another, each followed by a pause), "impulse", "silence", "noise[:SEED]" or "step". The same

@@ -28,6 +28,7 @@ struct RenderOptions {
   double rate = 48000;
   std::size_t block = 128;
   std::string out_file;
+  bool doubles = false;  // 64-bit float samples in the output file
   std::vector<std::string> sets, normalized, midi, numbers, bangs, lists, tempos, transports;
   std::string preset_in, preset_out;
   bool quiet_params = false;
@@ -202,7 +203,7 @@ int render(const RenderOptions& o) {
   for (auto& channel : output.channels) outs.push_back(channel.data());
   h.process(ins.data(), ins.size(), outs.data(), outs.size(), frames);
 
-  if (!vornhost::write_wav(o.out_file, output, error)) {
+  if (!vornhost::write_wav(o.out_file, output, error, o.doubles)) {
     std::cerr << "vorn-host: " << error << "\n";
     return 1;
   }
@@ -275,6 +276,7 @@ int main(int argc, char** argv) {
   render_cmd->add_option("--rate", o.rate, "sample rate for generated input (Hz)");
   render_cmd->add_option("--block", o.block, "maximum block size (frames)");
   render_cmd->add_option("--out", o.out_file, "output WAV file")->required();
+  render_cmd->add_flag("--double", o.doubles, "64-bit float samples (default 32-bit)");
   render_cmd->add_option("--set", o.sets, "parameter ID=VALUE[@MS] (id, name or index)");
   render_cmd->add_option("--normalized", o.normalized, "parameter ID=0..1[@MS]");
   render_cmd->add_option("--midi", o.midi, "MIDI bytes in hex B1,B2,B3[@MS]");
