@@ -107,6 +107,53 @@ struct DelayLine {
     write_sample(x);
     return y;
   }
+
+  // n samples of process() with target[i] the wanted delay of sample i, into y. Without a
+  // crossfade (length 0 or 1, none running) a sample reads the delay in use and then takes up
+  // the new target, so the loop keeps the positions in locals; otherwise it steps process().
+  void process_block(const double* x, const double* targets, double* y, long n) {
+    if (crossfade_length > 1 || remaining > 0 || ring == nullptr) {
+      for (long i = 0; i < n; ++i) {
+        target = targets[i];
+        y[i] = process(x[i]);
+      }
+      return;
+    }
+    double d = current;
+    int64_t w = write, last_write = previous_write;
+    for (long i = 0; i < n; ++i) {
+      const double t = targets[i];
+      if (d == -1) d = t;
+      // read(d), with the positions of this loop
+      double e = d;
+      if (e > static_cast<double>(max_delay)) {
+        e = static_cast<double>(max_delay);
+      } else {
+        const double least = w != last_write ? 1.0 : 0.0;
+        if (!(e >= least)) e = least;
+      }
+      const double position = static_cast<double>(w + frames) - e;
+      const double base = position >= 0 ? static_cast<double>(static_cast<int64_t>(position))
+                                        : std::floor(position);
+      const double fraction = position - base;
+      const int64_t k = static_cast<int64_t>(base);
+      const double a = ring[k & mask];
+      y[i] = std::fma(fraction, ring[(k + 1) & mask] - a, a);
+      if (t != d) {
+        previous = d;
+        d = t;
+        remaining = static_cast<double>(crossfade_length - 1);
+      }
+      // write_sample(x[i])
+      last_write = w;
+      ring[w] = std::isfinite(x[i]) ? x[i] : 0.0;
+      if (++w == frames) w = 0;
+    }
+    if (n > 0) target = targets[n - 1];
+    current = d;
+    write = w;
+    previous_write = last_write;
+  }
 };
 
 }  // namespace ops

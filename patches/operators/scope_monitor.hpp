@@ -1,6 +1,7 @@
 // Two-channel signal monitor that reports the signed peak of its first channel in lists.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -29,15 +30,19 @@ struct ScopeMonitor {
   }
 
   // Watches one block; `report` receives each full list of LENGTH values. A null second
-  // channel is silence (its peak is never reported, so it is not tracked).
+  // channel is silence (its peak is never reported, so it is not tracked). The samples up to
+  // the next reported value are watched as one run.
   template <class Report>
   void process(const double* first, const double* second, long frames, Report&& report) {
-    for (long i = 0; i < frames; ++i) {
-      watch(0, first[i]);
-      if (second != nullptr) watch(1, second[i]);
-      if (--countdown <= 0) {
+    for (long i = 0; i < frames;) {
+      const long run = countdown > 1 ? std::min<long>(countdown, frames - i) : 1;
+      watch(0, first + i, run);
+      if (second != nullptr) watch(1, second + i, run);
+      i += run;
+      countdown -= int(run);
+      if (countdown <= 0) {
         countdown = interval;
-        values[count++] = mode == 1 ? sign[0] * peak[0] : first[i];
+        values[count++] = mode == 1 ? sign[0] * peak[0] : first[i - 1];
         peak[0] = 0;
         peak[1] = 0;
         if (count >= LENGTH) {
@@ -49,12 +54,19 @@ struct ScopeMonitor {
   }
 
  private:
-  void watch(int channel, double x) {
-    const double m = std::fabs(x);
-    if (m > peak[channel]) {
-      peak[channel] = m;
-      sign[channel] = x < 0 ? -1.0 : 1.0;
+  // The largest magnitude of n samples beside the channel's peak so far; its sign is that of
+  // the first sample reaching it (NaN never counts).
+  void watch(int channel, const double* x, long n) {
+    double largest = peak[channel];
+    for (long k = 0; k < n; ++k) {
+      const double m = std::fabs(x[k]);
+      largest = m > largest ? m : largest;
     }
+    if (!(largest > peak[channel])) return;
+    long k = 0;
+    while (!(std::fabs(x[k]) == largest)) ++k;
+    peak[channel] = largest;
+    sign[channel] = x[k] < 0 ? -1.0 : 1.0;
   }
 };
 

@@ -118,7 +118,7 @@ class Flanging : public Section<Flanging<Names>> {
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
                                                  this->dummyBuffer, depth_ms, gain, control,
-                                                 delay, sweep);
+                                                 delay, sweep, wet[0], wet[1]);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     gain_monitor.prepare(this->sampleRate);
@@ -152,13 +152,15 @@ class Flanging : public Section<Flanging<Names>> {
     }
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
+    double* wet_right = wet[0].data();
+    double* wet_left = wet[1].data();
+    delaytilde_02.process_block(R, d, wet_right, long(n));
+    delaytilde_01.process_block(L, d, wet_left, long(n));
     for (Index i = 0; i < n; ++i) {
-      delaytilde_02.target = d[i];
-      delaytilde_01.target = d[i];
-      const double right = delaytilde_02.process(R[i]) + R[i];
-      const double left = delaytilde_01.process(L[i]) + L[i];
-      out[1][i] = g[i] * right;
-      out[0][i] = g[i] * left;
+      const double right = g[i] * (wet_right[i] + R[i]);
+      const double left = g[i] * (wet_left[i] + L[i]);
+      out[1][i] = right;
+      out[0][i] = left;
     }
     if (n > 0)
       this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, D[0], n);
@@ -226,6 +228,7 @@ class Flanging : public Section<Flanging<Names>> {
   Float64BufferRef left_view;
   Float64BufferRef right_view;
   SignalBuffer depth_ms, gain, control, delay, sweep;
+  SignalBuffer wet[2];  // the lines' outputs, right and left
   bool prepared = false;
 };
 
