@@ -107,6 +107,16 @@ def peak(samples: bytes, fmt):
     return max(abs(v) for v in values)
 
 
+def cpu_has_fma():
+    """False on an x86-64 processor without FMA (the C library then takes other code paths)."""
+    try:
+        flags = next((line for line in Path("/proc/cpuinfo").read_text().splitlines()
+                      if line.startswith("flags")), "")
+    except OSError:
+        return True
+    return not flags or "fma" in flags.split()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--reference", default="", help="native build folder")
@@ -168,6 +178,10 @@ def main():
                     print(f"same {what}: {len(samples_a)} sample bytes, peak "
                           f"{peak(samples_a, fmt_a):.6g}, {len(text_a.splitlines())} message lines")
     print(f"{len(libraries)} libraries, {failures} differences")
+    if failures and not cpu_has_fma():
+        print("note: this x86-64 processor has no FMA instructions, so its C library computes "
+              "sin, cos, exp, log and pow without them and differs from aarch64's in the last "
+              "bit now and then; compare on a processor with FMA")
     return 1 if failures else 0
 
 
