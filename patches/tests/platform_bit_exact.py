@@ -5,8 +5,8 @@ Renders each libvorngen.*.so of a cross build (run through the emulator) and of 
 of the same sources with the same inputs: an impulse, noise and a sine, a few MIDI notes, and
 every parameter moved away from its default twice during the render (fused and separate
 multiply-adds agree at many settings, so the defaults alone prove little), and the clock that
-seeds the noise generators fixed (VORN_HOST_CLOCK). The samples of the
-two WAV files and the full message traces must be identical, bit for bit and line for line.
+seeds the noise generators fixed (VORN_HOST_CLOCK). The samples of the two WAV files (64-bit
+floats) and the full message traces must be identical, bit for bit and line for line.
 
     platform_bit_exact.py --reference NATIVE_BUILD --build CROSS_BUILD --emulator qemu-aarch64
 
@@ -52,9 +52,9 @@ def parameters_and_midi(info: str):
     return ids, bool(midi and int(midi.group(1)) > 0)
 
 
-def render_arguments(signal, ids, midi, trace_flag):
+def render_arguments(signal, ids, midi, output_flags):
     args = ["render", None, "--signal", signal, "--seconds", str(SECONDS), "--out", "out.wav"]
-    args += trace_flag
+    args += output_flags
     for value, ms in MOVES:
         for pid in ids:
             args += ["--normalized", f"{pid}={value}@{ms}"]
@@ -141,7 +141,9 @@ def main():
         return 1
     emulator = o.emulator.split() if o.emulator else []
     help_text = run([native_host, "render", "--help"], cwd=".")
-    trace_flag = ["--trace"] if "--trace" in help_text else []
+    output_flags = ["--trace"] if "--trace" in help_text else []
+    # 64-bit samples where the host writes them: 32-bit ones would hide most last-bit differences.
+    output_flags += ["--double"] if "--double" in help_text else []
 
     failures = 0
     with tempfile.TemporaryDirectory(prefix="vorn-bit-exact-") as work:
@@ -153,7 +155,7 @@ def main():
                 continue
             ids, midi = parameters_and_midi(run([native_host, "info", reference], cwd=work))
             for signal in SIGNALS:
-                args = render_arguments(signal, ids, midi, trace_flag)
+                args = render_arguments(signal, ids, midi, output_flags)
                 outputs = []
                 for side, command in (("native", [native_host]), ("emulated", emulator + [cross_host])):
                     folder = Path(work) / side
