@@ -110,6 +110,7 @@ void JackClients::label_device_ports() {
   jack_port_t* playback_1 = device_port(api_, c, "system:playback_1");
   jack_port_t* playback_2 = device_port(api_, c, "system:playback_2");
   jack_port_t* midi_playback = device_port(api_, c, "system:midi_playback");
+  system_midi_playback_ = midi_playback;
   jack_port_t* midi_capture_ext = device_port(api_, c, "system:midi_capture_ext");
   jack_port_t* midi_playback_ext = device_port(api_, c, "system:midi_playback_ext");
   for (jack_port_t* port : {capture_1, capture_2, midi_capture_ext}) {
@@ -177,6 +178,7 @@ void JackClients::activate_control() {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   sweep_private_ports();
   connect_fixed();
+  wait_for_fixed_connections();
 }
 
 void JackClients::sweep_private_ports() {
@@ -216,6 +218,30 @@ void JackClients::connect_fixed() {
   // The runner may not be there yet; the registration of its port asks for this again.
   api_.connect(c, std::string(rt::GRAPH_RESET_PORT).c_str(),
                (control_name_ + ":reset_in").c_str());
+}
+
+bool JackClients::connected(jack_port_t* port, jack_port_t* other) const {
+  const char** names = api_.port_get_connections(port);
+  if (!names) return false;
+  bool found = false;
+  // Listings give real names, never aliases: ports are compared by identity.
+  for (const char** name = names; *name && !found; ++name) {
+    found = api_.port_by_name(control_.get(), *name) == other;
+  }
+  api_.free(names);
+  return found;
+}
+
+void JackClients::wait_for_fixed_connections() {
+  const auto deadline = std::chrono::steady_clock::now() + FIXED_CONNECTIONS_LIMIT;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (connected(control_ports_.midi_control_out, system_midi_playback_) &&
+        connected(control_ports_.display, system_display_) &&
+        connected(control_ports_.midi_in, system_midi_capture_)) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,9 +43,15 @@ class JackClients {
   JackClients(const JackApi& api, jack_client_t* control, rt::Shared& shared,
               std::atomic<bool>* running);
 
+  // A connection carries data only from the cycle in which the server switches to the graph
+  // that has it, which a loaded server can put off for many cycles: what the driver sends
+  // before then (the device's reset and status request) is lost.
+  static constexpr std::chrono::seconds FIXED_CONNECTIONS_LIMIT{2};
+
   // Activates "zorp-control" with the driver and the connection watch, waits 200 ms (blocking),
   // removes every foreign connection of the private ports and makes the fixed connections,
-  // the runner's graph-reset port included when it exists. Throws SetupError.
+  // the runner's graph-reset port included when it exists, then waits (blocking, at most
+  // FIXED_CONNECTIONS_LIMIT) until the server's graph carries them. Throws SetupError.
   void activate_control();
 
   // Deactivates and closes "zorp-volume", then "zorp-control".
@@ -63,6 +70,9 @@ class JackClients {
   void open_volume();
   void sweep_private_ports();
   void connect_fixed();
+  void wait_for_fixed_connections();
+  // True when the graph in force connects port to other.
+  bool connected(jack_port_t* port, jack_port_t* other) const;
 
   const JackApi& api_;
   rt::Shared& shared_;
@@ -74,6 +84,7 @@ class JackClients {
   rt::Driver::Ports control_ports_;
   jack_port_t* system_display_ = nullptr;
   jack_port_t* system_midi_capture_ = nullptr;
+  jack_port_t* system_midi_playback_ = nullptr;
   std::string control_name_;
   ClientHandle control_;
   ClientHandle volume_;

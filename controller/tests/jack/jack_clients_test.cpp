@@ -68,9 +68,11 @@ TEST_F(JackClientsTest, MakesTheFixedConnections) {
   const std::string capture = device.port_name(Port::MidiCapture);
   const std::string playback = device.port_name(Port::MidiPlayback);
   using Names = std::vector<std::string>;
-  EXPECT_EQ(settled_connections("zorp-control:display", {display}), Names{display});
-  EXPECT_EQ(settled_connections("zorp-control:midi_control_out", {playback}), Names{playback});
-  EXPECT_EQ(settled_connections("zorp-control:midi_in", {capture}), Names{capture});
+  // The device's ports are in force once the activation returns, so that the first messages
+  // (the device's reset and status request) reach it.
+  EXPECT_EQ(connections("zorp-control:display"), Names{display});
+  EXPECT_EQ(connections("zorp-control:midi_control_out"), Names{playback});
+  EXPECT_EQ(connections("zorp-control:midi_in"), Names{capture});
   EXPECT_EQ(settled_connections("zorp-volume:out1", {"system:playback_1"}),
             Names{"system:playback_1"});
   EXPECT_EQ(settled_connections("zorp-volume:out2", {"system:playback_2"}),

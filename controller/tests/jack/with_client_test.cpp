@@ -87,7 +87,7 @@ TEST_F(WithClient, GreetsTheDeviceAndWritesTheConfigurationAtTheEnd) {
   std::string version;
   dir.write("package-version.txt", " 2.4.1\n");
   run([&](const app::LoopParts& parts) -> asio::awaitable<void> {
-    for (int i = 0; i < 200 && device.received(Port::MidiPlayback).size() < 4; ++i) {
+    for (int i = 0; i < 500 && device.received(Port::MidiPlayback).size() < 4; ++i) {
       co_await pause(std::chrono::milliseconds(10));
     }
     greeting = device.received(Port::MidiPlayback);

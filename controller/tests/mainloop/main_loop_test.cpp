@@ -63,7 +63,7 @@ TEST_F(LoopWorld, SendsOneWholeFrameEvery23Milliseconds) {
 
 TEST_F(LoopWorld, ReducedCapabilitiesSplashWaitsForAButtonAndSendsLedsOnce) {
   start(/*full_capabilities=*/false);
-  ASSERT_TRUE(device.wait_received(Port::MidiPlayback, 1 + 3 + 1 + 8 * 6, 2s));
+  ASSERT_TRUE(device.wait_received(Port::MidiPlayback, 1 + 3 + 1 + 8 * 6, 5s));
   std::this_thread::sleep_for(300ms);  // more frames: nothing more for the device
   const auto midi = device_midi();
   ASSERT_EQ(midi.size(), 1u + 3 + 1 + 8 * 6);
