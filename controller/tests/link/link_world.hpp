@@ -17,6 +17,7 @@
 #include "controller/state_controller.hpp"
 #include "main/runner_socket.hpp"
 #include "main/state_loader.hpp"
+#include "support/run_locked.hpp"
 #include "temp_dir.hpp"
 #include "testkit/stand_in_runner.hpp"
 
@@ -47,17 +48,7 @@ class LinkWorld : public ::testing::Test {
   // Runs f on the loop's thread under the controller lock and returns its result.
   template <typename F>
   auto locked(F f) {
-    std::promise<decltype(f())> done;
-    boost::asio::co_spawn(io, [&]() -> boost::asio::awaitable<void> {
-      auto guard = co_await lock.lock();
-      if constexpr (std::is_void_v<decltype(f())>) {
-        f();
-        done.set_value();
-      } else {
-        done.set_value(f());
-      }
-    }, boost::asio::detached);
-    return done.get_future().get();
+    return run_locked(io, lock, std::move(f));
   }
 
   // The times of the GETs of `target`.

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "controller/state_controller.hpp"
-#include "main/async_mutex.hpp"
 #include "main/jack_api.hpp"
 #include "main/jack_clients.hpp"
 #include "main/main_loop.hpp"
+#include "support/run_locked.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
 #include "testkit/jack_server.hpp"
@@ -75,17 +75,7 @@ class LoopWorld : public ::testing::Test {
   // Runs f on the loop's thread under the controller lock and returns its result.
   template <typename F>
   auto locked(F f) {
-    std::promise<decltype(f())> done;
-    boost::asio::co_spawn(io, [&]() -> boost::asio::awaitable<void> {
-      auto guard = co_await lock.lock();
-      if constexpr (std::is_void_v<decltype(f())>) {
-        f();
-        done.set_value();
-      } else {
-        done.set_value(f());
-      }
-    }, boost::asio::detached);
-    return done.get_future().get();
+    return run_locked(io, lock, std::move(f));
   }
 
   // The records the device has received on its MIDI playback port, as byte strings.
