@@ -13,6 +13,15 @@ constexpr MessageTag TAG_SIG = sdbm("sig");
 constexpr MessageTag TAG_MONITOR = sdbm("monitor");
 constexpr double TWO_PI = 6.283185307179586;
 
+// cos(TWO_PI * cycles) where only its sign matters: +-1 away from the zeros at a quarter and three
+// quarters of a cycle, the cosine itself near them (and outside 0..2 cycles, or for NaN).
+double cosineSign(double cycles) {
+  if (!(cycles >= 0 && cycles <= 2)) return std::cos(TWO_PI * cycles);
+  const double r = cycles - std::floor(cycles);
+  if (std::fabs(r - 0.25) < 1e-6 || std::fabs(r - 0.75) < 1e-6) return std::cos(TWO_PI * cycles);
+  return r < 0.25 || r > 0.75 ? 1.0 : -1.0;
+}
+
 }  // namespace
 
 // --- Gate~ ---
@@ -237,7 +246,12 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
     double h, q;
     network[k].process(a - b, h, q);
     const double p = oscillator[k].next(-1, shift[i]);
-    out[i] = h * std::cos(TWO_PI * (p + 0.25)) + q * std::cos(TWO_PI * p);
+    // Silence in the network (no loop gain) makes zero products whatever the cosines are: only
+    // their signs reach the sum's signed zero, and they need no cosine.
+    if (h == 0 && q == 0)
+      out[i] = h * cosineSign(p + 0.25) + q * cosineSign(p);
+    else
+      out[i] = h * std::cos(TWO_PI * (p + 0.25)) + q * std::cos(TWO_PI * p);
   }
 }
 

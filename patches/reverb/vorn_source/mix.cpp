@@ -1,8 +1,6 @@
 // "Mix~": the mix percentage to a ramped fraction, and the crossfade per channel.
 #include "mix.hpp"
 
-#include "operators/equal_power_crossfade.hpp"
-
 namespace VORN {
 
 using namespace reverb;
@@ -13,6 +11,7 @@ void VORNSubpatcher_1123::assignDefaults() {
   linetilde_01 = {};
   linetilde_01.default_time_ms = 10;
   linetilde_01.keep_time = true;
+  fadeL = fadeR = {};
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
 }
@@ -37,8 +36,8 @@ void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   SampleValue* m = rampBuffer.data();
   performRamp(linetilde_01, CLOCK_RAMP_1, m, n);
-  for (Index i = 0; i < n; ++i) outL[i] = ops::equal_power_crossfade(dryL[i], wetL[i], m[i]);
-  for (Index i = 0; i < n; ++i) outR[i] = ops::equal_power_crossfade(dryR[i], wetR[i], m[i]);
+  for (Index i = 0; i < n; ++i) outL[i] = fadeL.process(dryL[i], wetL[i], m[i]);
+  for (Index i = 0; i < n; ++i) outR[i] = fadeR.process(dryR[i], wetR[i], m[i]);
   sampleCount += n;
 }
 

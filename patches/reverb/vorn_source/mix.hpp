@@ -1,6 +1,7 @@
 // "Mix~": equal-power crossfade from the dry input to the processed signal by a 10 ms ramp.
 #pragma once
 
+#include "operators/equal_power_crossfade.hpp"
 #include "section.hpp"
 
 namespace VORN {
@@ -30,6 +31,7 @@ class VORNSubpatcher_1123 final : public reverb::Section<VORNSubpatcher_1123> {
   ops::NumberBox numberobj_10;  // "Mix~/number_obj-8"
   number divisor = 100;
   ops::Line linetilde_01;
+  ops::EqualPowerCrossfade fadeL, fadeR;  // the gains of the last position, per channel
   SignalBuffer rampBuffer;
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;

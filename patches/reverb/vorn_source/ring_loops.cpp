@@ -13,25 +13,33 @@ namespace VORN::reverb {
 
 RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, const double* time_ms, double* out,
                             Index n, double sampleRate) {
-  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], time_ms[i], sampleRate);
+  ops::Allpass local = op;
+  for (Index i = 0; i < n; ++i) out[i] = local.process(in[i], time_ms[i], sampleRate);
+  op = local;
 }
 
 RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out,
                             Index n, double sampleRate) {
-  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], time_ms, sampleRate);
+  ops::Allpass local = op;
+  for (Index i = 0; i < n; ++i) out[i] = local.process(in[i], time_ms, sampleRate);
+  op = local;
 }
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
                          Index n, double sampleRate) {
-  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], time_ms[i], sampleRate);
+  ops::Comb local = op;
+  for (Index i = 0; i < n; ++i) out[i] = local.process(in[i], time_ms[i], sampleRate);
+  op = local;
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
                           Index n) {
+  ops::DelayLine local = line;
   for (Index i = 0; i < n; ++i) {
-    line.target = delay[i];
-    out[i] = line.process(in[i]);
+    local.target = delay[i];
+    out[i] = local.process(in[i]);
   }
+  line = local;
 }
 
 }  // namespace VORN::reverb
