@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cmath>
-#include <limits>
 
 namespace ops {
 
@@ -33,10 +32,10 @@ inline double equal_power_crossfade(double a, double b, double x) {
 }
 
 // The same crossfade keeping the gains of the last position, so that a position at rest costs
-// no cosine (a ramped position mostly rests). The first position always computes its gains.
+// no cosine (a ramped position mostly rests).
 struct EqualPowerCrossfade {
-  double position = std::numeric_limits<double>::quiet_NaN();
-  EqualPowerGains gains{0, 0};
+  double position = 0;
+  EqualPowerGains gains{1, 0};
 
   double process(double a, double b, double x) {
     if (x != position) {

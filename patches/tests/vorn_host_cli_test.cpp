@@ -145,4 +145,25 @@ TEST_F(VornHostCli, RefusesWhatIsNotAPatchLibrary) {
   EXPECT_NE(unknown.output.find("no parameter 'nope'"), std::string::npos) << unknown.output;
 }
 
+TEST_F(VornHostCli, DoubleKeepsEveryBitOfTheRender) {
+  const std::string render = std::string("render ") + TESTPATCH_A + " --signal sine:441 --seconds 0.1";
+  ASSERT_EQ(run(render + " --out " + dir + "/single.wav").status, 0);
+  const Outcome r = run(render + " --double --out " + dir + "/double.wav");
+  ASSERT_EQ(r.status, 0) << r.output;
+  vornhost::Audio single, full;
+  std::string error;
+  ASSERT_TRUE(vornhost::read_audio(dir + "/single.wav", single, error)) << error;
+  ASSERT_TRUE(vornhost::read_audio(dir + "/double.wav", full, error)) << error;
+  ASSERT_EQ(full.channels.size(), single.channels.size());
+  ASSERT_EQ(full.frames(), single.frames());
+  bool finer = false;  // some sample needs more than 32 bits
+  for (std::size_t c = 0; c < full.channels.size(); ++c)
+    for (std::size_t f = 0; f < full.frames(); ++f) {
+      const double v = full.channels[c][f];
+      ASSERT_EQ(double(float(v)), single.channels[c][f]) << "channel " << c << " frame " << f;
+      finer = finer || double(float(v)) != v;
+    }
+  EXPECT_TRUE(finer);
+}
+
 }  // namespace

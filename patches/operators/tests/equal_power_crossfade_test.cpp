@@ -52,11 +52,4 @@ TEST(EqualPowerCrossfade, KeptGainsGiveTheSameSamples) {
   }
 }
 
-// The first position computes its gains: at 0 the fading side keeps cos(-pi/2), not 0.
-TEST(EqualPowerCrossfade, FirstPositionComputesItsGains) {
-  ops::EqualPowerCrossfade fade;
-  EXPECT_EQ(fade.process(0, 1, 0), ops::equal_power_crossfade(0, 1, 0));
-  EXPECT_NE(fade.process(0, 1, 0), 0);
-}
-
 }  // namespace

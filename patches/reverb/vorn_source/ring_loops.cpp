@@ -1,45 +1,254 @@
-// The ring-heavy block loops, built twice on x86-64 (with and without the FMA instructions) and
-// picked by the loader: std::fma then costs one instruction instead of a library call. Both
-// give the same bits, since a fused multiply-add is exact either way; aarch64 always has FMA.
+// The ring-heavy block loops. Each operator runs a block in chunks whose reads all reach samples
+// written before the chunk: the chunk's delays are read first, its results computed, then its
+// samples written, in plain loops the compiler vectorises. That is the sample-by-sample
+// arithmetic in another order of independent steps, so every result keeps its bits. A block
+// whose delays come within a few samples of the write position runs in short chunks, a line
+// without storage or not yet written sample by sample.
+//
+// Built twice on x86-64 (AVX2 with FMA instructions, and plain) and picked by the loader:
+// std::fma then costs one instruction instead of a library call, and both give the same bits,
+// since a fused multiply-add is exact either way; aarch64 always has FMA.
 #include "ring_loops.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__x86_64__)
-#define RING_LOOP __attribute__((target_clones("fma", "default")))
+#define RING_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define RING_LOOP
 #endif
+// Helpers of the loops, compiled into each of their builds.
+#define RING_STEP [[gnu::always_inline]] inline
 
 namespace VORN::reverb {
 
+namespace {
+
+constexpr Index CHUNK = 128;  // frames of the scratch arrays
+
+// True when every read of `line` in a block can be done as the block form does it: storage
+// present, written before (least delay 1), every limited delay inside the ring, and a ring of
+// at most 2^30 frames.
+RING_STEP bool blockReady(const ops::DelayLine& line) {
+  return line.ring != nullptr && line.write != line.previous_write &&
+         line.max_delay + 2 < line.frames && line.frames <= (int64_t{1} << 30);
+}
+
+// The delays d[j] limited as DelayLine::read limits them once the line has been written: to
+// [1, max_delay], a NaN to 1.
+RING_STEP void limitForLine(const ops::DelayLine& line, const double* d, double* out, Index n) {
+  const double most = static_cast<double>(line.max_delay);
+  for (Index j = 0; j < n; ++j) {
+    double v = d[j];
+    if (v > most) {
+      v = most;
+    } else if (!(v >= 1.0)) {
+      v = 1.0;
+    }
+    out[j] = v;
+  }
+}
+
+// Frames from the start of d that may all be read before any of them is written: the read at
+// offset j touches the samples ceil(d) and ceil(d) - 1 back, so it reads only samples written
+// before the run while d >= j + 3 (one frame of margin for the rounding of the read position).
+// The first frame always may.
+RING_STEP Index safeRun(const double* d, Index n) {
+  Index j = 1;
+  while (j < n && d[j] >= double(j + 3)) ++j;
+  return j;
+}
+
+// out[j] = the line read d[j] samples back at write position write + j, as DelayLine::read
+// (d already limited, so the position is positive and, in a ring of at most 2^30 frames, fits
+// an int: the same whole part as the read's int64_t, in a form that vectorises).
+RING_STEP void readChunk(const ops::DelayLine& line, const double* d, double* out, Index n) {
+  const double* ring = line.ring;
+  const int mask = int(line.mask);
+  const int frames = int(line.frames);
+  const int write = int(line.write);
+  for (int j = 0; j < int(n); ++j) {
+    const double position = static_cast<double>(((write + j) & mask) + frames) - d[j];
+    const int base = static_cast<int>(position);
+    const double fraction = position - static_cast<double>(base);
+    const double a = ring[base & mask];
+    out[j] = std::fma(fraction, ring[(base + 1) & mask] - a, a);
+  }
+}
+
+// Writes x[0..n) as DelayLine::write_sample does, one after the other (n at most the ring).
+RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
+  double* ring = line.ring;
+  const int64_t write = line.write;
+  const int64_t first = std::min(int64_t(n), line.frames - write);
+  for (int64_t j = 0; j < first; ++j) ring[write + j] = std::isfinite(x[j]) ? x[j] : 0.0;
+  for (int64_t j = first; j < int64_t(n); ++j) ring[j - first] = std::isfinite(x[j]) ? x[j] : 0.0;
+  if (n > 0) {
+    line.previous_write = (write + int64_t(n) - 1) & line.mask;
+    line.write = (write + int64_t(n)) & line.mask;
+  }
+}
+
+// The allpass over a block whose operator delays (in samples, before the lines' limits) are d.
+RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, double* out, Index n) {
+  ops::DelayLine& ff = op.feed_forward;
+  ops::DelayLine& fb = op.feed_back;
+  const bool feedback = op.gain != 0;
+  if (!blockReady(ff) || (feedback && !blockReady(fb))) {
+    for (Index i = 0; i < n; ++i) {
+      const double dd = d[i];
+      const double x = in[i];
+      const double a = ff.read(dd);
+      const double b = feedback ? fb.read(dd) : 0.0;
+      ff.write_sample(x);
+      const double y = std::fma(x - b, -op.gain, a);
+      fb.write_sample(y);
+      out[i] = y;
+    }
+    return;
+  }
+  const double g = -op.gain;
+  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK], y[CHUNK];
+  limitForLine(ff, d, dff, n);
+  if (feedback) limitForLine(fb, d, dfb, n);
+  for (Index done = 0; done < n;) {
+    Index len = safeRun(dff + done, n - done);
+    if (feedback) len = std::min(len, safeRun(dfb + done, n - done));
+    const double* x = in + done;
+    readChunk(ff, dff + done, a, len);
+    if (feedback) {
+      readChunk(fb, dfb + done, b, len);
+    } else {
+      for (Index j = 0; j < len; ++j) b[j] = 0.0;
+    }
+    for (Index j = 0; j < len; ++j) y[j] = std::fma(x[j] - b[j], g, a[j]);
+    writeChunk(ff, x, len);
+    writeChunk(fb, y, len);
+    std::copy(y, y + len, out + done);
+    done += len;
+  }
+}
+
+// The allpass's delay in samples for a time in ms, limited to [0, MAX_DELAY] (a NaN stays).
+RING_STEP double allpassDelay(double time_ms, double sampleRate) {
+  double d = time_ms * sampleRate * 0.001;
+  if (d > static_cast<double>(ops::Allpass::MAX_DELAY))
+    d = static_cast<double>(ops::Allpass::MAX_DELAY);
+  else if (d < 0)
+    d = 0;
+  return d;
+}
+
+}  // namespace
+
 RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, const double* time_ms, double* out,
                             Index n, double sampleRate) {
-  ops::Allpass local = op;
-  for (Index i = 0; i < n; ++i) out[i] = local.process(in[i], time_ms[i], sampleRate);
-  op = local;
+  double d[CHUNK];
+  for (Index done = 0; done < n; done += CHUNK) {
+    const Index len = std::min(n - done, CHUNK);
+    for (Index j = 0; j < len; ++j) d[j] = allpassDelay(time_ms[done + j], sampleRate);
+    allpassRun(op, in + done, d, out + done, len);
+  }
 }
 
 RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out,
                             Index n, double sampleRate) {
-  ops::Allpass local = op;
-  for (Index i = 0; i < n; ++i) out[i] = local.process(in[i], time_ms, sampleRate);
-  op = local;
+  double d[CHUNK];
+  std::fill(d, d + std::min(n, CHUNK), allpassDelay(time_ms, sampleRate));
+  for (Index done = 0; done < n; done += CHUNK)
+    allpassRun(op, in + done, d, out + done, std::min(n - done, CHUNK));
 }
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
                          Index n, double sampleRate) {
-  ops::Comb local = op;
-  for (Index i = 0; i < n; ++i) out[i] = local.process(in[i], time_ms[i], sampleRate);
-  op = local;
+  ops::DelayLine& ff = op.feed_forward;
+  ops::DelayLine& fb = op.feed_back;
+  const bool feedback = op.c != 0;
+  double d[CHUNK], dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK], y[CHUNK];
+  for (Index done = 0; done < n; done += CHUNK) {
+    const Index len = std::min(n - done, CHUNK);
+    // The comb's own limit: one second of samples.
+    for (Index j = 0; j < len; ++j) {
+      double v = time_ms[done + j] * sampleRate * 0.001;
+      if (v > sampleRate)
+        v = sampleRate;
+      else if (v < 0)
+        v = 0;
+      d[j] = v;
+    }
+    const double* x = in + done;
+    if (!blockReady(ff) || (feedback && !blockReady(fb))) {
+      for (Index j = 0; j < len; ++j) {
+        const double fa = ff.read(d[j]);
+        const double fbv = feedback ? fb.read(d[j]) : 0.0;
+        const double v = op.a * x[j] + op.b * fa + op.c * fbv;
+        ff.write_sample(x[j]);
+        fb.write_sample(v);
+        out[done + j] = v;
+      }
+      continue;
+    }
+    limitForLine(ff, d, dff, len);
+    if (feedback) limitForLine(fb, d, dfb, len);
+    const double ga = op.a, gb = op.b, gc = op.c;
+    for (Index start = 0; start < len;) {
+      Index run = safeRun(dff + start, len - start);
+      if (feedback) run = std::min(run, safeRun(dfb + start, len - start));
+      readChunk(ff, dff + start, a, run);
+      if (feedback) {
+        readChunk(fb, dfb + start, b, run);
+      } else {
+        for (Index j = 0; j < run; ++j) b[j] = 0.0;
+      }
+      for (Index j = 0; j < run; ++j) y[j] = ga * x[start + j] + gb * a[j] + gc * b[j];
+      writeChunk(ff, x + start, run);
+      writeChunk(fb, y, run);
+      std::copy(y, y + run, out + done + start);
+      start += run;
+    }
+  }
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
                           Index n) {
-  ops::DelayLine local = line;
-  for (Index i = 0; i < n; ++i) {
-    local.target = delay[i];
-    out[i] = local.process(in[i]);
+  // Without a crossfade the delay in use is the target of the sample before (the first sample
+  // takes its own): worked out ahead, the reads go block-wise.
+  if (line.crossfade_length != 0 || line.remaining > 0 || !blockReady(line)) {
+    for (Index i = 0; i < n; ++i) {
+      line.target = delay[i];
+      out[i] = line.process(in[i]);
+    }
+    return;
   }
-  line = local;
+  double used[CHUNK], d[CHUNK];
+  for (Index done = 0; done < n; done += CHUNK) {
+    const Index len = std::min(n - done, CHUNK);
+    // Each sample's step of the delay in use, as DelayLine::process takes it.
+    double target = line.target, current = line.current, previous = line.previous;
+    double remaining = line.remaining;
+    for (Index j = 0; j < len; ++j) {
+      target = delay[done + j];
+      if (current == -1) current = target;
+      used[j] = current;
+      if (target != current) {
+        previous = current;
+        current = target;
+        remaining = static_cast<double>(line.crossfade_length - 1);
+      }
+    }
+    line.target = target;
+    line.current = current;
+    line.previous = previous;
+    line.remaining = remaining;
+    limitForLine(line, used, d, len);
+    for (Index start = 0; start < len;) {
+      const Index run = safeRun(d + start, len - start);
+      readChunk(line, d + start, out + done + start, run);
+      writeChunk(line, in + done + start, run);
+      start += run;
+    }
+  }
 }
 
 }  // namespace VORN::reverb
