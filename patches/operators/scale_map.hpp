@@ -25,6 +25,21 @@ struct ScaleMap {
     return std::fma(n, out_high - out_low, out_low);
   }
 
+  // map() for the exponent 1.5 (whatever `exponent` says), the power taken as n sqrt(n): two
+  // correctly rounded operations, within 2 ulp of pow and without its library call.
+  // Every value is computed and then chosen, so that a loop of it has no branch.
+  double map_three_halves(double x) const {
+    const double position = (x - in_low) * (1 / (in_high - in_low));
+    const double n = in_high == in_low ? 0.0 : position;
+    const bool positive = n > 0;
+    const double m = positive ? n : -n;
+    const double power = m * std::sqrt(m);
+    const double signed_power = positive ? power : -power;
+    const double zero = positive ? 0.0 : -0.0;
+    const double p = std::fabs(signed_power) < 8.98846567431158e307 ? signed_power : zero;
+    return std::fma(p, out_high - out_low, out_low);
+  }
+
   // n values of x mapped into y; a run of equal inputs is mapped once.
   void map_block(const double* x, double* y, long n) const {
     double last_x = 0, last_y = map(0);

@@ -1,8 +1,11 @@
 // Second-order all-pass (Audio EQ Cookbook, normalised) whose frequency may move every sample:
-// the coefficients are made once per sample and shared by every stage tuned alike.
+// the coefficients are made once per sample and shared by every stage tuned alike, the sine
+// and cosine by ops::fast_sincos (within 1e-12 of the library's).
 #pragma once
 
 #include <cmath>
+
+#include "operators/fast_sincos.hpp"
 
 namespace ops {
 
@@ -18,13 +21,44 @@ inline AllpassCoefficients allpass_coefficients(double f, double q, double sampl
   double k = -2, h = 0;
   if (sample_rate != 0) {
     const double w = 6.283185307179586 * (f < 0 ? 0 : f) / sample_rate;
-    k = -2 * std::cos(w);
-    h = 0.5 * std::sin(w);
+    const SinCos sc = fast_sincos(w);
+    k = -2 * sc.cos;
+    h = 0.5 * sc.sin;
   }
   const double alpha = h / q;
   const double a0 = 1 + alpha;
   if (a0 == 0) return {};
   return {(1 - alpha) / a0, k / a0};
+}
+
+// allpass_coefficients() of n frequencies f (Hz) at one quality and sample rate, into b0 and
+// a1, with the same results. While every w = 2 pi f / rate is below 2^19 in magnitude the loop
+// has no branch (ops::fast_sincos_near), so that it vectorises.
+inline void allpass_coefficients_block(const double* f, double q, double sample_rate,
+                                       double* __restrict b0, double* __restrict a1, long n) {
+  bool near = sample_rate != 0;
+  for (long i = 0; i < n; ++i)
+    near &= std::fabs(6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate) <
+            fast_sincos_detail::LIMIT;
+  if (!near) {
+    for (long i = 0; i < n; ++i) {
+      const AllpassCoefficients c = allpass_coefficients(f[i], q, sample_rate);
+      b0[i] = c.b0;
+      a1[i] = c.a1;
+    }
+    return;
+  }
+  if (q < 1e-6) q = 1e-6;
+  for (long i = 0; i < n; ++i) {
+    const double w = 6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate;
+    const SinCos sc = fast_sincos_near(w);
+    const double alpha = 0.5 * sc.sin / q;
+    const double a0 = 1 + alpha;
+    const double b = (1 - alpha) / a0;
+    const double a = -2 * sc.cos / a0;
+    b0[i] = a0 == 0 ? 0.0 : b;
+    a1[i] = a0 == 0 ? 0.0 : a;
+  }
 }
 
 struct AllpassStage {

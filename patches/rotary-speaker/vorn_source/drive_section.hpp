@@ -10,6 +10,7 @@
 #include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -44,10 +45,8 @@ struct DriveLowTone {
     onepole_01.reset();
     onepole_02.reset();
   }
-  // Right first, then left, as the stage runs.
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
-    for (long i = 0; i < n; ++i) right[i] = right[i] - onepole_02.process(right[i], t[i], sample_rate);
-    for (long i = 0; i < n; ++i) left[i] = left[i] - onepole_01.process(left[i], t[i], sample_rate);
+    lowToneBlock(onepole_01, onepole_02, left, right, t, Index(n), sample_rate);
   }
 };
 
@@ -133,12 +132,7 @@ class Drive : public Section<Drive<Names, Tone>> {
       this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, G[0], n);
       this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, A[0], n);
     }
-    for (Index i = 0; i < n; ++i) {
-      const double l = G[i] * std::atan(R[i] * in[0][i]);
-      const double r = G[i] * std::atan(R[i] * in[1][i]);
-      out[0][i] = l;
-      out[1][i] = r;
-    }
+    driveBlock(in[0], in[1], R, G, out[0], out[1], n);
     tone.process(out[0], out[1], T, long(n), this->sampleRate);
     if (n > 0)
       this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, T[0], n);

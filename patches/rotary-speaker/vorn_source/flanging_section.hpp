@@ -8,6 +8,7 @@
 #include "operators/slide.hpp"
 #include "operators/triangle.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -154,8 +155,8 @@ class Flanging : public Section<Flanging<Names>> {
     const SampleValue* R = in[1];
     double* wet_right = wet[0].data();
     double* wet_left = wet[1].data();
-    delaytilde_02.process_block(R, d, wet_right, long(n));
-    delaytilde_01.process_block(L, d, wet_left, long(n));
+    delayBlock(delaytilde_02, R, d, wet_right, n);
+    delayBlock(delaytilde_01, L, d, wet_left, n);
     for (Index i = 0; i < n; ++i) {
       const double right = g[i] * (wet_right[i] + R[i]);
       const double left = g[i] * (wet_left[i] + L[i]);

@@ -10,6 +10,7 @@
 #include "operators/swept_allpass.hpp"
 #include "operators/triangle.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -78,7 +79,8 @@ class Phasing : public Section<Phasing<Names>> {
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
-                                                 this->dummyBuffer, mix, gain, control, sweep);
+                                                 this->dummyBuffer, mix, gain, control, sweep,
+                                                 coefficients[0], coefficients[1]);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     gain_monitor.prepare(this->sampleRate);
@@ -101,15 +103,15 @@ class Phasing : public Section<Phasing<Names>> {
     gain_scale.map_block(m, g, long(n));
     if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
-    for (Index i = 0; i < n; ++i) {
-      s[i] = slide_01.step(ops::triangle(c[i]));
-      f[i] = sweep_scale.map(s[i]);
-    }
+    for (Index i = 0; i < n; ++i) s[i] = slide_01.step(ops::triangle(c[i]));
     // One set of coefficients per sample serves all four stages.
+    double* b0 = coefficients[0].data();
+    double* a1 = coefficients[1].data();
+    sweepCoefficients(sweep_scale, s, quality, this->sampleRate, f, b0, a1, n);
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
     for (Index i = 0; i < n; ++i) {
-      const ops::AllpassCoefficients k = ops::allpass_coefficients(f[i], quality, this->sampleRate);
+      const ops::AllpassCoefficients k = {b0[i], a1[i]};
       const double wr = right_b.step(right_a.step(R[i], k), k);
       const double wl = left_b.step(left_a.step(L[i], k), k);
       out[1][i] = g[i] * (R[i] + m[i] * (wr - R[i]));
@@ -164,6 +166,7 @@ class Phasing : public Section<Phasing<Names>> {
   ops::SignalMonitor sweep_monitor;  // the all-pass frequency, Hz
   ops::ScopeMonitor scope_rotor, scope_control;
   SignalBuffer mix, gain, control, sweep;
+  SignalBuffer coefficients[2];  // the all-passes' b0 and a1 per sample
   bool prepared = false;
 };
 

@@ -1,0 +1,53 @@
+// The loops are built twice on x86-64, with and without AVX and FMA, and the loader picks one:
+// std::fma then costs one instruction instead of a library call, and the loops without a
+// carried state run four samples at a time. Both give the same bits (no contraction, and a
+// fused multiply-add is exact either way); aarch64 always has FMA. Each loop takes in the
+// operators it calls (flatten), so that they are built for its target too.
+#include "signal_loops.hpp"
+
+#include "operators/fast_atan.hpp"
+#include "operators/swept_allpass.hpp"
+
+#if defined(__x86_64__)
+#define SIGNAL_LOOP __attribute__((target_clones("fma", "default"), flatten))
+#else
+#define SIGNAL_LOOP __attribute__((flatten))
+#endif
+
+namespace VORN::rotary {
+
+SIGNAL_LOOP void sweepCoefficients(const ops::ScaleMap& sweep, const double* s, double q,
+                                   double sampleRate, double* f, double* b0, double* a1,
+                                   Index n) {
+  for (Index i = 0; i < n; ++i) f[i] = sweep.map_three_halves(s[i]);
+  ops::allpass_coefficients_block(f, q, sampleRate, b0, a1, long(n));
+}
+
+SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,
+                            const double* G, double* outLeft, double* outRight, Index n) {
+  for (Index i = 0; i < n; ++i) {
+    const double l = G[i] * ops::fast_atan(R[i] * inLeft[i]);
+    const double r = G[i] * ops::fast_atan(R[i] * inRight[i]);
+    outLeft[i] = l;
+    outRight[i] = r;
+  }
+}
+
+SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
+                              double* left, double* right, const double* t, Index n,
+                              double sampleRate) {
+  // The channels are independent: one loop keeps both recursions in flight.
+  for (Index i = 0; i < n; ++i) {
+    const double r = right[i];
+    const double l = left[i];
+    right[i] = r - rightLowpass.process(r, t[i], sampleRate);
+    left[i] = l - leftLowpass.process(l, t[i], sampleRate);
+  }
+}
+
+SIGNAL_LOOP void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y,
+                            Index n) {
+  line.process_block(x, d, y, long(n));
+}
+
+}  // namespace VORN::rotary

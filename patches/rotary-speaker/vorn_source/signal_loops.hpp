@@ -1,0 +1,27 @@
+// The rotary speaker's per-sample loops that cost the most, each over a whole block.
+#pragma once
+
+#include "operators/delay_line.hpp"
+#include "operators/onepole_lowpass.hpp"
+#include "operators/scale_map.hpp"
+#include "runtime/types.hpp"
+
+namespace VORN::rotary {
+
+// The phaser's all-pass frequency f[i] = sweep(s[i]) (Hz, the power 1.5 as n sqrt(n)) and the
+// all-pass coefficients b0[i], a1[i] for it at quality q.
+void sweepCoefficients(const ops::ScaleMap& sweep, const double* s, double q, double sampleRate,
+                       double* f, double* b0, double* a1, Index n);
+
+// The drive of both channels: out[i] = G[i] atan(R[i] in[i]), the arctangent ops::fast_atan.
+void driveBlock(const double* inLeft, const double* inRight, const double* R, const double* G,
+                double* outLeft, double* outRight, Index n);
+
+// The low band's tone stage in place: each channel less its one-pole low-pass at t[i] Hz.
+void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
+                  double* left, double* right, const double* t, Index n, double sampleRate);
+
+// A flanger line over a block: y[i] is the line's output for x[i] with the delay target d[i].
+void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y, Index n);
+
+}  // namespace VORN::rotary
