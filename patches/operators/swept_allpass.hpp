@@ -32,32 +32,29 @@ inline AllpassCoefficients allpass_coefficients(double f, double q, double sampl
 }
 
 // allpass_coefficients() of n frequencies f (Hz) at one quality and sample rate, into b0 and
-// a1, with the same results. While every w = 2 pi f / rate is below 2^19 in magnitude the loop
-// has no branch (ops::fast_sincos_near), so that it vectorises.
+// a1, with the same results. The loop has no branch (ops::fast_sincos_near), so that it
+// vectorises; in the rare block where some w = 2 pi f / rate reaches 2^19 in magnitude (or is
+// not a number) it is done again sample by sample.
 inline void allpass_coefficients_block(const double* f, double q, double sample_rate,
                                        double* __restrict b0, double* __restrict a1, long n) {
-  bool near = sample_rate != 0;
-  for (long i = 0; i < n; ++i)
-    near &= std::fabs(6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate) <
-            fast_sincos_detail::LIMIT;
-  if (!near) {
-    for (long i = 0; i < n; ++i) {
-      const AllpassCoefficients c = allpass_coefficients(f[i], q, sample_rate);
-      b0[i] = c.b0;
-      a1[i] = c.a1;
-    }
-    return;
-  }
-  if (q < 1e-6) q = 1e-6;
+  const double quality = q < 1e-6 ? 1e-6 : q;
+  long far = sample_rate == 0;  // samples whose w is out of fast_sincos_near's reach
   for (long i = 0; i < n; ++i) {
     const double w = 6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate;
+    far += std::fabs(w) < fast_sincos_detail::LIMIT ? 0 : 1;
     const SinCos sc = fast_sincos_near(w);
-    const double alpha = 0.5 * sc.sin / q;
+    const double alpha = 0.5 * sc.sin / quality;
     const double a0 = 1 + alpha;
     const double b = (1 - alpha) / a0;
     const double a = -2 * sc.cos / a0;
     b0[i] = a0 == 0 ? 0.0 : b;
     a1[i] = a0 == 0 ? 0.0 : a;
+  }
+  if (far == 0) return;
+  for (long i = 0; i < n; ++i) {
+    const AllpassCoefficients c = allpass_coefficients(f[i], q, sample_rate);
+    b0[i] = c.b0;
+    a1[i] = c.a1;
   }
 }
 

@@ -1,4 +1,5 @@
-// The loops are built twice on x86-64, with and without AVX and FMA, and the loader picks one:
+// The loops are built twice on x86-64, for CPUs with AVX2 and FMA (x86-64-v3) and for any, and
+// the loader picks one:
 // std::fma then costs one instruction instead of a library call, and the loops without a
 // carried state run four samples at a time. Both give the same bits (no contraction, and a
 // fused multiply-add is exact either way); aarch64 always has FMA. Each loop takes in the
@@ -9,7 +10,7 @@
 #include "operators/swept_allpass.hpp"
 
 #if defined(__x86_64__)
-#define SIGNAL_LOOP __attribute__((target_clones("fma", "default"), flatten))
+#define SIGNAL_LOOP __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
 #else
 #define SIGNAL_LOOP __attribute__((flatten))
 #endif
