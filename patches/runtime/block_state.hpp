@@ -63,6 +63,21 @@ inline SampleValue* outputOrDummy(SampleArray outputs, Index numOutputs, Index k
   return k < numOutputs && outputs && outputs[k] ? outputs[k] : dummy.data();
 }
 
+// The two channels in and out of a stereo process call: missing inputs read the zero buffer,
+// missing outputs write into the dummy buffer.
+struct StereoChannels {
+  const SampleValue* inL;
+  const SampleValue* inR;
+  SampleValue* outL;
+  SampleValue* outR;
+};
+inline StereoChannels stereoChannels(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                     Index numOutputs, const SignalBuffer& zero,
+                                     SignalBuffer& dummy) {
+  return {inputOrZero(inputs, numInputs, 0, zero), inputOrZero(inputs, numInputs, 1, zero),
+          outputOrDummy(outputs, numOutputs, 0, dummy), outputOrDummy(outputs, numOutputs, 1, dummy)};
+}
+
 }  // namespace VORN
 
 namespace VORN {

@@ -55,10 +55,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                     Index numOutputs, Index n) {
-    const SampleValue* in_l = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-    const SampleValue* in_r = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-    SampleValue* out_l = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-    SampleValue* out_r = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+    const auto [in_l, in_r, out_l, out_r] =
+        stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
 
     const double gain = parameterValue(0);
     const double drive = 1 + parameterValue(1) / 100;

@@ -42,10 +42,8 @@ void VORNSubpatcher_1126::prepareToProcess(number rate_, Index maxBlock, bool fo
 void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   for (Index i = 0; i < n; ++i) phase[i] = phasor.next(-1, rate);
   for (Index i = 0; i < n; ++i) delayL[i] = slide_left.step(100 * ops::triangle(phase[i]));
   reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);

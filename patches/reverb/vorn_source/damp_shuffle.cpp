@@ -21,11 +21,9 @@ void VORNSubpatcher_1113::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* cutoff = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   for (Index i = 0; i < n; ++i) outR[i] = onepole_right.process(inR[i], cutoff[i], sampleRate);
   for (Index i = 0; i < n; ++i) outL[i] = onepole_left.process(inL[i], cutoff[i], sampleRate);
   sampleCount += n;

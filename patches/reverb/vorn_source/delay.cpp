@@ -43,10 +43,8 @@ void VORNSubpatcher_1128::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   for (Index i = 0; i < n; ++i) outL[i] = delaytilde_09.process(inL[i]);
   for (Index i = 0; i < n; ++i) outR[i] = delaytilde_10.process(inR[i]);
   sampleCount += n;

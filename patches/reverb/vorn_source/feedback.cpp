@@ -70,10 +70,8 @@ void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const double riseSamples = std::max(rise, 1.0);
   const double fallSamples = std::max(fall, 1.0);
   for (Index i = 0; i < n; ++i) {
@@ -258,10 +256,9 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
 void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* outs[2] = {outputOrDummy(outputs, numOutputs, 0, dummyBuffer),
-                          outputOrDummy(outputs, numOutputs, 1, dummyBuffer)};
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
+  SampleValue* outs[2] = {outL, outR};
   for (Index i = 0; i < n; ++i) shiftL[i] = 2 * random[0].next();
   for (Index i = 0; i < n; ++i) shiftR[i] = 2 * random[1].next();
   performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);

@@ -34,10 +34,8 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
 
   SampleValue* controls[5] = {cutoff.data(), decay.data(), jitter.data(), size.data(),
                               spread.data()};

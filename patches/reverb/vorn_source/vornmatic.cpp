@@ -133,10 +133,8 @@ void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bo
 void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numInputs,
                                              SampleArray outputs, Index numOutputs, Index n) {
   globaltransport.set_block(int64_t(n), sampleRate);
-  const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const auto [inL, inR, outL, outR] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* s[10];
   for (int k = 0; k < 10; ++k) s[k] = signals[k].data();
   SampleValue* fbL = feedbackLeft.data();

@@ -113,11 +113,9 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
   vectorSize = n;
   updateTime(getEngine()->getCurrentTime());
   globaltransport.set_block(int64_t(n), sampleRate);
-  const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+  const auto [in1, in2, out1, out2] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* in3 = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   double* s[8];
   for (int k = 0; k < 8; ++k) s[k] = signals[k].data();
 

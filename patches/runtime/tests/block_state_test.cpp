@@ -49,6 +49,12 @@ TEST(Channels, MissingOnesUseTheZeroAndDummyBuffers) {
   EXPECT_EQ(VORN::inputOrZero(ins, 2, 5, zero), zero.data());
   EXPECT_EQ(VORN::outputOrDummy(outs, 1, 0, dummy), out0);
   EXPECT_EQ(VORN::outputOrDummy(outs, 1, 1, dummy), dummy.data());
+
+  const auto [inL, inR, outL, outR] = VORN::stereoChannels(ins, 2, outs, 1, zero, dummy);
+  EXPECT_EQ(inL, in0);
+  EXPECT_EQ(inR, zero.data());
+  EXPECT_EQ(outL, out0);
+  EXPECT_EQ(outR, dummy.data());
 }
 
 TEST(SplitOversizedBlock, RunsPiecesOfTheMaximum) {

@@ -54,10 +54,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                     Index numOutputs, Index n) {
     convert.process(nullptr, 0, nullptr, 0, n);
-    const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-    const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-    SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-    SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+    const auto [in1, in2, out1, out2] =
+        stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
 
     if (out1 != in1) std::memmove(out1, in1, n * sizeof(SampleValue));
     if (n > 0) {

@@ -71,10 +71,8 @@ void VORNSubpatcher_875::prepareToProcess(number rate, Index maxBlock, bool forc
 
 void VORNSubpatcher_875::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                       Index numOutputs, Index n) {
-  const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const auto [in1, in2, out1, out2] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   for (Index i = 0; i < n; ++i) out1[i] = delaytilde_01.process(in1[i]);
   for (Index i = 0; i < n; ++i) out2[i] = delaytilde_02.process(in2[i]);
 }

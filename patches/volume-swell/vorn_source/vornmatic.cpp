@@ -61,10 +61,8 @@ void Swell::prepareToProcess(number rate, Index maxBlock, bool force) {
 
 void Swell::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                          Index numOutputs, Index n) {
-  const SampleValue* in1 = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* in2 = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  SampleValue* out1 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  SampleValue* out2 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  const auto [in1, in2, out1, out2] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* out3 = outputOrDummy(outputs, numOutputs, 2, dummyBuffer);
 
   const SampleValue* dry[] = {in1, in2};
