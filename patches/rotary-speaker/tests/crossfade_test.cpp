@@ -25,7 +25,7 @@ TEST(RotaryMix, GlidesOverTenMillisecondsFromTheEventsSample) {
   r.run(Signal(128, 0.0), Signal(128, 0.0));
   // Mix 100 at sample 64 of the next block: the wet path (balance 0, colour 0) is the
   // crossover's two bands at cos(pi/4) each, which differs from the dry input.
-  r.host->set_parameter(MIX, 100, r.host->now_ms() + 64 * 1000 / RATE);
+  r.host().set_parameter(MIX, 100, r.host().now_ms() + 64 * 1000 / RATE);
   const Signal x = sine(3000, 1024);
   const Signal y = r.run_mono(x);
   for (std::size_t i = 0; i <= 64; ++i) ASSERT_EQ(y[i], x[i]) << i;

@@ -79,11 +79,11 @@ TEST(RotaryTransport, EventsLeaveTheAudioUnchanged) {
     r.set(MIX, 100);
     r.set(PANLOW, 60);
     if (events) {
-      r.host->send_tempo(90, 5);
-      r.host->send_transport(VORN::TransportState(1), 6);
-      r.host->send_beat_time(17, 7);
-      r.host->send_time_signature(7, 8, 8);
-      r.host->send_tempo(NAN, 9);
+      r.host().send_tempo(90, 5);
+      r.host().send_transport(VORN::TransportState(1), 6);
+      r.host().send_beat_time(17, 7);
+      r.host().send_time_signature(7, 8, 8);
+      r.host().send_tempo(NAN, 9);
     }
     return r.run_mono(x);
   };
@@ -99,10 +99,10 @@ TEST(RotaryPresets, RestoreEveryValueAfterTapsAndMidi) {
   for (double t : {3000.0, 3400.0, 3800.0}) r.bang("tap-tempo", {}, t);
   r.run_until(3900);
   vornhost::PresetState preset;
-  r.host->get_preset(preset);
+  r.host().get_preset(preset);
   RotaryHost other;
   other.settle();
-  other.host->set_preset(preset, other.host->now_ms());
+  other.host().set_preset(preset, other.host().now_ms());
   for (std::size_t i = 0; i < 13; ++i)
     EXPECT_EQ(other.patcher().getParameterValue(i), r.patcher().getParameterValue(i)) << i;
 }

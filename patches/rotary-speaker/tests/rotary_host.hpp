@@ -1,22 +1,21 @@
-// Test fixture: the rotary speaker library loaded through the stand-in runner, with every
-// message it sends recorded, and helpers to play stereo signals through it.
+// Test fixture: the rotary speaker library on the shared recording host, with helpers to
+// play stereo signals through it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/host.hpp"
-#include "runtime/tags.hpp"
+#include "host/testing/recording_host.hpp"
 
 namespace rotary_test {
 
-using Kind = vornhost::OutMessage::Kind;
+using vorntest::Kind;
+using vorntest::Sent;
 using Signal = std::vector<double>;
 
 constexpr VORN::MessageTag tag(std::string_view text) { return VORN::sdbm(text); }
@@ -27,16 +26,6 @@ constexpr double RATE = 48000;
 enum Param : std::size_t {
   RATE_PCT, RATEHIGH, RATELOW, PANHIGH, PANLOW, DRIVEHIGH, DRIVELOW, FLANGING, PHASING,
   BALANCE, XOVER, COLOR, MIX
-};
-
-struct Sent {
-  Kind kind;
-  double time;
-  VORN::MessageTag tag;
-  VORN::MessageTag object;
-  double value;
-  std::int64_t index;
-  std::vector<double> list;
 };
 
 inline Signal sine(double hz, std::size_t n, double amplitude = 0.5) {
@@ -56,44 +45,36 @@ inline double amplitude(const Signal& y) {
 
 inline double db(double ratio) { return 20 * std::log10(ratio); }
 
-class RotaryHost {
+class RotaryHost : public vorntest::RecordingHost {
  public:
-  explicit RotaryHost(double sample_rate = RATE, std::size_t max_block = 128) {
-    std::string error;
-    host = vornhost::Host::load(ROTARY_LIBRARY, error);
-    if (!host) throw std::runtime_error(error);
-    host->set_message_sink([this](const vornhost::OutMessage& m) {
-      Sent s{m.kind, m.time, m.tag, m.object, m.value, m.index, {}};
-      if (m.payload)
-        for (std::size_t i = 0; i < m.payload->length; ++i) s.list.push_back(m.payload->values[i]);
-      sent.push_back(std::move(s));
-    });
-    host->set_log_sink([](VORN::LogLevel, const char*) {});
-    host->start(sample_rate, max_block);
+  explicit RotaryHost(double sample_rate = RATE, std::size_t max_block = 128)
+      : RecordingHost(ROTARY_LIBRARY) {
+    host().set_log_sink([](VORN::LogLevel, const char*) {});
+    host().start(sample_rate, max_block);
   }
 
   // Delivers what is due now (the start-up bangs and clock events among them).
-  void settle() { host->deliver_events(host->now_ms() + 1e-9); }
+  void settle() { host().deliver_events(host().now_ms() + 1e-9); }
 
   void set(std::size_t index, double value) {
-    host->set_parameter(index, value, host->now_ms());
+    host().set_parameter(index, value, host().now_ms());
     settle();
   }
   void number(std::string_view t, std::string_view object, double value) {
-    host->send_number(tag(t), tag(object), value, host->now_ms());
+    host().send_number(tag(t), tag(object), value, host().now_ms());
     settle();
   }
   void bang(std::string_view t, std::string_view object = {}, double at_ms = -1) {
-    host->send_bang(tag(t), object.empty() ? 0 : tag(object), at_ms < 0 ? host->now_ms() : at_ms);
+    host().send_bang(tag(t), object.empty() ? 0 : tag(object), at_ms < 0 ? host().now_ms() : at_ms);
   }
   void midi(std::initializer_list<std::uint8_t> bytes) {
     const std::vector<std::uint8_t> b(bytes);
-    host->send_midi(host->now_ms(), b.data(), b.size());
+    host().send_midi(host().now_ms(), b.data(), b.size());
     settle();
   }
   // Silence until the engine's clock reaches ms (events due on the way are delivered).
   void run_until(double ms) {
-    const auto n = std::size_t(std::llround((ms - host->now_ms()) * RATE / 1000));
+    const auto n = std::size_t(std::llround((ms - host().now_ms()) * RATE / 1000));
     if (n > 0) run(Signal(n, 0.0), Signal(n, 0.0));
     settle();
   }
@@ -113,7 +94,7 @@ class RotaryHost {
       const std::size_t n = std::min(block, left.size() - done);
       const double* ins[] = {left.data() + done, right.data() + done, phase.data() + done};
       double* outs[] = {out[0].data() + done, out[1].data() + done};
-      host->process(ins, 3, outs, 2, n);
+      host().process(ins, 3, outs, 2, n);
     }
     return out;
   }
@@ -126,16 +107,8 @@ class RotaryHost {
     return v;
   }
   std::vector<double> valouts(std::string_view object) const {
-    std::vector<double> v;
-    for (const Sent& s : of(Kind::Number, "valout"))
-      if (s.object == tag(object)) v.push_back(s.value);
-    return v;
+    return values(tag("valout"), tag(object));
   }
-
-  VORN::PatcherInterface& patcher() { return host->patcher(); }
-
-  std::unique_ptr<vornhost::Host> host;
-  std::vector<Sent> sent;
 };
 
 }  // namespace rotary_test

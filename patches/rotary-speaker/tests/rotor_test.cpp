@@ -114,7 +114,7 @@ TEST(RotaryRotor, ReadsACosineTableTheRunnerShortenedWithinItsLength) {
   r.set(MIX, 100);
   r.set(PANLOW, 100);
   r.set(PANHIGH, -100);
-  double* lent = r.host->replace_data(0, 100, 1);
+  double* lent = r.host().replace_data(0, 100, 1);
   ASSERT_NE(lent, nullptr);
   for (int i = 0; i < 100; ++i) lent[i] = std::cos(2 * std::numbers::pi * i / 100);
   const Signal x = sine(200, 9600);

@@ -58,7 +58,7 @@ TEST(RotaryTapTempo, ATapMultListAtIntegerFormatIsTruncated) {
   RotaryHost r;
   r.settle();
   r.number("format", "TapTempo/number_obj-70", 0);
-  r.host->send_list(tag("tap-mult"), 0, {2.7}, r.host->now_ms());
+  r.host().send_list(tag("tap-mult"), 0, {2.7}, r.host().now_ms());
   r.settle();
   EXPECT_EQ(r.valouts("TapTempo/number_obj-70").back(), 2);
 }

@@ -169,7 +169,7 @@ TEST(RotaryStartup, SchedulesTheLfoStartAndOneBangPerParameter) {
   RotaryHost r;
   std::vector<vornhost::ScheduledEvent> due;
   vornhost::ScheduledEvent e;
-  while (r.host->engine().pop_due(1, e)) due.push_back(e);
+  while (r.host().engine().pop_due(1, e)) due.push_back(e);
   ASSERT_EQ(due.size(), 14u);
   std::vector<std::int64_t> bangs;
   int clocks = 0;
@@ -199,9 +199,9 @@ TEST(RotarySetters, ClampRoundAndReportOnlyChanges) {
   EXPECT_EQ(r.valouts("LFO~/number_obj-177"), std::vector<double>{5});
   r.set(RATELOW, -0.3);
   EXPECT_FALSE(std::signbit(r.patcher().getParameterValue(RATELOW)));
-  const auto changes = r.host->engine().state_changes();
+  const auto changes = r.host().engine().state_changes();
   r.set(RATEHIGH, 7);
-  EXPECT_EQ(r.host->engine().state_changes(), changes);
+  EXPECT_EQ(r.host().engine().state_changes(), changes);
   EXPECT_EQ(r.of(Kind::Parameter).back().value, 7);  // still notified
 }
 
@@ -225,7 +225,7 @@ TEST(RotaryPresets, WritesTheIdAndEveryParameterInItsOrder) {
   r.settle();
   r.set(MIX, 42);
   vornhost::PresetState preset;
-  r.host->get_preset(preset);
+  r.host().get_preset(preset);
   EXPECT_EQ(preset.text("__presetid"), "vorn");
   for (const char* id : {"rate", "xover", "mix", "ratelow", "phasing", "ratehigh", "color",
                          "flanging", "drivehigh", "drivelow", "balance", "panhigh", "panlow"}) {
@@ -240,7 +240,7 @@ TEST(RotaryPresets, WritesTheIdAndEveryParameterInItsOrder) {
 
   RotaryHost other;
   other.settle();
-  other.host->set_preset(preset, other.host->now_ms());
+  other.host().set_preset(preset, other.host().now_ms());
   EXPECT_EQ(other.patcher().getParameterValue(MIX), 42);
 }
 
