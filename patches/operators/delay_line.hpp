@@ -119,37 +119,45 @@ struct DelayLine {
       }
       return;
     }
-    double d = current;
+    // The line's fields in locals: the writes to the ring could otherwise be taken to change
+    // them.
+    double* const memory = ring;
+    const int64_t size = frames, wrap = mask;
+    const double longest = static_cast<double>(max_delay);
+    double d = current, before = previous;
+    bool moved = false;
     int64_t w = write, last_write = previous_write;
     for (long i = 0; i < n; ++i) {
       const double t = targets[i];
       if (d == -1) d = t;
       // read(d), with the positions of this loop
       double e = d;
-      if (e > static_cast<double>(max_delay)) {
-        e = static_cast<double>(max_delay);
+      if (e > longest) {
+        e = longest;
       } else {
         const double least = w != last_write ? 1.0 : 0.0;
         if (!(e >= least)) e = least;
       }
-      const double position = static_cast<double>(w + frames) - e;
+      const double position = static_cast<double>(w + size) - e;
       const double base = position >= 0 ? static_cast<double>(static_cast<int64_t>(position))
                                         : std::floor(position);
       const double fraction = position - base;
       const int64_t k = static_cast<int64_t>(base);
-      const double a = ring[k & mask];
-      y[i] = std::fma(fraction, ring[(k + 1) & mask] - a, a);
+      const double a = memory[k & wrap];
+      y[i] = std::fma(fraction, memory[(k + 1) & wrap] - a, a);
       if (t != d) {
-        previous = d;
+        before = d;
         d = t;
-        remaining = static_cast<double>(crossfade_length - 1);
+        moved = true;
       }
       // write_sample(x[i])
       last_write = w;
-      ring[w] = std::isfinite(x[i]) ? x[i] : 0.0;
-      if (++w == frames) w = 0;
+      memory[w] = std::isfinite(x[i]) ? x[i] : 0.0;
+      if (++w == size) w = 0;
     }
     if (n > 0) target = targets[n - 1];
+    if (moved) remaining = static_cast<double>(crossfade_length - 1);
+    previous = before;
     current = d;
     write = w;
     previous_write = last_write;

@@ -2,6 +2,8 @@
 // 1.4, blended with the input by the colour amount, which glides over 10 ms to each setting.
 #pragma once
 
+#include <array>
+
 #include "operators/biquad.hpp"
 #include "operators/filter_coefficients.hpp"
 #include "section.hpp"
@@ -113,13 +115,15 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   void equalise(const SampleValue* left, const SampleValue* right, Index n) {
     double* eq_l = eqLeft.data();
     double* eq_r = eqRight.data();
+    Filters filters = localFilters();
     for (Index i = 0; i < n; ++i) {
       const double d[5] = {c03[0][i], c03[1][i], c03[2][i], c03[3][i], c03[4][i]};
       const double p[5] = {c02[0][i], c02[1][i], c02[2][i], c02[3][i], c02[4][i]};
       const double s[5] = {c01[0][i], c01[1][i], c01[2][i], c01[3][i], c01[4][i]};
-      eq_r[i] = chain(right[i], biquad_tilde_06, biquad_tilde_05, biquad_tilde_04, d, p, s);
-      eq_l[i] = chain(left[i], biquad_tilde_03, biquad_tilde_02, biquad_tilde_01, d, p, s);
+      eq_r[i] = chain(right[i], filters[5], filters[4], filters[3], d, p, s);
+      eq_l[i] = chain(left[i], filters[2], filters[1], filters[0], d, p, s);
     }
+    keepFilters(filters);
   }
   // The same with the generators' cached coefficients, which every sample would carry.
   void equalise_steady(const SampleValue* left, const SampleValue* right, Index n) {
@@ -131,10 +135,27 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
                          filtercoeff_01.b1, filtercoeff_01.b2};
     double* eq_l = eqLeft.data();
     double* eq_r = eqRight.data();
+    Filters filters = localFilters();
     for (Index i = 0; i < n; ++i) {
-      eq_r[i] = chain(right[i], biquad_tilde_06, biquad_tilde_05, biquad_tilde_04, d, p, s);
-      eq_l[i] = chain(left[i], biquad_tilde_03, biquad_tilde_02, biquad_tilde_01, d, p, s);
+      eq_r[i] = chain(right[i], filters[5], filters[4], filters[3], d, p, s);
+      eq_l[i] = chain(left[i], filters[2], filters[1], filters[0], d, p, s);
     }
+    keepFilters(filters);
+  }
+  // The six filters as local copies while a block runs, so that their state stays in
+  // registers while the outputs are written; kept back afterwards.
+  using Filters = std::array<ops::Biquad, 6>;
+  Filters localFilters() const {
+    return {biquad_tilde_01, biquad_tilde_02, biquad_tilde_03,
+            biquad_tilde_04, biquad_tilde_05, biquad_tilde_06};
+  }
+  void keepFilters(const Filters& f) {
+    biquad_tilde_01 = f[0];
+    biquad_tilde_02 = f[1];
+    biquad_tilde_03 = f[2];
+    biquad_tilde_04 = f[3];
+    biquad_tilde_05 = f[4];
+    biquad_tilde_06 = f[5];
   }
   static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
                       const double* d, const double* p, const double* s) {

@@ -29,8 +29,10 @@ class Crossfade : public Section<Self> {
     if (n > 0) {
       this->renderRamp(linetilde_01, ramp.data(), n);
       const double* x = ramp.data();
-      for (Index i = 0; i < n; ++i) out[0][i] = crossfade.process(in[0][i], in[2][i], x[i]);
-      for (Index i = 0; i < n; ++i) out[1][i] = crossfade.process(in[1][i], in[3][i], x[i]);
+      ops::EqualPowerCrossfade fade = crossfade;  // a local copy stays in registers
+      for (Index i = 0; i < n; ++i) out[0][i] = fade.process(in[0][i], in[2][i], x[i]);
+      for (Index i = 0; i < n; ++i) out[1][i] = fade.process(in[1][i], in[3][i], x[i]);
+      crossfade = fade;
     }
     this->sampleCount += n;
   }

@@ -62,13 +62,18 @@ struct DriveHighTone {
     biquad_tilde_08.reset();
   }
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
-    ops::FilterCoefficients& c = filtercoeff_04;
+    // Local copies: their state stays in registers while the outputs are written.
+    ops::FilterCoefficients c = filtercoeff_04;
+    ops::Biquad l = biquad_tilde_07, r = biquad_tilde_08;
     const double f = std::fmin(3500, sample_rate / 2);
     for (long i = 0; i < n; ++i) {
       c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sample_rate);
-      left[i] = biquad_tilde_07.step(left[i], c.a0, c.a1, c.a2, c.b1, c.b2);
-      right[i] = biquad_tilde_08.step(right[i], c.a0, c.a1, c.a2, c.b1, c.b2);
+      left[i] = l.step(left[i], c.a0, c.a1, c.a2, c.b1, c.b2);
+      right[i] = r.step(right[i], c.a0, c.a1, c.a2, c.b1, c.b2);
     }
+    filtercoeff_04 = c;
+    biquad_tilde_07 = l;
+    biquad_tilde_08 = r;
   }
 };
 

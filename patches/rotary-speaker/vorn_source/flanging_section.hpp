@@ -146,11 +146,13 @@ class Flanging : public Section<Flanging<Names>> {
     if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
     const double rate = this->sampleRate;
+    ops::Slide slide = slide_01;  // a local copy: its state stays in a register
     for (Index i = 0; i < n; ++i) {
-      s[i] = slide_01.step(ops::triangle(c[i] + 0.5));
+      s[i] = slide.step(ops::triangle(c[i] + 0.5));
       D[i] = x[i] * s[i];
       d[i] = rate * D[i] * 0.001;
     }
+    slide_01 = slide;
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
     double* wet_right = wet[0].data();

@@ -56,6 +56,13 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
       {TAG_FORMAT, "format"},
       {TAG_SETUP, "setup"},
   };
+  // n samples of a rate divider following x into y.
+  static void stepDivider(ops::RateDivider& divider, const double* x, double* y, Index n) {
+    ops::RateDivider d = divider;
+    for (Index i = 0; i < n; ++i) y[i] = d.step(x[i]);
+    divider = d;
+  }
+
   // Divisor by ratio index, the same for both bands ("/4" .. "x4").
   static constexpr std::array<double, 9> DIVISORS = {4, 3, 2, 1.5, 1, 0.75, 0.5, 0.33, 0.25};
 
@@ -103,10 +110,14 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     double* internal = work[1].data();
     double* reset = phase_reset.data();
     renderRamp(linetilde_01, rate_hz, n);
+    // The operators run on local copies here and below, so that their state stays in
+    // registers while the outputs (which the compiler cannot tell apart from it) are written.
+    ops::PhaseRamp phasor = phasor_01;
     for (Index i = 0; i < n; ++i) {
-      internal[i] = phasor_01.next(reset[i], rate_hz[i]);
+      internal[i] = phasor.next(reset[i], rate_hz[i]);
       reset[i] = -1;
     }
+    phasor_01 = phasor;
     double* source = work[0].data();  // the rate is used up
     if (source_mode >= 1 && source_mode < 2) {
       copy(internal, source, n);
@@ -118,12 +129,12 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     }
     double* high = work[1].data();
     divider_high.set_divisor(high_divisor);
-    for (Index i = 0; i < n; ++i) high[i] = divider_high.step(source[i]);
+    stepDivider(divider_high, source, high, n);
     watchScope(scope_high, OBJ_HIGH_SCOPE, high, n);
     copy(high, out[1], n);
     double* low = work[2].data();
     divider_low.set_divisor(low_divisor);
-    for (Index i = 0; i < n; ++i) low[i] = divider_low.step(source[i]);
+    stepDivider(divider_low, source, low, n);
     copy(low, out[0], n);
     watchScope(scope_low, OBJ_LOW_SCOPE, low, n);
     watchScope(scope_source, OBJ_SOURCE_SCOPE, source, n);

@@ -103,20 +103,29 @@ class Phasing : public Section<Phasing<Names>> {
     gain_scale.map_block(m, g, long(n));
     if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
-    for (Index i = 0; i < n; ++i) s[i] = slide_01.step(ops::triangle(c[i]));
+    // The operators run on local copies, so that their state stays in registers while the
+    // outputs (which the compiler cannot tell apart from it) are written.
+    ops::Slide slide = slide_01;
+    for (Index i = 0; i < n; ++i) s[i] = slide.step(ops::triangle(c[i]));
+    slide_01 = slide;
     // One set of coefficients per sample serves all four stages.
     double* b0 = coefficients[0].data();
     double* a1 = coefficients[1].data();
     sweepCoefficients(sweep_scale, s, quality, this->sampleRate, f, b0, a1, n);
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
+    ops::AllpassStage ra = right_a, rb = right_b, la = left_a, lb = left_b;
     for (Index i = 0; i < n; ++i) {
       const ops::AllpassCoefficients k = {b0[i], a1[i]};
-      const double wr = right_b.step(right_a.step(R[i], k), k);
-      const double wl = left_b.step(left_a.step(L[i], k), k);
+      const double wr = rb.step(ra.step(R[i], k), k);
+      const double wl = lb.step(la.step(L[i], k), k);
       out[1][i] = g[i] * (R[i] + m[i] * (wr - R[i]));
       out[0][i] = g[i] * (L[i] + m[i] * (wl - L[i]));
     }
+    right_a = ra;
+    right_b = rb;
+    left_a = la;
+    left_b = lb;
     if (n > 0)
       this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, f[0], n);
     this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);

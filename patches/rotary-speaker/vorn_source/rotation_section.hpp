@@ -121,9 +121,13 @@ class Rotation : public Section<Rotation<Names>> {
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
     const SampleValue* phi = in[2];
+    // Local copies: the table pointers and the offset stay in registers while the outputs
+    // are written.
+    const ops::CosineTable first_read = cycle_01, second_read = cycle_02;
+    const double offset_turns = phase_offset;
     for (Index i = 0; i < n; ++i) {
-      a[i] = PAN_LAW * cycle_01.read(phi[i]);
-      b[i] = PAN_LAW * cycle_02.read(phi[i] + phase_offset);
+      a[i] = PAN_LAW * first_read.read(phi[i]);
+      b[i] = PAN_LAW * second_read.read(phi[i] + offset_turns);
       const double d = a[i] * L[i];
       const double e = b[i] * R[i];
       const double right = g[i] * (R[i] + p[i] * ((e + d) - R[i]));

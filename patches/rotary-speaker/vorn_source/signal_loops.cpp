@@ -37,13 +37,17 @@ SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const d
 SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
                               double* left, double* right, const double* t, Index n,
                               double sampleRate) {
-  // The channels are independent: one loop keeps both recursions in flight.
+  // The channels are independent: one loop keeps both recursions in flight, on local copies
+  // whose state stays in registers.
+  ops::OnePoleLowpass leftLocal = leftLowpass, rightLocal = rightLowpass;
   for (Index i = 0; i < n; ++i) {
     const double r = right[i];
     const double l = left[i];
-    right[i] = r - rightLowpass.process(r, t[i], sampleRate);
-    left[i] = l - leftLowpass.process(l, t[i], sampleRate);
+    right[i] = r - rightLocal.process(r, t[i], sampleRate);
+    left[i] = l - leftLocal.process(l, t[i], sampleRate);
   }
+  leftLowpass = leftLocal;
+  rightLowpass = rightLocal;
 }
 
 SIGNAL_LOOP void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y,

@@ -47,13 +47,18 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     renderRamp(linetilde_01, frequency.data(), n);
     // Right and left split in one pass: their filters are independent.
+    // On local copies, so that the filters' state stays in registers while the outputs are
+    // written.
     const double* f = frequency.data();
+    ops::Crossover right = cross_tilde_02, left = cross_tilde_01;
     for (Index i = 0; i < n; ++i) {
-      cross_tilde_02.step(in[1][i], f[i], sampleRate, out[1][i], out[3][i]);
-      cross_tilde_01.step(in[0][i], f[i], sampleRate, out[0][i], out[2][i]);
+      right.step(in[1][i], f[i], sampleRate, out[1][i], out[3][i]);
+      left.step(in[0][i], f[i], sampleRate, out[0][i], out[2][i]);
     }
-    if (n > 0) cross_tilde_02.last_input = cross_tilde_02.x1;
-    if (n > 0) cross_tilde_01.last_input = cross_tilde_01.x1;
+    if (n > 0) right.last_input = right.x1;
+    if (n > 0) left.last_input = left.x1;
+    cross_tilde_02 = right;
+    cross_tilde_01 = left;
     sampleCount += n;
   }
 
