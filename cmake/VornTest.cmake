@@ -3,13 +3,17 @@
 # One GoogleTest program registered with CTest, each test case its own CTest test.
 # JACK_SERVER: the tests start a real JACK server. All servers of a machine share one registry
 # and one metadata database, so such tests take the single "jack_server" resource and CTest
-# runs them one after another (scripts/test passes the resource file).
+# runs them one after another (scripts/test passes the resource file). With VORN_JACK_TESTS off
+# such programs are not built at all (CI's emulated run leaves them out).
 include(GoogleTest)
 function(vorn_add_test target)
   if(NOT VORN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "JACK_SERVER" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_JACK_SERVER AND NOT VORN_JACK_TESTS)
+    return()
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(properties TIMEOUT 120)
