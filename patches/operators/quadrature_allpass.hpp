@@ -35,6 +35,16 @@ struct QuadratureAllpass {
       for (int k = 0; k < 3; ++k) chain[k].x1 = chain[k].x2 = chain[k].y1 = chain[k].y2 = 0;
   }
 
+  // True when every state is +0: then an input of +0 gives +0 on both outputs and leaves every
+  // state +0, whatever the coefficients' signs.
+  bool at_rest() const {
+    for (const Section* chain : {first, second})
+      for (int k = 0; k < 3; ++k)
+        for (double v : {chain[k].x1, chain[k].x2, chain[k].y1, chain[k].y2})
+          if (v != 0 || std::signbit(v)) return false;
+    return true;
+  }
+
   // The in-phase and quadrature outputs of x; a non-finite x enters as 0.
   void process(double x, double& h, double& q) {
     if (!std::isfinite(x)) x = 0;

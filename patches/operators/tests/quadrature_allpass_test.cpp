@@ -37,4 +37,26 @@ TEST(QuadratureAllpass, NonFiniteInputEntersAsZero) {
   EXPECT_EQ(q, 0);
 }
 
+// At rest (every state +0), a +0 input keeps it so and gives +0 on both outputs; any other
+// input (-0 included: it is kept as the last input) or a -0 state ends the rest.
+TEST(QuadratureAllpass, StaysAtRestOnPositiveZeros) {
+  ops::QuadratureAllpass net;
+  EXPECT_TRUE(net.at_rest());
+  double h = -1, q = -1;
+  for (int k = 0; k < 3; ++k) {
+    net.process(0.0, h, q);
+    EXPECT_TRUE(net.at_rest());
+    EXPECT_FALSE(std::signbit(h) || std::signbit(q) || h != 0 || q != 0);
+  }
+  for (double x : {-0.0, 1e-300}) {
+    net.clear();
+    net.process(x, h, q);
+    EXPECT_FALSE(net.at_rest()) << x;
+  }
+  net.clear();
+  net.clear();
+  net.first[0].y2 = -0.0;
+  EXPECT_FALSE(net.at_rest());
+}
+
 }  // namespace

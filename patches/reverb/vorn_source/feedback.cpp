@@ -253,6 +253,27 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
   }
 }
 
+// True when channel k's block is fixed whatever its input: no loop gain in the whole block
+// (0 times a finite input is a zero, and a non-finite one stops at the network's guard) and
+// every filter state +0. Each zero then leaves the one-poles at +0 and the network gives +0
+// on both outputs, so only the oscillator moves.
+bool VORNSubpatcher_1127::silentChannel(int k, Index n) {
+  const auto positiveZero = [](double v) { return v == 0 && !std::signbit(v); };
+  for (Index i = 0; i < n; ++i)
+    if (gainBuffer[i] != 0) return false;
+  return positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) &&
+         network[k].at_rest();
+}
+
+// What channel() gives for a silent block: the network's +0 outputs on the oscillator.
+void VORNSubpatcher_1127::silentShift(SampleValue* out, const SampleValue* shift, int k, Index n) {
+  const double h = 0.0, q = 0.0;
+  for (Index i = 0; i < n; ++i) {
+    const double p = oscillator[k].next(-1, shift[i]);
+    out[i] = h * cosineSign(p + 0.25) + q * cosineSign(p);
+  }
+}
+
 void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
@@ -262,8 +283,14 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   for (Index i = 0; i < n; ++i) shiftL[i] = 2 * random[0].next();
   for (Index i = 0; i < n; ++i) shiftR[i] = 2 * random[1].next();
   performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
-  channel(inR, shiftedR.data(), shiftR.data(), 1, n);
-  channel(inL, shiftedL.data(), shiftL.data(), 0, n);
+  if (silentChannel(1, n))
+    silentShift(shiftedR.data(), shiftR.data(), 1, n);
+  else
+    channel(inR, shiftedR.data(), shiftR.data(), 1, n);
+  if (silentChannel(0, n))
+    silentShift(shiftedL.data(), shiftL.data(), 0, n);
+  else
+    channel(inL, shiftedL.data(), shiftL.data(), 0, n);
   const SampleValue* shifted[2] = {shiftedL.data(), shiftedR.data()};
   gate.process(shifted, 2, outs, 2, n);
   sampleCount += n;
