@@ -33,8 +33,9 @@ struct Limiter {
     previous_in[0] = previous_in[1] = previous_out[0] = previous_out[1] = 0;
   }
 
-  // One block: x1, x2 in; y1, y2 out (may not alias x1, x2).
-  void process(const double* x1, const double* x2, double* y1, double* y2, std::size_t n,
+  // One block: x1, x2 in; y1, y2 out (may not alias x1, x2). Inlined into the block loops'
+  // builds (ring_loops.cpp), so that their FMA build also rounds and truncates in one step.
+  [[gnu::always_inline]] void process(const double* x1, const double* x2, double* y1, double* y2, std::size_t n,
                double sample_rate) {
     const double look = sample_rate * 1.5 * 0.001;
     const double release_samples = sample_rate * 300 * 0.001;

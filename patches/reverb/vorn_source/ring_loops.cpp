@@ -251,4 +251,14 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
   }
 }
 
+RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
+                            double* y2, Index n, double sampleRate) {
+  limiter.process(x1, x2, y1, y2, n, sampleRate);
+}
+
+RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+                            const double* gain, double* out, Index n, double sampleRate) {
+  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate) * gain[i];
+}
+
 }  // namespace VORN::reverb

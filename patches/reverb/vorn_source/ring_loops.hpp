@@ -4,6 +4,8 @@
 #include "operators/allpass.hpp"
 #include "operators/comb.hpp"
 #include "operators/delay_line.hpp"
+#include "operators/onepole_lowpass.hpp"
+#include "limiter.hpp"
 #include "runtime/types.hpp"
 
 namespace VORN::reverb {
@@ -18,5 +20,12 @@ void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* o
                double sampleRate);
 // out[i] = the delay line's step for in[i] with the target delay[i] in samples.
 void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out, Index n);
+
+// The limiter over a block (Limiter::process).
+void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1, double* y2,
+                  Index n, double sampleRate);
+// out[i] = the one-pole of in[i] at cutoff[i] Hz, times gain[i].
+void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+                  const double* gain, double* out, Index n, double sampleRate);
 
 }  // namespace VORN::reverb

@@ -96,7 +96,7 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (Index i = 0; i < n; ++i) work[i] = feedback[i] + audio[i];
   allpassBlock(allpass_1, work.data(), time1.data(), out[0], n, sr);
   combBlock(comb, out[0], combTime.data(), out[1], n, sr);
-  for (Index i = 0; i < n; ++i) work[i] = damping.process(out[1][i], cutoff[i], sr) * decay[i];
+  onePoleBlock(damping, out[1], cutoff, decay, work.data(), n, sr);
   allpassBlock(allpass_2, work.data(), time2.data(), out[2], n, sr);
   delayBlock(delay, out[2], delaySamples.data(), out[3], n);
   // A non-finite sample must not circulate for ever.

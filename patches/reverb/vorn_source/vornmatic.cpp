@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 using namespace reverb;
@@ -144,7 +146,7 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
   for (Index i = 0; i < n; ++i) s[1][i] = inR[i] * 0.5;
   for (Index i = 0; i < n; ++i) s[3][i] = inL[i] + fbL[i];
   for (Index i = 0; i < n; ++i) s[4][i] = inR[i] + fbR[i];
-  gen_02.process(s[4], s[3], s[5], s[2], n, sampleRate);
+  limiterBlock(gen_02, s[4], s[3], s[5], s[2], n, sampleRate);
   {
     const SampleValue* ins[2] = {s[2], s[5]};
     SampleValue* outs[2] = {s[4], s[3]};
@@ -184,7 +186,7 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     SampleValue* outs[2] = {s[9], s[5]};
     volumes.process(ins, 6, outs, 2, n);
   }
-  gen_01.process(s[9], s[5], s[7], s[6], n, sampleRate);
+  limiterBlock(gen_01, s[9], s[5], s[7], s[6], n, sampleRate);
   {
     const SampleValue* ins[4] = {inL, inR, s[7], s[6]};
     SampleValue* outs[2] = {outL, outR};
