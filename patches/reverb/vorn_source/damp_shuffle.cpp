@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 void VORNSubpatcher_1113::assignDefaults() {
@@ -24,8 +26,8 @@ void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* cutoff = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  for (Index i = 0; i < n; ++i) outR[i] = onepole_right.process(inR[i], cutoff[i], sampleRate);
-  for (Index i = 0; i < n; ++i) outL[i] = onepole_left.process(inL[i], cutoff[i], sampleRate);
+  reverb::onePoleBlock(onepole_right, inR, cutoff, outR, n, sampleRate);
+  reverb::onePoleBlock(onepole_left, inL, cutoff, outL, n, sampleRate);
   sampleCount += n;
 }
 

@@ -1,6 +1,8 @@
 // "Delay~": the ms-to-samples boxes and the two crossfading delay lines.
 #include "delay.hpp"
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 using namespace reverb;
@@ -45,8 +47,8 @@ void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  for (Index i = 0; i < n; ++i) outL[i] = delaytilde_09.process(inL[i]);
-  for (Index i = 0; i < n; ++i) outR[i] = delaytilde_10.process(inR[i]);
+  reverb::delayBlock(delaytilde_09, inL, outL, n);
+  reverb::delayBlock(delaytilde_10, inR, outR, n);
   sampleCount += n;
 }
 

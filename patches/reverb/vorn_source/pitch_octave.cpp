@@ -1,6 +1,8 @@
 // "Pitch~" and "Octave~": block flow, start-up messages and the octave layer's low-pass.
 #include "pitch_octave.hpp"
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 void VORNSubpatcher_1129::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -52,8 +54,8 @@ void VORNSubpatcher_1122::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   runShifters(inputs, numInputs, shiftedL.data(), shiftedR.data(), n);
   performRamp(cutoffRamp, CLOCK_CUTOFF_RAMP, cutoff.data(), n);
-  for (Index i = 0; i < n; ++i) outL[i] = onepole_left.process(shiftedL[i], cutoff[i], sampleRate);
-  for (Index i = 0; i < n; ++i) outR[i] = onepole_right.process(shiftedR[i], cutoff[i], sampleRate);
+  reverb::onePoleBlock(onepole_left, shiftedL.data(), cutoff.data(), outL, n, sampleRate);
+  reverb::onePoleBlock(onepole_right, shiftedR.data(), cutoff.data(), outR, n, sampleRate);
   sampleCount += n;
 }
 

@@ -13,11 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__)
-#define RING_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define RING_LOOP
-#endif
 // Helpers of the loops, compiled into each of their builds.
 #define RING_STEP [[gnu::always_inline]] inline
 
@@ -251,9 +246,18 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
   }
 }
 
+RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = line.process(in[i]);
+}
+
 RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
                             double* y2, Index n, double sampleRate) {
   limiter.process(x1, x2, y1, y2, n, sampleRate);
+}
+
+RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+                            double* out, Index n, double sampleRate) {
+  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate);
 }
 
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,

@@ -8,6 +8,16 @@
 #include "limiter.hpp"
 #include "runtime/types.hpp"
 
+// Marks a function to be built twice on x86-64: with AVX2 and FMA instructions, and plain; the
+// loader picks one. std::fma then costs one instruction instead of a library call, and both
+// builds give the same bits (a fused multiply-add is exact either way; -ffp-contract=off keeps
+// every other operation as written). aarch64 always has FMA.
+#if defined(__x86_64__)
+#define RING_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define RING_LOOP
+#endif
+
 namespace VORN::reverb {
 
 // out[i] = the allpass of in[i] at time_ms[i] (or one fixed time).
@@ -18,13 +28,17 @@ void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* ou
 // out[i] = the comb of in[i] at time_ms[i].
 void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out, Index n,
                double sampleRate);
-// out[i] = the delay line's step for in[i] with the target delay[i] in samples.
+// out[i] = the delay line's step for in[i] with the target delay[i] in samples (or the line's
+// own target).
 void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out, Index n);
+void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n);
 
 // The limiter over a block (Limiter::process).
 void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1, double* y2,
                   Index n, double sampleRate);
-// out[i] = the one-pole of in[i] at cutoff[i] Hz, times gain[i].
+// out[i] = the one-pole of in[i] at cutoff[i] Hz (times gain[i]).
+void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff, double* out,
+                  Index n, double sampleRate);
 void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                   const double* gain, double* out, Index n, double sampleRate);
 

@@ -11,10 +11,15 @@ namespace {
 
 // 1 - (2 (p - 0.5))^2 as one fused multiply-add: 0 at the phase ends, 1 in the middle; 0 for a
 // phase outside 0..1.
-double window(double p) {
+[[gnu::always_inline]] inline double window(double p) {
   if (p > 1 || p < 0) return 0;
   const double t = (p - 0.5) * 2;
   return std::fma(-t, t, 1);
+}
+
+// The windows of a block of phases, in the FMA build where the processor has one.
+RING_LOOP void windowBlock(const double* phase, double* out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = window(phase[i]);
 }
 
 }  // namespace
@@ -51,8 +56,8 @@ void Shifter::process(ConstSampleArray inputs, Index numInputs, SampleArray outp
   const SampleValue* pb = inputOrZero(inputs, numInputs, 2, zeroBuffer);
   const SampleValue* span = inputOrZero(inputs, numInputs, 3, zeroBuffer);
   SampleValue* y = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  for (Index i = 0; i < n; ++i) windowA[i] = window(pa[i]);
-  for (Index i = 0; i < n; ++i) windowB[i] = window(pb[i]);
+  windowBlock(pa, windowA.data(), n);
+  windowBlock(pb, windowB.data(), n);
   for (Index i = 0; i < n; ++i) delay[i] = span[i] * pa[i];
   delayBlock(tap[0], x, delay.data(), tapOut.data(), n);
   for (Index i = 0; i < n; ++i) windowA[i] = windowA[i] * tapOut[i];
