@@ -55,19 +55,23 @@ struct ScopeMonitor {
 
  private:
   // The largest magnitude of n samples beside the channel's peak so far; its sign is that of
-  // the first sample reaching it (NaN never counts).
+  // the first sample reaching it (NaN never counts). Four running maxima keep four comparisons
+  // in flight; any order of them finds the same largest value.
   void watch(int channel, const double* x, long n) {
-    double largest = peak[channel];
-    for (long k = 0; k < n; ++k) {
-      const double m = std::fabs(x[k]);
-      largest = m > largest ? m : largest;
-    }
-    if (!(largest > peak[channel])) return;
+    double most[4] = {peak[channel], peak[channel], peak[channel], peak[channel]};
     long k = 0;
+    for (; k + 4 <= n; k += 4)
+      for (int j = 0; j < 4; ++j) most[j] = larger(std::fabs(x[k + j]), most[j]);
+    for (; k < n; ++k) most[0] = larger(std::fabs(x[k]), most[0]);
+    const double largest = larger(larger(most[0], most[1]), larger(most[2], most[3]));
+    if (!(largest > peak[channel])) return;
+    k = 0;
     while (!(std::fabs(x[k]) == largest)) ++k;
     peak[channel] = largest;
     sign[channel] = x[k] < 0 ? -1.0 : 1.0;
   }
+  // m when it is larger than so_far (so a NaN m leaves so_far).
+  static double larger(double m, double so_far) { return m > so_far ? m : so_far; }
 };
 
 }  // namespace ops

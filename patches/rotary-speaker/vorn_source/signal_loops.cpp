@@ -17,6 +17,22 @@
 
 namespace VORN::rotary {
 
+SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
+                                const double* inLeft, const double* inRight, const double* f,
+                                double* lowLeft, double* lowRight, double* highLeft,
+                                double* highRight, Index n, double sampleRate) {
+  // Right and left in one pass, on local copies whose state stays in registers.
+  ops::Crossover r = right, l = left;
+  for (Index i = 0; i < n; ++i) {
+    r.step(inRight[i], f[i], sampleRate, lowRight[i], highRight[i]);
+    l.step(inLeft[i], f[i], sampleRate, lowLeft[i], highLeft[i]);
+  }
+  if (n > 0) r.last_input = r.x1;
+  if (n > 0) l.last_input = l.x1;
+  right = r;
+  left = l;
+}
+
 SIGNAL_LOOP void sweepCoefficients(const ops::ScaleMap& sweep, const double* s, double q,
                                    double sampleRate, double* f, double* b0, double* a1,
                                    Index n) {

@@ -1,12 +1,18 @@
 // The rotary speaker's per-sample loops that cost the most, each over a whole block.
 #pragma once
 
+#include "operators/crossover.hpp"
 #include "operators/delay_line.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
 #include "runtime/types.hpp"
 
 namespace VORN::rotary {
+
+// Both channels split at f[i] Hz: left into lowLeft and highLeft, right likewise.
+void crossoverBlock(ops::Crossover& left, ops::Crossover& right, const double* inLeft,
+                    const double* inRight, const double* f, double* lowLeft, double* lowRight,
+                    double* highLeft, double* highRight, Index n, double sampleRate);
 
 // The phaser's all-pass frequency f[i] = sweep(s[i]) (Hz, the power 1.5 as n sqrt(n)) and the
 // all-pass coefficients b0[i], a1[i] for it at quality q.

@@ -7,6 +7,7 @@
 #include "operators/crossover.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -46,19 +47,8 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
     SampleValue* out[4];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     renderRamp(linetilde_01, frequency.data(), n);
-    // Right and left split in one pass: their filters are independent.
-    // On local copies, so that the filters' state stays in registers while the outputs are
-    // written.
-    const double* f = frequency.data();
-    ops::Crossover right = cross_tilde_02, left = cross_tilde_01;
-    for (Index i = 0; i < n; ++i) {
-      right.step(in[1][i], f[i], sampleRate, out[1][i], out[3][i]);
-      left.step(in[0][i], f[i], sampleRate, out[0][i], out[2][i]);
-    }
-    if (n > 0) right.last_input = right.x1;
-    if (n > 0) left.last_input = left.x1;
-    cross_tilde_02 = right;
-    cross_tilde_01 = left;
+    crossoverBlock(cross_tilde_01, cross_tilde_02, in[0], in[1], frequency.data(), out[0], out[1],
+                   out[2], out[3], n, sampleRate);
     sampleCount += n;
   }
 
