@@ -216,31 +216,30 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
     }
     return;
   }
-  double used[CHUNK], d[CHUNK];
+  double used[CHUNK], d[CHUNK], y[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
-    // Each sample's step of the delay in use, as DelayLine::process takes it.
-    double target = line.target, current = line.current, previous = line.previous;
-    double remaining = line.remaining;
-    for (Index j = 0; j < len; ++j) {
-      target = delay[done + j];
-      if (current == -1) current = target;
-      used[j] = current;
-      if (target != current) {
-        previous = current;
-        current = target;
-        remaining = static_cast<double>(line.crossfade_length - 1);
+    const double* target = delay + done;
+    // The delay in use at each sample: the target of the sample before, or its own target
+    // after a target of -1 (and at a first sample with no delay in use yet).
+    used[0] = line.current == -1 ? target[0] : line.current;
+    for (Index j = 1; j < len; ++j) used[j] = target[j - 1] == -1 ? target[j] : target[j - 1];
+    // Where the last sample's target differed from the delay in use, the line took it up then.
+    for (Index j = len; j-- > 0;) {
+      if (target[j] != used[j]) {
+        line.previous = used[j];
+        line.remaining = static_cast<double>(line.crossfade_length - 1);
+        break;
       }
     }
-    line.target = target;
-    line.current = current;
-    line.previous = previous;
-    line.remaining = remaining;
+    line.target = target[len - 1];
+    line.current = target[len - 1];
     limitForLine(line, used, d, len);
     for (Index start = 0; start < len;) {
       const Index run = safeRun(d + start, len - start);
-      readChunk(line, d + start, out + done + start, run);
+      readChunk(line, d + start, y, run);
       writeChunk(line, in + done + start, run);
+      std::copy(y, y + run, out + done + start);
       start += run;
     }
   }

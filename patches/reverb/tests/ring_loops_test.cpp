@@ -1,0 +1,144 @@
+// The block loops give the operators' own sample-by-sample results, bit for bit: delays near the
+// write position (short runs), beyond the limits, NaN and -1 targets, non-finite input, blocks
+// of any length, a line not yet written.
+#include "ring_loops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double RATE = 48000;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// A line on its own ring of `frames` frames, cleared.
+struct Ring {
+  std::vector<double> storage;
+  Ring(ops::DelayLine& line, int64_t frames, int64_t maxDelay) : storage(std::size_t(frames)) {
+    line.max_delay = maxDelay;
+    line.bind(storage.data(), frames);
+    line.clear();
+  }
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
+  EXPECT_EQ(a.write, b.write);
+  EXPECT_EQ(a.previous_write, b.previous_write);
+  EXPECT_TRUE(sameBits(a.target, b.target));
+  EXPECT_TRUE(sameBits(a.current, b.current));
+  EXPECT_TRUE(sameBits(a.previous, b.previous));
+  EXPECT_TRUE(sameBits(a.remaining, b.remaining));
+  ASSERT_EQ(a.frames, b.frames);
+  EXPECT_EQ(std::memcmp(a.ring, b.ring, std::size_t(a.frames) * sizeof(double)), 0);
+}
+
+// Blocks of these lengths, with per-sample times (or delays) from `time(block, i)`, and input
+// noise holding a NaN and an infinity.
+template <class Time, class Run>
+void forBlocks(Time&& time, Run&& run) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  int block = 0;
+  for (std::size_t n : {1u, 7u, 128u, 300u, 64u, 129u, 128u, 33u, 128u, 128u}) {
+    std::vector<double> x(n), t(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = noise(random);
+      t[i] = time(block, i, noise(random));
+    }
+    if (block == 3) x[5] = NaN, x[6] = INF;
+    SCOPED_TRACE(testing::Message() << "block " << block << " of " << n);
+    run(x, t);
+    ++block;
+  }
+}
+
+// Times in ms: far, then ramps down to the write position and back, NaN, negative, huge.
+double timeMs(int block, std::size_t i, double r) {
+  switch (block % 5) {
+    case 0: return 40 + r;
+    case 1: return 3 - 0.01 * double(i);  // to 0 and below within the block
+    case 2: return i % 50 == 7 ? NaN : 0.03 * double(i);
+    case 3: return i % 2 ? -5 : 5e6;
+    default: return 0.02 + 0.001 * r;  // one sample or so
+  }
+}
+
+TEST(RingLoops, AllpassMatchesItsOperator) {
+  for (double gain : {0.0, 0.625}) {
+    SCOPED_TRACE(gain);
+    ops::Allpass block, plain;
+    block.gain = plain.gain = gain;
+    Ring r1(block.feed_forward, 65536, ops::Allpass::MAX_DELAY);
+    Ring r2(block.feed_back, 65536, ops::Allpass::MAX_DELAY);
+    Ring r3(plain.feed_forward, 65536, ops::Allpass::MAX_DELAY);
+    Ring r4(plain.feed_back, 65536, ops::Allpass::MAX_DELAY);
+    forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+      std::vector<double> got(x.size()), fixed(x.size());
+      VORN::reverb::allpassBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
+      expectSameLine(block.feed_forward, plain.feed_forward);
+      expectSameLine(block.feed_back, plain.feed_back);
+      // One fixed time for the whole block.
+      VORN::reverb::allpassBlock(block, x.data(), t[0], fixed.data(), x.size(), RATE);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
+    });
+  }
+}
+
+TEST(RingLoops, CombMatchesItsOperator) {
+  for (double c : {0.0, -0.5}) {
+    SCOPED_TRACE(c);
+    ops::Comb block, plain;
+    block.a = plain.a = 0.3;
+    block.b = plain.b = 0.99;
+    block.c = plain.c = c;
+    Ring r1(block.feed_forward, 65536, ops::Comb::MAX_DELAY);
+    Ring r2(block.feed_back, 65536, ops::Comb::MAX_DELAY);
+    Ring r3(plain.feed_forward, 65536, ops::Comb::MAX_DELAY);
+    Ring r4(plain.feed_back, 65536, ops::Comb::MAX_DELAY);
+    forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+      std::vector<double> got(x.size());
+      VORN::reverb::combBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
+      expectSameLine(block.feed_forward, plain.feed_forward);
+      expectSameLine(block.feed_back, plain.feed_back);
+    });
+  }
+}
+
+// Delays in samples: as the times above, plus targets of -1 and a small ring whose limit the
+// delays pass.
+TEST(RingLoops, DelayLineMatchesItsOperator) {
+  for (int64_t crossfade : {0, 50}) {
+    SCOPED_TRACE(crossfade);
+    ops::DelayLine block, plain;
+    block.crossfade_length = plain.crossfade_length = crossfade;
+    Ring r1(block, 4096, 3000);
+    Ring r2(plain, 4096, 3000);
+    auto delay = [](int block, std::size_t i, double r) {
+      return block == 6 && i % 3 == 1 ? -1.0 : timeMs(block, i, r) * RATE * 0.001;
+    };
+    forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+      std::vector<double> got(x.size());
+      VORN::reverb::delayBlock(block, x.data(), d.data(), got.data(), x.size());
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        plain.target = d[i];
+        ASSERT_TRUE(sameBits(got[i], plain.process(x[i]))) << i;
+      }
+      expectSameLine(block, plain);
+    });
+  }
+}
+
+}  // namespace
