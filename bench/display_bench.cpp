@@ -3,11 +3,9 @@
 // writer and the text back-end must not allocate; the "allocs" counters show it.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_count.hpp"
 #include "display/image.hpp"
 #include "display/rode_rizalay.hpp"
 #include "display/splash.hpp"
@@ -16,26 +14,6 @@
 #include "widget/list.hpp"
 #include "widget/marquee.hpp"
 #include "widget/text.hpp"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}
-
-// Counts every allocation of the program; the benchmarks read the count around their loops.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -54,13 +32,13 @@ void draw_menu(TextGrid& grid, uint64_t frame) {
 
 void BM_PixelWriterFullFrame(benchmark::State& state) {
   RodeRizalay d;
-  uint64_t before = allocations.load();
+  alloc_count::start();
   for (auto _ : state) {
     for (int32_t y = 0; y < display::HEIGHT; ++y)
       for (int32_t x = 0; x < display::WIDTH; ++x) d.draw_pixel(x, y, (x ^ y) & 1);
     benchmark::DoNotOptimize(d.frame().data());
   }
-  state.counters["allocs"] = double(allocations.load() - before);
+  state.counters["allocs"] = double(alloc_count::stop());
   state.SetItemsProcessed(state.iterations() * display::WIDTH * display::HEIGHT);
 }
 BENCHMARK(BM_PixelWriterFullFrame);
@@ -71,13 +49,13 @@ void BM_TextFrameRender(benchmark::State& state) {
   display::TextRenderer renderer;
   TextGrid grid;
   draw_menu(grid, 0);
-  uint64_t before = allocations.load();
+  alloc_count::start();
   for (auto _ : state) {
     renderer.invalidate();
     renderer.render(grid, d);
     benchmark::DoNotOptimize(d.frame().data());
   }
-  state.counters["allocs"] = double(allocations.load() - before);
+  state.counters["allocs"] = double(alloc_count::stop());
 }
 BENCHMARK(BM_TextFrameRender);
 
@@ -100,7 +78,7 @@ void BM_LayerComposition(benchmark::State& state) {
   std::vector<uint8_t> layer(1024);
   for (std::size_t i = 0; i < layer.size(); ++i) layer[i] = uint8_t(i * 37);
   display::ImageView image{layer, 128, 64};
-  uint64_t before = allocations.load();
+  alloc_count::start();
   for (auto _ : state) {
     terminal.draw(d, [](TextGrid& g, uint64_t) { g.put_text(0, 0, "User View", {}); });
     {
@@ -113,7 +91,7 @@ void BM_LayerComposition(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(d.frame().data());
   }
-  state.counters["allocs"] = double(allocations.load() - before);
+  state.counters["allocs"] = double(alloc_count::stop());
 }
 BENCHMARK(BM_LayerComposition);
 

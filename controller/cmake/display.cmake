@@ -27,4 +27,5 @@ add_executable(display_gallery ${CMAKE_CURRENT_SOURCE_DIR}/tools/display_gallery
 target_link_libraries(display_gallery PRIVATE vornctl_core vorn_frame_png)
 
 # One display pass: text frame and layer composition (goal: well under 1% of 23 ms).
-vorn_add_bench(display_bench SOURCES ${PROJECT_SOURCE_DIR}/bench/display_bench.cpp LIBS vornctl_core)
+vorn_add_bench(display_bench SOURCES ${PROJECT_SOURCE_DIR}/bench/display_bench.cpp
+               ${PROJECT_SOURCE_DIR}/bench/alloc_count.cpp LIBS vornctl_core)
