@@ -8,18 +8,17 @@
 #include <charconv>
 #include <cstring>
 
+#include "midi/device_protocol.hpp"
+
 namespace rt {
 namespace {
 
-constexpr uint8_t SYSEX_START = 0xF0;
-constexpr uint8_t SYSEX_END = 0xF7;
-constexpr uint8_t NOTE_OFF_CH16 = 0x8F;
-constexpr uint8_t NOTE_ON_CH16 = 0x9F;
-constexpr uint8_t CONTROL_CH16 = 0xBF;
-constexpr uint8_t SYSTEM_RESET = 0xFF;
+using namespace midi;
 
-bool is_controller_cc(uint8_t cc) { return cc == 3 || cc == 14 || cc == 51 || cc == 79; }
-bool is_knob_cc(uint8_t cc) { return cc >= 71 && cc <= 78; }
+bool is_controller_cc(uint8_t cc) {
+  return cc == CC_SELECT || cc == CC_JOG || cc == CC_BACK || cc == CC_VOLUME;
+}
+bool is_knob_cc(uint8_t cc) { return cc >= CC_KNOB_0 && cc < CC_KNOB_0 + KNOB_COUNT; }
 
 // "unhandled {len} byte MIDI message", written straight to standard output without locks.
 void report_unhandled(std::size_t len) {

@@ -7,11 +7,6 @@ namespace midi {
 
 namespace {
 
-constexpr uint8_t NOTE_ON_16 = 0x9F;
-constexpr uint8_t CC_16 = 0xBF;
-constexpr uint8_t SYSEX_START = 0xF0;
-constexpr uint8_t SYSEX_END = 0xF7;
-constexpr uint8_t SYSTEM_RESET = 0xFF;
 constexpr uint8_t LAST_TOUCH = 9;
 
 bool is_data(uint8_t b) { return b < 0x80; }
@@ -50,12 +45,12 @@ DeviceInput DeviceDecoder::decode(const Midi& m) {
 }
 
 DeviceInput DeviceDecoder::decode3(uint8_t a, uint8_t b, uint8_t c) {
-  if (a == NOTE_ON_16) {
+  if (a == NOTE_ON_CH16) {
     clear();
     if (b <= LAST_TOUCH && c > 0) return Touch{b};
     return {};
   }
-  if (a == CC_16) {
+  if (a == CONTROL_CH16) {
     clear();
     return control_change(b, c);
   }

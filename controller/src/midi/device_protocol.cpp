@@ -7,15 +7,12 @@ namespace midi {
 
 namespace {
 
-constexpr uint8_t SYSEX_START = 0xF0;
-constexpr uint8_t SYSEX_END = 0xF7;
-
 const Midi HEADER_0{SYSEX_START, VENDOR_HEADER[0], VENDOR_HEADER[1]};
 const Midi HEADER_1{VENDOR_HEADER[2], VENDOR_HEADER[3], VENDOR_HEADER[4]};
 
 }  // namespace
 
-Midi system_reset() { return Midi{0xFF}; }
+Midi system_reset() { return Midi{SYSTEM_RESET}; }
 
 std::array<Midi, 3> status_request() { return {HEADER_0, HEADER_1, Midi{CMD_STATUS, SYSEX_END}}; }
 

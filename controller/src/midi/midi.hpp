@@ -8,6 +8,15 @@
 
 namespace midi {
 
+// Status bytes of the messages between the controller and the device, whose own messages are
+// on channel 16.
+inline constexpr uint8_t NOTE_OFF_CH16 = 0x8F;
+inline constexpr uint8_t NOTE_ON_CH16 = 0x9F;
+inline constexpr uint8_t CONTROL_CH16 = 0xBF;
+inline constexpr uint8_t SYSEX_START = 0xF0;
+inline constexpr uint8_t SYSEX_END = 0xF7;
+inline constexpr uint8_t SYSTEM_RESET = 0xFF;
+
 struct Midi {
   std::array<uint8_t, 3> bytes{};
   uint8_t len = 0;  // 1..3 for a valid message
