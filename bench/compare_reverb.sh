@@ -21,7 +21,8 @@ plate=urn:dragonfly:plate
 
 times=$("$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null)
-median() { awk -F, -v n="\"BM_ReverbFile/$1/real_time_median\"" '$1 == n { print $3 }' <<<"$times"; }
+# The library's CPU time (the peers' hosts time their runs; on the reserved core that is CPU).
+median() { awk -F, -v n="\"BM_ReverbFile/$1/real_time_median\"" '$1 == n { print $4 }' <<<"$times"; }
 reverb_ms=$(median reverb)
 layers_ms=$(median all_layers)
 calf_ms=$(for _ in 1 2 3; do lv2bench -b 128 -n 480000 "$calf" | awk 'NF == 2 { print $1 * 1000 }'; done |
