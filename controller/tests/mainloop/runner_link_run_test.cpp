@@ -6,12 +6,8 @@
 #include <algorithm>
 #include <boost/asio/ip/udp.hpp>
 
-#include "controller/handle_osc.hpp"
-#include "loop_world.hpp"
-#include "main/runner_socket.hpp"
-#include "main/state_loader.hpp"
+#include "loop_with_runner.hpp"
 #include "midi/device_protocol.hpp"
-#include "testkit/stand_in_runner.hpp"
 
 namespace {
 
@@ -23,46 +19,19 @@ const Bytes SELECT{0xBF, 0x03, 0x7F};
 const Bytes BACK{0xBF, 0x33, 0x7F};
 const Bytes KNOB_0_UP{0xBF, 0x47, 0x01};
 
-class RunnerLinkRun : public LoopWorld {
+class RunnerLinkRun : public LoopWithRunner {
  protected:
   void SetUp() override {
     hooks.render_main = [this](display::TextGrid& grid, uint64_t frame_count) {
       ++running_passes;
       return state->render_main(grid, frame_count);
     };
-    // Built on the loop's thread once the state exists.
-    hooks.handle_osc = [this](const osc::ReceivedMessage& m) { return controller::handle_osc(*state, m); };
-    hooks.runner_link = [this] {
-      link.emplace(app::RunnerLink{*state, lock, running, deadlines, endpoint, hooks.handle_osc});
-      return app::runner_socket(*link);
-    };
-    hooks.state_loader = [this] {
-      loader.emplace(app::StateLoader{*state, lock, running, deadlines, endpoint});
-      return app::state_loader(*loader);
-    };
     {
       boost::asio::ip::udp::socket probe(io, {boost::asio::ip::address_v4::loopback(), 0});
       osc_port = probe.local_endpoint().port();
     }
-    start(true, osc_port);
+    start_with_runner(osc_port);
     locked([&] { state->load_initial = false; });
-    ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return state->param_instance_names.size(); }) == 2; }));
-  }
-
-  // Sends a device control and waits until the runner received a message at `address`.
-  std::optional<OscMessage> press_until(const Bytes& control, const std::string& address) {
-    const std::size_t before = runner.messages().size();
-    device.send(Port::MidiCapture, {control[0], control[1], control[2]});
-    std::optional<OscMessage> found;
-    testkit::StandInRunner::wait_until([&] {
-      const auto messages = runner.messages();
-      for (std::size_t i = before; i < messages.size(); ++i) {
-        if (messages[i].address == address) found = messages[i];
-      }
-      return found.has_value();
-    });
-    EXPECT_TRUE(found) << address;
-    return found;
   }
 
   bool received_knob_colour(int k, midi::Rgb colour) {
@@ -78,11 +47,6 @@ class RunnerLinkRun : public LoopWorld {
 
   uint16_t osc_port = 0;
   std::atomic<int> running_passes{0};  // display passes that drew a running screen
-  testkit::StandInRunner runner;
-  const oscquery::Endpoint endpoint{{boost::asio::ip::address_v4::loopback(), runner.port()}};
-  app::ReloadDeadlines deadlines{io.get_executor()};
-  std::optional<app::RunnerLink> link;
-  std::optional<app::StateLoader> loader;
 };
 
 TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
@@ -91,8 +55,7 @@ TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
   press_until(SELECT, "/vornctl/show/device/param/display");
 
   const auto step = press_until(KNOB_0_UP, "/vorn/inst/0/params/cutoff/normalized");
-  ASSERT_TRUE(step);
-  EXPECT_EQ(step->args, (std::vector<testkit::OscArg>{0.51}));
+  EXPECT_EQ(step.args, (std::vector<testkit::OscArg>{0.51}));
   // The runner took the value and reports it back.
   EXPECT_TRUE(testkit::wait_until([&] {
     return runner.tree()["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["params"]["CONTENTS"]

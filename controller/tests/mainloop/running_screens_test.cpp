@@ -5,15 +5,11 @@
 
 #include <algorithm>
 
-#include "controller/handle_osc.hpp"
-#include "loop_world.hpp"
+#include "loop_with_runner.hpp"
 #include "main/osc_socket.hpp"
-#include "main/runner_socket.hpp"
-#include "main/state_loader.hpp"
-#include "testkit/stand_in_layers.hpp"
-#include "testkit/stand_in_runner.hpp"
 #include "midi/device_protocol.hpp"
 #include "testkit/stand_in_device.hpp"
+#include "testkit/stand_in_layers.hpp"
 
 namespace {
 
@@ -156,52 +152,9 @@ TEST_F(RunningScreens, WalkIntoAnInstanceTurnAKnobAndBackOut) {
 
 // The same walk with the stand-in runner: the model comes from its tree, the echoes and the
 // knob's new value reach it over the WebSocket.
-class RunningScreensWithRunner : public LoopWorld {
+class RunningScreensWithRunner : public LoopWithRunner {
  protected:
-  // The loop uses the link, the loader and the runner below: it ends before they go.
-  ~RunningScreensWithRunner() override { stop(); }
-
-  void SetUp() override {
-    hooks.render_main = [this](display::TextGrid& grid, uint64_t frame_count) {
-      return state->render_main(grid, frame_count);
-    };
-    const auto handle = [this](const osc::ReceivedMessage& m) { return controller::handle_osc(*state, m); };
-    hooks.handle_osc = handle;
-    hooks.runner_link = [this, handle] {
-      link.emplace(*state, lock, running, deadlines, endpoint, handle);
-      return app::runner_socket(*link);
-    };
-    hooks.state_loader = [this] {
-      loader.emplace(*state, lock, running, deadlines, endpoint);
-      return app::state_loader(*loader);
-    };
-    start();
-    ASSERT_TRUE(testkit::wait_until([&] {
-      return locked([&] { return state->param_instance_names.size(); }) == 2;
-    }));
-  }
-
-  // Presses a control and waits until the runner has received an OSC message at that address.
-  testkit::OscMessage press_until(const Bytes& control, const std::string& address) {
-    const std::size_t before = runner.messages().size();
-    device.send(Port::MidiCapture, {control[0], control[1], control[2]});
-    std::optional<testkit::OscMessage> found;
-    testkit::StandInRunner::wait_until([&] {
-      const auto messages = runner.messages();
-      for (std::size_t i = before; i < messages.size(); ++i) {
-        if (messages[i].address == address) found = messages[i];
-      }
-      return found.has_value();
-    });
-    EXPECT_TRUE(found) << address;
-    return found.value_or(testkit::OscMessage{});
-  }
-
-  testkit::StandInRunner runner;
-  app::ReloadDeadlines deadlines{io.get_executor()};
-  const oscquery::Endpoint endpoint{{boost::asio::ip::address_v4::loopback(), runner.port()}};
-  std::optional<app::RunnerLink> link;
-  std::optional<app::StateLoader> loader;
+  void SetUp() override { start_with_runner(); }
 };
 
 TEST_F(RunningScreensWithRunner, OpenTheRunnersFirstInstanceAndTurnAKnob) {
