@@ -82,6 +82,10 @@ RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   if (n > 0) {
     line.previous_write = (write + int64_t(n) - 1) & line.mask;
     line.write = (write + int64_t(n)) & line.mask;
+    // The next frames to write were last touched a whole ring ago: ask for them now, so they
+    // are in the cache by the next block.
+    for (int64_t k = 0; k < int64_t(n); k += 8)
+      __builtin_prefetch(&ring[(line.write + k) & line.mask], 1);
   }
 }
 
@@ -104,7 +108,8 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
     return;
   }
   const double g = -op.gain;
-  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK], y[CHUNK];
+  double dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
+  double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
   limitForLine(ff, d, dff, n);
   if (feedback) limitForLine(fb, d, dfb, n);
   for (Index done = 0; done < n;) {
@@ -112,11 +117,7 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
     if (feedback) len = std::min(len, safeRun(dfb + done, n - done));
     const double* x = in + done;
     readChunk(ff, dff + done, a, len);
-    if (feedback) {
-      readChunk(fb, dfb + done, b, len);
-    } else {
-      for (Index j = 0; j < len; ++j) b[j] = 0.0;
-    }
+    if (feedback) readChunk(fb, dfb + done, b, len);
     for (Index j = 0; j < len; ++j) y[j] = std::fma(x[j] - b[j], g, a[j]);
     writeChunk(ff, x, len);
     writeChunk(fb, y, len);
@@ -160,7 +161,8 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
   ops::DelayLine& ff = op.feed_forward;
   ops::DelayLine& fb = op.feed_back;
   const bool feedback = op.c != 0;
-  double d[CHUNK], dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK], y[CHUNK];
+  double d[CHUNK], dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
+  double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
     // The comb's own limit: one second of samples.
@@ -191,11 +193,7 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
       Index run = safeRun(dff + start, len - start);
       if (feedback) run = std::min(run, safeRun(dfb + start, len - start));
       readChunk(ff, dff + start, a, run);
-      if (feedback) {
-        readChunk(fb, dfb + start, b, run);
-      } else {
-        for (Index j = 0; j < run; ++j) b[j] = 0.0;
-      }
+      if (feedback) readChunk(fb, dfb + start, b, run);
       for (Index j = 0; j < run; ++j) y[j] = ga * x[start + j] + gb * a[j] + gc * b[j];
       writeChunk(ff, x + start, run);
       writeChunk(fb, y, run);
