@@ -144,16 +144,11 @@ class Drive : public Section<Drive<Names, Tone>> {
     this->sampleCount += n;
   }
 
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override {
-    Section<Drive>::processNumMessage(tag, objectId, time, payload);
-    if (ops::SignalMonitor* m = monitorOf(objectId)) this->monitorMessage(*m, tag, payload);
-  }
-  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                          const list& payload) override {
-    this->updateTime(time);
-    if (tag != TAG_SIG) return;
-    if (ops::SignalMonitor* m = monitorOf(objectId)) m->generator = payload[0];
+  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+    if (objectId == Names::MONITOR_19) return &tone_report;
+    if (objectId == Names::MONITOR_11) return &gain_report;
+    if (objectId == Names::MONITOR_10) return &atan_report;
+    return nullptr;
   }
 
   // Drive% box: 0..100 onto the drive amount 1..15.
@@ -173,13 +168,6 @@ class Drive : public Section<Drive<Names, Tone>> {
   };
 
  private:
-  ops::SignalMonitor* monitorOf(MessageTag objectId) {
-    if (objectId == Names::MONITOR_19) return &tone_report;
-    if (objectId == Names::MONITOR_11) return &gain_report;
-    if (objectId == Names::MONITOR_10) return &atan_report;
-    return nullptr;
-  }
-
   ops::ScaleMap scale_01;    // Drive% onto R
   ops::ScaleMap makeup;      // atan R onto the makeup gain
   ops::ScaleMap tone_scale;  // R onto the tone control

@@ -172,18 +172,10 @@ class Flanging : public Section<Flanging<Names>> {
     this->sampleCount += n;
   }
 
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override {
-    Section<Flanging>::processNumMessage(tag, objectId, time, payload);
-    if (objectId == Names::GAIN_MONITOR) this->monitorMessage(gain_monitor, tag, payload);
-    if (objectId == Names::DELAY_MONITOR) this->monitorMessage(delay_monitor, tag, payload);
-  }
-  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                          const list& payload) override {
-    this->updateTime(time);
-    if (tag != TAG_SIG) return;
-    if (objectId == Names::GAIN_MONITOR) gain_monitor.generator = payload[0];
-    if (objectId == Names::DELAY_MONITOR) delay_monitor.generator = payload[0];
+  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+    if (objectId == Names::GAIN_MONITOR) return &gain_monitor;
+    if (objectId == Names::DELAY_MONITOR) return &delay_monitor;
+    return nullptr;
   }
 
   // Flanging% box: 0..100 % onto the depth 0..2 ms (square law).

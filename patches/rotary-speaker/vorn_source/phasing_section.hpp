@@ -133,18 +133,10 @@ class Phasing : public Section<Phasing<Names>> {
     this->sampleCount += n;
   }
 
-  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                         number payload) override {
-    Section<Phasing>::processNumMessage(tag, objectId, time, payload);
-    if (objectId == Names::GAIN_MONITOR) this->monitorMessage(gain_monitor, tag, payload);
-    if (objectId == Names::SWEEP_MONITOR) this->monitorMessage(sweep_monitor, tag, payload);
-  }
-  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                          const list& payload) override {
-    this->updateTime(time);
-    if (tag != TAG_SIG) return;
-    if (objectId == Names::GAIN_MONITOR) gain_monitor.generator = payload[0];
-    if (objectId == Names::SWEEP_MONITOR) sweep_monitor.generator = payload[0];
+  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+    if (objectId == Names::GAIN_MONITOR) return &gain_monitor;
+    if (objectId == Names::SWEEP_MONITOR) return &sweep_monitor;
+    return nullptr;
   }
 
   // Phasing box: 0..100 % onto the amount 0..0.5 (square root law).

@@ -141,17 +141,15 @@ class Rotation : public Section<Rotation<Names>> {
     this->sampleCount += n;
   }
 
-  // "mode" and "sig" to the gain monitor; "valin" and "format" to the boxes (table).
+  // "valin" and "format" to the boxes (table), "mode" and "sig" to the gain monitor, then
+  // "valin" to the direction toggle.
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     Section<Rotation>::processNumMessage(tag, objectId, time, payload);
-    if (objectId == Names::GAIN_MONITOR) this->monitorMessage(gain_monitor, tag, payload);
     if (tag == TAG_VALIN && objectId == Names::DIRECTION) toggle_value_number_set(payload);
   }
-  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
-                          const list& payload) override {
-    this->updateTime(time);
-    if (tag == TAG_SIG && objectId == Names::GAIN_MONITOR) gain_monitor.generator = payload[0];
+  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+    return objectId == Names::GAIN_MONITOR ? &gain_monitor : nullptr;
   }
 
   // Pan box: -100..100; the sign picks the direction, the magnitude the depth (0..0.5).

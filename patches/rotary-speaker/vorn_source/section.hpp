@@ -50,6 +50,26 @@ inline bool showNumber(EngineInterface* engine, ops::NumberBox& box, MessageTag 
 
 template <class Self>
 class Section : public SectionPatcher<Self> {
+ public:
+  // "mode" and "sig" numbers, and "sig" lists (their first value), reach the signal monitor
+  // that Self::monitorOf names for the box id; the boxes and child sections come first.
+  void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                         number payload) override {
+    SectionPatcher<Self>::processNumMessage(tag, objectId, time, payload);
+    if (ops::SignalMonitor* m = static_cast<Self&>(*this).monitorOf(objectId))
+      monitorMessage(*m, tag, payload);
+  }
+  void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
+                          const list& payload) override {
+    SectionPatcher<Self>::processListMessage(tag, objectId, time, payload);
+    if (tag != TAG_SIG) return;
+    if (ops::SignalMonitor* m = static_cast<Self&>(*this).monitorOf(objectId))
+      m->generator = payload[0];
+  }
+
+  // A section with signal monitors hides this with its own.
+  ops::SignalMonitor* monitorOf(MessageTag) { return nullptr; }
+
  protected:
   bool show(ops::NumberBox& box, MessageTag objectId, number& v) {
     return showNumber(this->getEngine(), box, objectId, v, this->currentTime);

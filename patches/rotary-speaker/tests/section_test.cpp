@@ -1,0 +1,60 @@
+// What the rotary's sections share: a signal monitor's "mode" and "sig" messages reach the
+// monitor of their box id and no other.
+#include "section.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "drive_section.hpp"
+#include "flanging_section.hpp"
+#include "phasing_section.hpp"
+#include "rotation_section.hpp"
+#include "section_rig.hpp"
+
+namespace rotary_test {
+namespace {
+
+using VORN::MessageTag;
+using namespace VORN::rotary;
+
+template <class S>
+void expect_monitors_routed(const std::vector<MessageTag>& monitors) {
+  const MessageTag mode = VORN::sdbm("mode"), sig = VORN::sdbm("sig");
+  for (MessageTag id : monitors) {
+    SCOPED_TRACE(id);
+    SectionRig<S> rig;
+    S& s = rig.section;
+    ASSERT_NE(s.monitorOf(id), nullptr);
+    std::vector<ops::SignalMonitor> before;
+    for (MessageTag other : monitors) before.push_back(*s.monitorOf(other));
+    // "mode" 1 gives output mode 0, 2 output mode 1: the one the monitor is not in.
+    const int flipped = 1 - s.monitorOf(id)->mode;
+    s.processNumMessage(mode, id, 0, flipped + 1);
+    s.processNumMessage(sig, id, 0, 0.25);
+    for (std::size_t k = 0; k < monitors.size(); ++k) {
+      SCOPED_TRACE(monitors[k]);
+      const bool addressed = monitors[k] == id;
+      EXPECT_EQ(s.monitorOf(monitors[k])->mode, addressed ? flipped : before[k].mode);
+      EXPECT_EQ(s.monitorOf(monitors[k])->generator, addressed ? 0.25 : before[k].generator);
+    }
+    s.processListMessage(sig, id, 0, VORN::list(0.5, 9.0));
+    EXPECT_EQ(s.monitorOf(id)->generator, 0.5);
+    s.processListMessage(mode, id, 0, VORN::list(0.75));  // only "sig" comes as a list
+    EXPECT_EQ(s.monitorOf(id)->generator, 0.5);
+  }
+  EXPECT_EQ(SectionRig<S>().section.monitorOf(VORN::sdbm("no such box")), nullptr);
+}
+
+TEST(RotarySection, RoutesModeAndSigToTheMonitorOfTheirBox) {
+  expect_monitors_routed<VORNSubpatcher_1071>(
+      {FlangingLowNames::GAIN_MONITOR, FlangingLowNames::DELAY_MONITOR});
+  expect_monitors_routed<VORNSubpatcher_1077>(
+      {PhasingHighNames::GAIN_MONITOR, PhasingHighNames::SWEEP_MONITOR});
+  expect_monitors_routed<VORNSubpatcher_1066>(
+      {DriveLowNames::MONITOR_10, DriveLowNames::MONITOR_11, DriveLowNames::MONITOR_19});
+  expect_monitors_routed<VORNSubpatcher_1076>({RotationHighNames::GAIN_MONITOR});
+}
+
+}  // namespace
+}  // namespace rotary_test
