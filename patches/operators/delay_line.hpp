@@ -119,6 +119,10 @@ struct DelayLine {
       }
       return;
     }
+    if (reads_precede_writes(targets, n)) {
+      block_reads_after_writes(x, targets, y, n);
+      return;
+    }
     // The line's fields in locals: the writes to the ring could otherwise be taken to change
     // them.
     double* const memory = ring;
@@ -161,6 +165,54 @@ struct DelayLine {
     current = d;
     write = w;
     previous_write = last_write;
+  }
+
+ private:
+  // True when every sample of process_block() reads at least 2 samples back (so never the slot
+  // written at its own or a later time) and at most `frames - n` (so never a slot the block
+  // writes later): the block's writes may then all come first. The delay read at sample i is
+  // the target of sample i - 1 (`current` at the first).
+  bool reads_precede_writes(const double* targets, long n) const {
+    if (n <= 0 || write == previous_write || max_delay > frames - n) return false;
+    const double longest = static_cast<double>(max_delay);
+    // read()'s limit of a delay d before its least delay; a NaN stays NaN (a short read).
+    auto limited = [longest](double d) { return d > longest ? longest : d; };
+    long short_reads = limited(current) >= 2 ? 0 : 1;
+    for (long i = 0; i + 1 < n; ++i) short_reads += limited(targets[i]) >= 2 ? 0 : 1;
+    return short_reads == 0;
+  }
+
+  // process_block() when reads_precede_writes(): the block's samples written, then read.
+  void block_reads_after_writes(const double* x, const double* targets, double* y, long n) {
+    double* const memory = ring;
+    const int64_t size = frames, wrap = mask, start = write;
+    const double longest = static_cast<double>(max_delay);
+    for (long i = 0; i < n; ++i) memory[(start + i) & wrap] = std::isfinite(x[i]) ? x[i] : 0.0;
+    for (long i = 0; i < n; ++i) {
+      const double d = i == 0 ? current : targets[i - 1];
+      const double e = d > longest ? longest : d;  // at least 2 here
+      const double position = static_cast<double>(((start + i) & wrap) + size) - e;
+      const int64_t k = static_cast<int64_t>(position);  // position > 0: the floor
+      const double fraction = position - static_cast<double>(k);
+      const double a = memory[k & wrap];
+      y[i] = std::fma(fraction, memory[(k + 1) & wrap] - a, a);
+    }
+    // The state the sample-by-sample loop leaves.
+    const double last = targets[n - 1];
+    double before = previous, d = current;
+    bool moved = false;
+    for (long i = 0; i < n; ++i)
+      if (targets[i] != d) {
+        before = d;
+        d = targets[i];
+        moved = true;
+      }
+    if (moved) remaining = static_cast<double>(crossfade_length - 1);
+    previous = before;
+    current = d;
+    target = last;
+    previous_write = (start + n - 1) & wrap;
+    write = (start + n) & wrap;
   }
 };
 

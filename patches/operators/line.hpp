@@ -109,8 +109,20 @@ struct Line {
       }
       value = v;
     }
-    for (; i < frames; ++i) out[i] = value;
+    fill(out + i, frames - i, value);
     return ended;
+  }
+
+  // n copies of v, four at a time where they fit (one wide store each).
+  static void fill(double* out, long n, double v) {
+    long i = 0;
+    for (; i + 4 <= n; i += 4) {
+      out[i] = v;
+      out[i + 1] = v;
+      out[i + 2] = v;
+      out[i + 3] = v;
+    }
+    for (; i < n; ++i) out[i] = v;
   }
 };
 

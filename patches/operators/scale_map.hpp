@@ -43,12 +43,23 @@ struct ScaleMap {
   // n values of x mapped into y; a run of equal inputs is mapped once.
   void map_block(const double* x, double* y, long n) const {
     double last_x = 0, last_y = map(0);
-    for (long i = 0; i < n; ++i) {
+    long i = 0;
+    while (i < n) {
       if (!(x[i] == last_x)) {
         last_x = x[i];
         last_y = map(last_x);
       }
-      y[i] = last_y;
+      y[i++] = last_y;
+      // The inputs that follow equal to it, four at a time.
+      const double input = last_x, output = last_y;
+      while (i + 4 <= n && x[i] == input && x[i + 1] == input && x[i + 2] == input &&
+             x[i + 3] == input) {
+        y[i] = output;
+        y[i + 1] = output;
+        y[i + 2] = output;
+        y[i + 3] = output;
+        i += 4;
+      }
     }
   }
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 
 namespace ops {
@@ -55,23 +56,39 @@ struct ScopeMonitor {
 
  private:
   // The largest magnitude of n samples beside the channel's peak so far; its sign is that of
-  // the first sample reaching it (NaN never counts). Four running maxima keep four comparisons
-  // in flight; any order of them finds the same largest value.
+  // the first sample reaching it (NaN never counts). It is the larger of the largest sample and
+  // the negated smallest, whose sign it takes; only when both reach it is the first one looked
+  // for. Four running extremes each keep four comparisons in flight; any order of them finds
+  // the same values.
   void watch(int channel, const double* x, long n) {
-    double most[4] = {peak[channel], peak[channel], peak[channel], peak[channel]};
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    double high[4] = {-INF, -INF, -INF, -INF}, low[4] = {INF, INF, INF, INF};
     long k = 0;
     for (; k + 4 <= n; k += 4)
-      for (int j = 0; j < 4; ++j) most[j] = larger(std::fabs(x[k + j]), most[j]);
-    for (; k < n; ++k) most[0] = larger(std::fabs(x[k]), most[0]);
-    const double largest = larger(larger(most[0], most[1]), larger(most[2], most[3]));
+      for (int j = 0; j < 4; ++j) {
+        high[j] = larger(x[k + j], high[j]);
+        low[j] = smaller(x[k + j], low[j]);
+      }
+    for (; k < n; ++k) {
+      high[0] = larger(x[k], high[0]);
+      low[0] = smaller(x[k], low[0]);
+    }
+    const double top = larger(larger(high[0], high[1]), larger(high[2], high[3]));
+    const double bottom = -smaller(smaller(low[0], low[1]), smaller(low[2], low[3]));
+    const double largest = larger(top, bottom);
     if (!(largest > peak[channel])) return;
-    k = 0;
-    while (!(std::fabs(x[k]) == largest)) ++k;
+    double s = top == largest ? 1.0 : -1.0;
+    if (top == bottom) {  // +largest and -largest both occur: the first one counts
+      k = 0;
+      while (!(std::fabs(x[k]) == largest)) ++k;
+      s = x[k] < 0 ? -1.0 : 1.0;
+    }
     peak[channel] = largest;
-    sign[channel] = x[k] < 0 ? -1.0 : 1.0;
+    sign[channel] = s;
   }
-  // m when it is larger than so_far (so a NaN m leaves so_far).
-  static double larger(double m, double so_far) { return m > so_far ? m : so_far; }
+  // v when it is larger (smaller) than so_far, so a NaN v leaves so_far.
+  static double larger(double v, double so_far) { return v > so_far ? v : so_far; }
+  static double smaller(double v, double so_far) { return v < so_far ? v : so_far; }
 };
 
 }  // namespace ops
