@@ -141,4 +141,31 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
   }
 }
 
+// Two one-poles side by side give what each gives alone, also when the right output is the left
+// input (then the left filters the right's output, as one after the other do).
+TEST(RingLoops, OnePolePairMatchesTwoOnePoles) {
+  std::vector<double> left(300), right(300), cutoff(300);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = std::sin(0.1 * double(i));
+    right[i] = std::cos(0.37 * double(i));
+    cutoff[i] = i < 100 ? 300 + 10 * double(i) : 2000;
+  }
+  for (bool aliased : {false, true}) {
+    SCOPED_TRACE(aliased);
+    ops::OnePoleLowpass pairL, pairR, aloneL, aloneR;
+    for (ops::OnePoleLowpass* op : {&pairL, &pairR, &aloneL, &aloneR}) op->reset();
+    std::vector<double> inL = left, inR = right, outL(300), outR(300), wantL(300), wantR(300);
+    double* pairOutR = aliased ? inL.data() : outR.data();
+    for (std::size_t i = 0; i < 300; ++i) wantR[i] = aloneR.process(inR[i], cutoff[i], RATE);
+    const std::vector<double>& leftIn = aliased ? wantR : inL;
+    for (std::size_t i = 0; i < 300; ++i) wantL[i] = aloneL.process(leftIn[i], cutoff[i], RATE);
+    VORN::reverb::onePolePair(pairL, pairR, inL.data(), inR.data(), cutoff.data(), outL.data(),
+                              pairOutR, 300, RATE);
+    for (std::size_t i = 0; i < 300; ++i) {
+      ASSERT_TRUE(sameBits(outL[i], wantL[i])) << i;
+      ASSERT_TRUE(sameBits(pairOutR[i], wantR[i])) << i;
+    }
+  }
+}
+
 }  // namespace

@@ -26,8 +26,7 @@ void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* cutoff = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  reverb::onePoleBlock(onepole_right, inR, cutoff, outR, n, sampleRate);
-  reverb::onePoleBlock(onepole_left, inL, cutoff, outL, n, sampleRate);
+  reverb::onePolePair(onepole_left, onepole_right, inL, inR, cutoff, outL, outR, n, sampleRate);
   sampleCount += n;
 }
 

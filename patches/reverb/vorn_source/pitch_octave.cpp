@@ -54,8 +54,8 @@ void VORNSubpatcher_1122::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   runShifters(inputs, numInputs, shiftedL.data(), shiftedR.data(), n);
   performRamp(cutoffRamp, CLOCK_CUTOFF_RAMP, cutoff.data(), n);
-  reverb::onePoleBlock(onepole_left, shiftedL.data(), cutoff.data(), outL, n, sampleRate);
-  reverb::onePoleBlock(onepole_right, shiftedR.data(), cutoff.data(), outR, n, sampleRate);
+  reverb::onePolePair(onepole_left, onepole_right, shiftedL.data(), shiftedR.data(), cutoff.data(),
+                      outL, outR, n, sampleRate);
   sampleCount += n;
 }
 

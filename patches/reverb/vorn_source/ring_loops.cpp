@@ -72,6 +72,14 @@ RING_STEP void readChunk(const ops::DelayLine& line, const double* d, double* ou
   }
 }
 
+// The next n frames a line writes were last touched a whole ring ago: asked for now, they are
+// in the cache by the next block.
+RING_STEP void prefetchNext(const ops::DelayLine& line, Index n) {
+  if (line.ring == nullptr) return;
+  for (int64_t k = 0; k < int64_t(n); k += 8)
+    __builtin_prefetch(&line.ring[(line.write + k) & line.mask], 1);
+}
+
 // Writes x[0..n) as DelayLine::write_sample does, one after the other (n at most the ring).
 RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   double* ring = line.ring;
@@ -82,11 +90,8 @@ RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   if (n > 0) {
     line.previous_write = (write + int64_t(n) - 1) & line.mask;
     line.write = (write + int64_t(n)) & line.mask;
-    // The next frames to write were last touched a whole ring ago: ask for them now, so they
-    // are in the cache by the next block.
-    for (int64_t k = 0; k < int64_t(n); k += 8)
-      __builtin_prefetch(&ring[(line.write + k) & line.mask], 1);
   }
+  prefetchNext(line, n);
 }
 
 // The allpass over a block whose operator delays (in samples, before the lines' limits) are d.
@@ -245,6 +250,7 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = line.process(in[i]);
+  prefetchNext(line, n);
 }
 
 RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
@@ -255,6 +261,23 @@ RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             double* out, Index n, double sampleRate) {
   for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate);
+}
+
+RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right,
+                           const double* inL, const double* inR, const double* cutoff,
+                           double* outL, double* outR, Index n, double sampleRate) {
+  if (outR == inL || outL == inR) {
+    for (Index i = 0; i < n; ++i) outR[i] = right.process(inR[i], cutoff[i], sampleRate);
+    for (Index i = 0; i < n; ++i) outL[i] = left.process(inL[i], cutoff[i], sampleRate);
+    return;
+  }
+  ops::OnePoleLowpass l = left, r = right;
+  for (Index i = 0; i < n; ++i) {
+    outR[i] = r.process(inR[i], cutoff[i], sampleRate);
+    outL[i] = l.process(inL[i], cutoff[i], sampleRate);
+  }
+  left = l;
+  right = r;
 }
 
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,

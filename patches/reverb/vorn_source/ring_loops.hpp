@@ -39,6 +39,11 @@ void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* 
 // out[i] = the one-pole of in[i] at cutoff[i] Hz (times gain[i]).
 void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff, double* out,
                   Index n, double sampleRate);
+// The right channel's one-pole, then the left's, on one cutoff: side by side, so that their
+// recurrences overlap in time, unless an output is the other channel's input.
+void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right, const double* inL,
+                 const double* inR, const double* cutoff, double* outL, double* outR, Index n,
+                 double sampleRate);
 void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                   const double* gain, double* out, Index n, double sampleRate);
 
