@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace {
@@ -33,6 +35,25 @@ TEST(Biquad, ResetClearsTheHistory) {
   q.reset();
   q.perform(&x, &y, c, 1);
   EXPECT_EQ(y, 3);
+}
+
+TEST(BiquadPair, GivesEachChannelTheSingleFiltersSamplesBitForBit) {
+  ops::Biquad left, right;
+  left.step(0.3, 0.2, 0.1, 0.05, -0.4, 0.2);  // histories that differ between the channels
+  ops::BiquadPair pair = ops::BiquadPair::of(left, right);
+  for (int i = 0; i < 64; ++i) {
+    SCOPED_TRACE(i);
+    const double a0 = 0.2 + 0.001 * i, a1 = -0.31, a2 = 0.17, b1 = -1.1, b2 = 0.45;
+    const double l = std::sin(0.37 * i), r = std::cos(0.11 * i) - 0.5;
+    double x[2] = {l, r};
+    pair.step(x, a0, a1, a2, b1, b2);
+    EXPECT_EQ(x[0], left.step(l, a0, a1, a2, b1, b2));
+    EXPECT_EQ(x[1], right.step(r, a0, a1, a2, b1, b2));
+  }
+  ops::Biquad kept_left, kept_right;
+  pair.keep(kept_left, kept_right);
+  EXPECT_EQ(kept_left.y1, left.y1);
+  EXPECT_EQ(kept_right.x2, right.x2);
 }
 
 }  // namespace

@@ -135,12 +135,28 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
                          filtercoeff_01.b1, filtercoeff_01.b2};
     double* eq_l = eqLeft.data();
     double* eq_r = eqRight.data();
-    Filters filters = localFilters();
+    // Both channels side by side (left, right), the filters' state in registers.
+    ops::BiquadPair dip = ops::BiquadPair::of(biquad_tilde_03, biquad_tilde_06);
+    ops::BiquadPair peak = ops::BiquadPair::of(biquad_tilde_02, biquad_tilde_05);
+    ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_01, biquad_tilde_04);
     for (Index i = 0; i < n; ++i) {
-      eq_r[i] = chain(right[i], filters[5], filters[4], filters[3], d, p, s);
-      eq_l[i] = chain(left[i], filters[2], filters[1], filters[0], d, p, s);
+      double x[2] = {left[i], right[i]};
+      dip.step(x, d[0], d[1], d[2], d[3], d[4]);
+      peak.step(x, p[0], p[1], p[2], p[3], p[4]);
+      shelf.step(x, s[0], s[1], s[2], s[3], s[4]);
+      eq_l[i] = x[0] * EQ_GAIN;
+      eq_r[i] = x[1] * EQ_GAIN;
     }
-    keepFilters(filters);
+    dip.keep(biquad_tilde_03, biquad_tilde_06);
+    peak.keep(biquad_tilde_02, biquad_tilde_05);
+    shelf.keep(biquad_tilde_01, biquad_tilde_04);
+  }
+  static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
+                      const double* d, const double* p, const double* s) {
+    x = dip.step(x, d[0], d[1], d[2], d[3], d[4]);
+    x = peak.step(x, p[0], p[1], p[2], p[3], p[4]);
+    x = shelf.step(x, s[0], s[1], s[2], s[3], s[4]);
+    return x * EQ_GAIN;
   }
   // The six filters as local copies while a block runs, so that their state stays in
   // registers while the outputs are written; kept back afterwards.
@@ -156,13 +172,6 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     biquad_tilde_04 = f[3];
     biquad_tilde_05 = f[4];
     biquad_tilde_06 = f[5];
-  }
-  static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
-                      const double* d, const double* p, const double* s) {
-    x = dip.step(x, d[0], d[1], d[2], d[3], d[4]);
-    x = peak.step(x, p[0], p[1], p[2], p[3], p[4]);
-    x = shelf.step(x, s[0], s[1], s[2], s[3], s[4]);
-    return x * EQ_GAIN;
   }
 
   std::array<ops::FilterCoefficients*, 3> generators() {
