@@ -15,9 +15,9 @@ constexpr double TWO_PI = 6.283185307179586;
 
 // cos(TWO_PI * cycles) where only its sign matters: +-1 away from the zeros at a quarter and three
 // quarters of a cycle, the cosine itself near them (and outside 0..2 cycles, or for NaN).
-double cosineSign(double cycles) {
+inline double cosineSign(double cycles) {
   if (!(cycles >= 0 && cycles <= 2)) return std::cos(TWO_PI * cycles);
-  const double r = cycles - std::floor(cycles);
+  const double r = cycles < 1 ? cycles : cycles - 1;  // exact
   if (std::fabs(r - 0.25) < 1e-6 || std::fabs(r - 0.75) < 1e-6) return std::cos(TWO_PI * cycles);
   return r < 0.25 || r > 0.75 ? 1.0 : -1.0;
 }
