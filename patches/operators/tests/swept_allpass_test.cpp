@@ -34,4 +34,23 @@ TEST(SweptAllpass, DegenerateInputsStayFinite) {
   EXPECT_TRUE(std::isfinite(negative.a1));
 }
 
+TEST(AllpassPair, GivesEachChannelTheSingleStagesSamplesBitForBit) {
+  ops::AllpassStage left, right;
+  left.step(0.4, ops::allpass_coefficients(900, 1, 48000));  // histories that differ
+  ops::AllpassPair pair = ops::AllpassPair::of(left, right);
+  for (int i = 0; i < 64; ++i) {
+    SCOPED_TRACE(i);
+    const auto c = ops::allpass_coefficients(1500 + 40 * i, 1, 48000);
+    const double l = std::sin(0.37 * i), r = std::cos(0.11 * i) - 0.5;
+    double x[2] = {l, r};
+    pair.step(x, c);
+    EXPECT_EQ(x[0], left.step(l, c));
+    EXPECT_EQ(x[1], right.step(r, c));
+  }
+  ops::AllpassStage kept_left, kept_right;
+  pair.keep(kept_left, kept_right);
+  EXPECT_EQ(kept_left.y2, left.y2);
+  EXPECT_EQ(kept_right.x1, right.x1);
+}
+
 }  // namespace

@@ -114,18 +114,21 @@ class Phasing : public Section<Phasing<Names>> {
     sweepCoefficients(sweep_scale, s, quality, this->sampleRate, f, b0, a1, n);
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
-    ops::AllpassStage ra = right_a, rb = right_b, la = left_a, lb = left_b;
+    // Both channels side by side (left, right) through the two stages.
+    ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
+    ops::AllpassPair second = ops::AllpassPair::of(left_b, right_b);
     for (Index i = 0; i < n; ++i) {
       const ops::AllpassCoefficients k = {b0[i], a1[i]};
-      const double wr = rb.step(ra.step(R[i], k), k);
-      const double wl = lb.step(la.step(L[i], k), k);
-      out[1][i] = g[i] * (R[i] + m[i] * (wr - R[i]));
-      out[0][i] = g[i] * (L[i] + m[i] * (wl - L[i]));
+      double w[2] = {L[i], R[i]};
+      first.step(w, k);
+      second.step(w, k);
+      const double right = g[i] * (R[i] + m[i] * (w[1] - R[i]));
+      const double left = g[i] * (L[i] + m[i] * (w[0] - L[i]));
+      out[1][i] = right;
+      out[0][i] = left;
     }
-    right_a = ra;
-    right_b = rb;
-    left_a = la;
-    left_b = lb;
+    first.keep(left_a, right_a);
+    second.keep(left_b, right_b);
     if (n > 0)
       this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, f[0], n);
     this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
