@@ -62,18 +62,20 @@ struct DriveHighTone {
     biquad_tilde_08.reset();
   }
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
-    // Local copies: their state stays in registers while the outputs are written.
+    // Local copies, their state in registers while the outputs are written; both channels
+    // side by side.
     ops::FilterCoefficients c = filtercoeff_04;
-    ops::Biquad l = biquad_tilde_07, r = biquad_tilde_08;
+    ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_07, biquad_tilde_08);
     const double f = std::fmin(3500, sample_rate / 2);
     for (long i = 0; i < n; ++i) {
       c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sample_rate);
-      left[i] = l.step(left[i], c.a0, c.a1, c.a2, c.b1, c.b2);
-      right[i] = r.step(right[i], c.a0, c.a1, c.a2, c.b1, c.b2);
+      double x[2] = {left[i], right[i]};
+      shelf.step(x, c.a0, c.a1, c.a2, c.b1, c.b2);
+      left[i] = x[0];
+      right[i] = x[1];
     }
     filtercoeff_04 = c;
-    biquad_tilde_07 = l;
-    biquad_tilde_08 = r;
+    shelf.keep(biquad_tilde_07, biquad_tilde_08);
   }
 };
 
