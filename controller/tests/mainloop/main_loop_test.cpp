@@ -1,12 +1,15 @@
 // Tests of the main loop on a real JACK server with the stand-in device.
 #include "main/main_loop.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <oscpack/osc/OscReceivedElements.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +32,32 @@ std::string read_file(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// Standard error into a file for the life of the object, readable meanwhile (so a test can
+// wait for a line instead of sleeping before it reads).
+class StderrFile {
+ public:
+  explicit StderrFile(std::string path) : path_(std::move(path)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StderrFile() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StderrFile(const StderrFile&) = delete;
+  StderrFile& operator=(const StderrFile&) = delete;
+
+  std::string text() const { return read_file(path_); }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
 
 TEST_F(LoopWorld, SendsOneWholeFrameEvery23Milliseconds) {
   // Each running frame shows its own number, so the frames can be told apart (the display
@@ -108,11 +137,10 @@ TEST_F(LoopWorld, ReportsAnUnknownSysexBody) {
                             "leaves its last MIDI buffer in place: events can be read twice");
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
-  testing::internal::CaptureStderr();
+  StderrFile err(dir.file("stderr.txt"));
   device.send_sysex(Port::MidiCapture, Bytes{0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7});
-  ASSERT_TRUE(device.wait_sent());
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "unhandled sysex [126, 0, 6, 2]\n");
+  ASSERT_TRUE(testkit::wait_until([&] { return err.text().find('\n') != std::string::npos; }));
+  EXPECT_EQ(err.text(), "unhandled sysex [126, 0, 6, 2]\n");
 }
 
 TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
@@ -130,11 +158,18 @@ TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
   device.send(Port::MidiCapture, steps);
   ASSERT_TRUE(testkit::wait_until([&] { return shared->volume.load() == 255; }));
   EXPECT_EQ(locked([&] { return state->top_machine.state; }), controller::TopState(controller::top::Volume{}));
-  std::this_thread::sleep_for(50ms);  // the ramp to 255 is over
-  tap.take();
-  std::this_thread::sleep_for(50ms);
-  const auto blocks = tap.take();
-  ASSERT_FALSE(blocks.empty());
+  // The ramp to 255 is over once a block ends on the player's samples (the gain rises to 1).
+  ASSERT_TRUE(testkit::wait_until([&] {
+    const auto taken = tap.take();
+    if (taken.empty()) return false;
+    const auto& last = taken.back();
+    return last.frames > 0 && last.left[last.frames - 1] == LEFT && last.right[last.frames - 1] == RIGHT;
+  }));
+  std::vector<testkit::AudioTap::Block> blocks;
+  ASSERT_TRUE(testkit::wait_until([&] {
+    for (auto& block : tap.take()) blocks.push_back(block);
+    return blocks.size() >= 8;
+  }));
   for (const auto& block : blocks) {
     for (uint32_t i = 0; i < block.frames; ++i) {
       ASSERT_EQ(block.left[i], LEFT);  // unity gain passes the samples bit for bit

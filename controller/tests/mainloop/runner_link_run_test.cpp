@@ -73,8 +73,12 @@ TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
   // nothing reaches the runner.
   press_until(BACK, "/vornctl/show/device/param");
   press_until(BACK, "/vornctl/show/main");
-  ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_out", device.port_name(Port::MidiPlaybackExt).c_str()), 0);
-  std::this_thread::sleep_for(100ms);
+  const std::string ext = device.port_name(Port::MidiPlaybackExt);
+  ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_out", ext.c_str()), 0);
+  ASSERT_TRUE(testkit::wait_until([&] {  // the graph in force carries it
+    jack_port_t* out = jack_port_by_name(device.client(), "zorp-control:midi_out");
+    return out && jack_port_connected_to(out, ext.c_str());
+  }));
   const std::size_t before = runner.messages().size();
   device.send(Port::MidiCapture, {KNOB_0_UP[0], KNOB_0_UP[1], KNOB_0_UP[2]});
   EXPECT_TRUE(testkit::wait_until([&] {
@@ -128,14 +132,26 @@ TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
   device.send(Port::MidiCapture, {SELECT[0], SELECT[1], SELECT[2]});  // splash -> running
   ASSERT_TRUE(testkit::wait_until(
       [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Running{}); }));
-  // Display passes in one second, to compare with the same second under the flood (both
-  // windows see the same machine load).
+  // Display passes in one second, to compare with the same second under the flood. Both
+  // windows see the same machine load: two threads spin through the quiet one as hard as the
+  // flood's two senders, which on a small machine take their share of the processors.
   auto passes_in_a_second = [&] {
     const int before = running_passes;
     std::this_thread::sleep_for(1s);
     return running_passes - before;
   };
+  std::atomic<bool> spinning{true};
+  std::vector<std::thread> spinners;
+  for (int k = 0; k < 2; ++k) {
+    spinners.emplace_back([&] {
+      while (spinning.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  std::this_thread::sleep_for(200ms);
   const int quiet = passes_in_a_second();
+  spinning = false;
+  for (std::thread& t : spinners) t.join();
 
   std::atomic<bool> flooding{true};
   const std::vector<char> bpm = testkit::encode({"/vorn/jack/transport/bpm", {120.0f}});
