@@ -87,7 +87,7 @@ class DriverTest : public JackWorld {
   void send(std::vector<testkit::StandInDevice::Event> events) {
     device.send(Port::MidiCapture, std::move(events));
     ASSERT_TRUE(device.wait_sent());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a few cycles
+    ASSERT_TRUE(device.wait_cycles(6));
   }
 
   std::vector<std::vector<uint8_t>> to_patches() {
@@ -158,7 +158,7 @@ TEST_F(DriverTest, DropsControllerMidiWhileTheLoopIsBehindButPassesTheRest) {
 }
 
 TEST_F(DriverTest, WritesAFrameAtFrameZeroOnlyWhenOneWaits) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(device.wait_cycles(6));
   EXPECT_TRUE(device.received(Port::Display).empty());
 
   display::DrawCommand frame{};
@@ -166,7 +166,7 @@ TEST_F(DriverTest, WritesAFrameAtFrameZeroOnlyWhenOneWaits) {
   for (std::size_t i = 8; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
   ASSERT_TRUE(shared->frame.try_put(frame));
   ASSERT_TRUE(device.wait_received(Port::Display, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(device.wait_cycles(6));
 
   // The port is left as it is in cycles without a new frame, so the server may hand the last
   // frame on again; each cycle carries at most that one event, at frame 0.
@@ -186,7 +186,7 @@ TEST_F(DriverTest, WritesDeviceMidiInOrderOnce) {
       {0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}, {0xB0, 0x33, 0x7F}};
   for (const auto& m : out) ASSERT_TRUE(shared->to_device.push(m));
   ASSERT_TRUE(device.wait_received(Port::MidiPlayback, out.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(device.wait_cycles(6));
   const auto received = device.received(Port::MidiPlayback);
   EXPECT_EQ(bytes_of(received), bytes_of(out));
   for (const auto& r : received) EXPECT_EQ(r.frame % server.period_frames(), 0u);
@@ -201,6 +201,6 @@ TEST_F(DriverTest, ForwardsGraphResetsOnly) {
   settled_connections("zorp-control:reset_in", {device.port_name(Port::MidiCaptureExt)});
   device.send(Port::MidiCaptureExt, {{{0xFF}, 0}, {{0xFF, 0x00}, 1}, {{0xFE}, 2}, {{0xFF}, 3}});
   ASSERT_TRUE(device.wait_sent());
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(device.wait_cycles(6));
   EXPECT_EQ(bytes_of(drain_from_device()), (std::vector<std::vector<uint8_t>>{{0xFF}, {0xFF}}));
 }

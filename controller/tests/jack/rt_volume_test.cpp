@@ -119,10 +119,11 @@ class VolumeOnServer : public JackWorld {
     settled_connections("zorp-volume:out2", {"system:playback_2", tap->port_name(2)});
   }
 
-  // Blocks recorded from now on, after the connections have settled.
-  std::vector<testkit::AudioTap::Block> listen(std::chrono::milliseconds span) {
+  // Blocks recorded from now on over `cycles` of the device's cycles, after the connections
+  // have settled.
+  std::vector<testkit::AudioTap::Block> listen(uint64_t cycles) {
     tap->take();
-    std::this_thread::sleep_for(span);
+    EXPECT_TRUE(device.wait_cycles(cycles));
     return tap->take();
   }
 
@@ -133,7 +134,7 @@ class VolumeOnServer : public JackWorld {
 TEST_F(VolumeOnServer, IsSilentUntilTheVolumeIsSetThenPassesBitExact) {
   // The first cycle ramped from 255 to 0, which leaves the gain at (1/n)^4: about -190 dB.
   const float residue = std::pow(1.0f / float(server.period_frames()), 4.0f);
-  for (const auto& block : listen(std::chrono::milliseconds(50))) {
+  for (const auto& block : listen(10)) {
     for (uint32_t i = 0; i < block.frames; ++i) {
       ASSERT_LE(std::fabs(block.left[i]), LEFT * residue * 1.0001f);
       ASSERT_LE(std::fabs(block.right[i]), -RIGHT * residue * 1.0001f);
@@ -142,8 +143,8 @@ TEST_F(VolumeOnServer, IsSilentUntilTheVolumeIsSetThenPassesBitExact) {
   EXPECT_LE(shared->peak_left.load(), LEFT * residue * 1.0001f);
 
   shared->volume.store(255);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the ramp cycle
-  const auto blocks = listen(std::chrono::milliseconds(50));
+  ASSERT_TRUE(device.wait_cycles(6));  // the ramp cycle
+  const auto blocks = listen(10);
   ASSERT_FALSE(blocks.empty());
   for (const auto& block : blocks) {
     for (uint32_t i = 0; i < block.frames; ++i) {
@@ -157,8 +158,8 @@ TEST_F(VolumeOnServer, IsSilentUntilTheVolumeIsSetThenPassesBitExact) {
 
 TEST_F(VolumeOnServer, ReportsPeaksOfTheAttenuatedOutput) {
   shared->volume.store(178);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const auto blocks = listen(std::chrono::milliseconds(50));
+  ASSERT_TRUE(device.wait_cycles(6));
+  const auto blocks = listen(10);
   ASSERT_FALSE(blocks.empty());
   const float left = std::fabs(blocks.back().left[0]);
   // The ramp from 0 ended one step (178 / n) short of 178 and holds that gain.

@@ -137,6 +137,7 @@ int StandInDevice::process(jack_nframes_t n) {
     }
     outgoing_.pop_front();
   }
+  cycles_.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -163,6 +164,11 @@ void StandInDevice::clear(DevicePort port) {
 bool StandInDevice::wait_received(DevicePort port, std::size_t count,
                                   std::chrono::milliseconds timeout) {
   return wait_until([&] { return received(port).size() >= count; }, timeout);
+}
+
+bool StandInDevice::wait_cycles(uint64_t cycles, std::chrono::milliseconds timeout) {
+  const uint64_t target = cycles_.load(std::memory_order_acquire) + cycles;
+  return wait_until([&] { return cycles_.load(std::memory_order_acquire) >= target; }, timeout);
 }
 
 AudioPlayer::AudioPlayer(const JackServer& server, std::vector<float> left,

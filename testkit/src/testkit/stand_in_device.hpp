@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -72,6 +73,10 @@ class StandInDevice {
   // Waits until the port has received at least count events.
   bool wait_received(DevicePort port, std::size_t count,
                      std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // Waits until the device's callback has run `cycles` more times, however slowly a loaded
+  // server cycles: what the device sent before has passed the controller, and what the graph
+  // carried to the device meanwhile is recorded.
+  bool wait_cycles(uint64_t cycles, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   jack_client_t* client() const { return client_; }
   jack_port_t* port(DevicePort port) const { return ports_[index(port)]; }
@@ -103,6 +108,7 @@ class StandInDevice {
   std::deque<std::vector<Outgoing>> outgoing_;
   std::mutex history_mutex_;
   std::array<std::vector<ReceivedMidi>, 5> history_;
+  std::atomic<uint64_t> cycles_{0};
 };
 
 // Plays two looped channels into the graph, as the patches would ("vorn-player:out_1/2").
