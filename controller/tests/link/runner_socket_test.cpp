@@ -74,8 +74,9 @@ TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
 
 TEST_F(LinkWorld, ArmsReloadsFromTheRunnersNotifications) {
   start();
+  // The first whole read is over once its last two reads have reached the runner.
   ASSERT_TRUE(wait_get("/vorn/inst/control/sets/views/list"));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_get("/vorn/patchers"));
   runner.clear_records();
 
   auto notify = [&](const char* command, const char* path) {
