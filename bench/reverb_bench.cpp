@@ -1,9 +1,11 @@
 // The reverb library through the stand-in runner on 10 s of stereo at 48 kHz in blocks of 128,
 // with the allocations made while processing counted. One iteration processes all 10 s, so its
-// time compares with `lv2bench -b 128 -n 480000` of the peers.
+// time compares with `lv2bench -b 128 -n 480000` of the peers. REVERB_BENCH_LIBRARY names
+// another build of the library to time (an A/B beside the one built here).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -43,7 +45,8 @@ std::vector<double> plucks(std::size_t delay) {
 
 void BM_ReverbFile(benchmark::State& state, const std::vector<Setting>* settings) {
   std::string error;
-  auto host = vornhost::Host::load(REVERB_LIBRARY, error);
+  const char* other = std::getenv("REVERB_BENCH_LIBRARY");
+  auto host = vornhost::Host::load(other != nullptr ? other : REVERB_LIBRARY, error);
   if (!host) return state.SkipWithError(error.c_str());
   host->set_message_sink([](const vornhost::OutMessage&) {});
   host->start(RATE, BLOCK);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "operators/delay_line.hpp"
@@ -35,44 +36,159 @@ struct Limiter {
 
   // One block: x1, x2 in; y1, y2 out (may not alias x1, x2). Inlined into the block loops'
   // builds (ring_loops.cpp), so that their FMA build also rounds and truncates in one step.
-  [[gnu::always_inline]] void process(const double* x1, const double* x2, double* y1, double* y2, std::size_t n,
-               double sample_rate) {
-    const double look = sample_rate * 1.5 * 0.001;
-    const double release_samples = sample_rate * 300 * 0.001;
-    const double c = std::exp(MINUS_60_DB / look);
-    const double c8 = std::pow(c, 0.125);
-    const double rel = 1 / std::exp(MINUS_60_DB / release_samples);
-    const double* in[2] = {x1, x2};
-    double* out[2] = {y1, y2};
-    for (std::size_t i = 0; i < n; ++i) {
-      s1 = g + c * (s1 - g);
-      s2 = s1 + c8 * (s2 - s1);
-      const double gs = s1 < s2 ? s1 : s2;
-      double b[2];
-      for (int k = 0; k < 2; ++k) {
-        double y = gs * read(line[k], look);
-        y = y > CEILING ? CEILING : (y < -CEILING ? -CEILING : y);
-        out[k][i] = y / CEILING;
-        b[k] = in[k][i] - previous_in[k] + DC_POLE * previous_out[k];
-        if (!std::isfinite(b[k])) b[k] = 0;  // a non-finite input must not stay in the blocker
-        previous_in[k] = std::isfinite(in[k][i]) ? in[k][i] : 0;
-        previous_out[k] = b[k];
-      }
-      const double peak = std::fmax(std::fabs(b[0]), std::fabs(b[1]));
-      if (peak * g > CEILING) {
-        g = CEILING / peak;
-        hold = 0;
-      } else {
-        hold += 1;
-        if (hold > look) g = rel * (g > 0.001 ? g : 0.001);
-      }
-      if (g > 1) g = 1;
-      line[0].write_sample(b[0]);
-      line[1].write_sample(b[1]);
+  // Only the gain is a serial recurrence across channels: each chunk runs the DC blockers and
+  // writes the lines first, then the gains, then the delayed reads under the gains in a loop
+  // the compiler vectorises. The look-ahead reaches back more than one sample, so a read never
+  // sees its own sample's write: the steps of process_sample() in another order of
+  // independent steps, and the same bits. Lines that cannot take a chunk that way (no storage,
+  // a ring too short, a look-ahead of one sample or less) run sample by sample.
+  [[gnu::always_inline]] void process(const double* x1, const double* x2, double* y1, double* y2,
+                                      std::size_t n, double sample_rate) {
+    const Coefficients k = coefficients(sample_rate);
+    if (!chunks_fit(k.look)) {
+      for (std::size_t i = 0; i < n; ++i) process_sample(x1[i], x2[i], y1[i], y2[i], k);
+      return;
+    }
+    for (std::size_t start = 0; start < n; start += CHUNK) {
+      const std::size_t m = n - start < CHUNK ? n - start : CHUNK;
+      process_chunk(x1 + start, x2 + start, y1 + start, y2 + start, m, k);
     }
   }
 
+  // The gain's time constants at a sample rate.
+  struct Coefficients {
+    double look;  // look-ahead in samples (1.5 ms)
+    double c;     // fast smoother: -60 dB over the look-ahead
+    double c8;    // slow smoother: c^(1/8)
+    double rel;   // release factor per sample: +60 dB over 300 ms
+  };
+  static Coefficients coefficients(double sample_rate) {
+    const double look = sample_rate * 1.5 * 0.001;
+    const double release_samples = sample_rate * 300 * 0.001;
+    const double c = std::exp(MINUS_60_DB / look);
+    return {look, c, std::pow(c, 0.125), 1 / std::exp(MINUS_60_DB / release_samples)};
+  }
+
+  // One sample, every step in its order (the reference the chunks keep to).
+  [[gnu::always_inline]] void process_sample(double x1, double x2, double& y1, double& y2,
+                                             const Coefficients& k) {
+    const double gs = next_gain(s1, s2, g, k);
+    y1 = limit(gs * read(line[0], k.look));
+    y2 = limit(gs * read(line[1], k.look));
+    const double b1 = block_dc(x1, previous_in[0], previous_out[0]);
+    const double b2 = block_dc(x2, previous_in[1], previous_out[1]);
+    follow_peak(std::fmax(std::fabs(b1), std::fabs(b2)), g, hold, k);
+    line[0].write_sample(b1);
+    line[1].write_sample(b2);
+  }
+
  private:
+  static constexpr std::size_t CHUNK = 128;  // frames of the scratch arrays
+
+  // The smoothed gain of a sample: the fast smoother after the target, the slow one after the
+  // fast one, the lower of the two.
+  [[gnu::always_inline]] static double next_gain(double& fast, double& slow, double target,
+                                                 const Coefficients& k) {
+    fast = target + k.c * (fast - target);
+    slow = fast + k.c8 * (slow - fast);
+    return fast < slow ? fast : slow;
+  }
+
+  // The target gain after a sample whose larger blocked level is `peak`.
+  [[gnu::always_inline]] static void follow_peak(double peak, double& target, double& since,
+                                                 const Coefficients& k) {
+    if (peak * target > CEILING) {
+      target = CEILING / peak;
+      since = 0;
+    } else {
+      since += 1;
+      if (since > k.look) target = k.rel * (target > 0.001 ? target : 0.001);
+    }
+    if (target > 1) target = 1;
+  }
+
+  // A DC blocker's step; a non-finite sample must not stay in it.
+  [[gnu::always_inline]] static double block_dc(double x, double& last_in, double& last_out) {
+    double b = x - last_in + DC_POLE * last_out;
+    if (!std::isfinite(b)) b = 0;
+    last_in = std::isfinite(x) ? x : 0;
+    last_out = b;
+    return b;
+  }
+
+  // A delayed sample under its gain, clipped to the ceiling, then raised to full scale.
+  [[gnu::always_inline]] static double limit(double y) {
+    y = y > CEILING ? CEILING : y;
+    y = y < -CEILING ? -CEILING : y;
+    return y / CEILING;
+  }
+
+  // True when every read of a chunk is `look` samples back into both rings, more than one
+  // sample back, and a chunk's writes overwrite nothing a later read of it reaches; rings of
+  // at most 2^30 frames.
+  bool chunks_fit(double look) const {
+    for (const ops::DelayLine& l : line)
+      if (l.ring == nullptr || !(look > 1) || !(look <= double(l.max_delay)) ||
+          !(double(CHUNK) + look + 2 <= double(l.frames)) || l.frames > (int64_t{1} << 30))
+        return false;
+    return true;
+  }
+
+  // m <= CHUNK samples; the state in locals, since the ring writes could otherwise be taken to
+  // change it.
+  [[gnu::always_inline]] void process_chunk(const double* x1, const double* x2, double* y1,
+                                            double* y2, std::size_t m, const Coefficients& k) {
+    double peak[CHUNK], gain[CHUNK];
+    double* const ring1 = line[0].ring;
+    double* const ring2 = line[1].ring;
+    const int64_t mask1 = line[0].mask, mask2 = line[1].mask;
+    const int64_t w1 = line[0].write, w2 = line[1].write;
+    double in1 = previous_in[0], in2 = previous_in[1];
+    double out1 = previous_out[0], out2 = previous_out[1];
+    for (std::size_t i = 0; i < m; ++i) {
+      const double b1 = block_dc(x1[i], in1, out1);
+      const double b2 = block_dc(x2[i], in2, out2);
+      ring1[(w1 + int64_t(i)) & mask1] = b1;
+      ring2[(w2 + int64_t(i)) & mask2] = b2;
+      peak[i] = std::fmax(std::fabs(b1), std::fabs(b2));
+    }
+    previous_in[0] = in1;
+    previous_in[1] = in2;
+    previous_out[0] = out1;
+    previous_out[1] = out2;
+    double fast = s1, slow = s2, target = g, since = hold;
+    for (std::size_t i = 0; i < m; ++i) {
+      gain[i] = next_gain(fast, slow, target, k);
+      follow_peak(peak[i], target, since, k);
+    }
+    s1 = fast;
+    s2 = slow;
+    g = target;
+    hold = since;
+    delayed(line[0], w1, gain, y1, m, k.look);
+    delayed(line[1], w2, gain, y2, m, k.look);
+    for (ops::DelayLine& l : line) {
+      l.previous_write = (l.write + int64_t(m) - 1) & l.mask;
+      l.write = (l.write + int64_t(m)) & l.mask;
+    }
+  }
+
+  // y[i] = limit(gain[i] * read(l, look)) at each sample's write position w + i: a position
+  // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits.
+  [[gnu::always_inline]] static void delayed(const ops::DelayLine& l, int64_t w,
+                                             const double* gain, double* y, std::size_t m,
+                                             double look) {
+    const double* const ring = l.ring;
+    const int64_t mask = l.mask, frames = l.frames;
+    for (std::size_t i = 0; i < m; ++i) {
+      const double p = double(((w + int64_t(i)) & mask) + frames) - look;
+      const double j = double(int32_t(p));
+      const int64_t at = int32_t(p);
+      const double a = ring[at & mask];
+      y[i] = limit(gain[i] * (a + (p - j) * (ring[(at + 1) & mask] - a)));
+    }
+  }
+
   // Linear read d samples back (not fused: the limiter's own read), d limited like the lines'.
   static double read(const ops::DelayLine& l, double d) {
     if (l.ring == nullptr) return 0;

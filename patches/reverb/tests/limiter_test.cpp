@@ -1,0 +1,88 @@
+// The limiter's block form gives its sample-by-sample form's results bit for bit: whole-scale
+// peaks and NaN or infinite input, blocks of any length, rates with a fractional look-ahead,
+// and rings too short for the block form.
+#include "ring_loops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// A limiter whose two lines have their own rings of `frames` frames.
+struct Rings {
+  std::vector<double> storage[2];
+  Rings(VORN::reverb::Limiter& limiter, double rate, int64_t frames) {
+    for (int k = 0; k < 2; ++k) {
+      storage[k].assign(std::size_t(frames), 0);
+      limiter.line[k].max_delay = VORN::reverb::Limiter::max_delay_for(rate);
+      limiter.line[k].bind(storage[k].data(), frames);
+    }
+  }
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter& b) {
+  for (double VORN::reverb::Limiter::*field :
+       {&VORN::reverb::Limiter::s1, &VORN::reverb::Limiter::s2, &VORN::reverb::Limiter::g,
+        &VORN::reverb::Limiter::hold})
+    EXPECT_TRUE(sameBits(a.*field, b.*field));
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(sameBits(a.previous_in[k], b.previous_in[k]));
+    EXPECT_TRUE(sameBits(a.previous_out[k], b.previous_out[k]));
+    EXPECT_EQ(a.line[k].write, b.line[k].write);
+    EXPECT_EQ(a.line[k].previous_write, b.line[k].previous_write);
+    EXPECT_EQ(std::memcmp(a.line[k].ring, b.line[k].ring,
+                          std::size_t(a.line[k].frames) * sizeof(double)),
+              0);
+  }
+}
+
+struct Case {
+  double rate;
+  int64_t frames;  // ring size; 128 at 48 kHz is too short for the block form, and at
+                   // 500 Hz the look-ahead is under one sample
+};
+constexpr Case CASES[] = {{48000, 8192}, {44100, 8192}, {96000, 16384}, {22050, 4096},
+                          {48000, 128},  {500, 256}};
+
+TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.frames << " frames");
+    VORN::reverb::Limiter block, plain;
+    Rings blockRings(block, c.rate, c.frames), plainRings(plain, c.rate, c.frames);
+    const auto k = VORN::reverb::Limiter::coefficients(c.rate);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-1, 1);
+    int count = 0;
+    for (std::size_t n : {1u, 7u, 128u, 300u, 64u, 129u, 1000u, 33u, 128u, 5000u}) {
+      SCOPED_TRACE(testing::Message() << "block " << count << " of " << n);
+      std::vector<double> x1(n), x2(n), y1(n), y2(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double level = count % 3 == 1 ? 4 : 0.3;  // peaks well over the ceiling
+        x1[i] = level * noise(random);
+        x2[i] = level * noise(random);
+      }
+      if (count == 3) x1[5] = NaN, x2[6] = INF, x2[7] = -INF;
+      VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), n, c.rate);
+      for (std::size_t i = 0; i < n; ++i) {
+        double want1, want2;
+        plain.process_sample(x1[i], x2[i], want1, want2, k);
+        ASSERT_TRUE(sameBits(y1[i], want1)) << i;
+        ASSERT_TRUE(sameBits(y2[i], want2)) << i;
+      }
+      expectSameState(block, plain);
+      ++count;
+    }
+  }
+}
+
+}  // namespace
