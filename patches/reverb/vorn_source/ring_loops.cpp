@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 // Helpers of the loops, compiled into each of their builds.
 #define RING_STEP [[gnu::always_inline]] inline
@@ -258,8 +260,47 @@ RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2
   limiter.process(x1, x2, y1, y2, n, sampleRate);
 }
 
+namespace {
+
+// True when the n values at `a` and those at `b` share no address.
+RING_STEP bool apart(const double* a, const double* b, Index n) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  const std::uintptr_t bytes = n * sizeof(double);
+  return x + bytes <= y || y + bytes <= x;
+}
+
+// True when a one-pole keeps its coefficients through the block: taken up already, and the
+// same cutoff on every sample.
+RING_STEP bool steady(const ops::OnePoleLowpass& op, const double* cutoff, Index n) {
+  bool same = !op.recompute;
+  for (Index i = 0; i < n; ++i) same &= cutoff[i] == op.last_cutoff;
+  return same;
+}
+
+RING_STEP bool finite(double y) { return std::fabs(y) <= std::numeric_limits<double>::max(); }
+
+}  // namespace
+
+// A steady one-pole's results are its bare recurrence, y = x * a + b * y fused, as long as they
+// are finite: no sample then meets the guard that zeroes a non-finite state, which keeps the
+// guard off the recurrence's path. A block with a result that is not finite, a cutoff that
+// moves or outputs over the inputs runs the operator's own steps.
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             double* out, Index n, double sampleRate) {
+  if (steady(op, cutoff, n) && apart(out, in, n) && apart(out, cutoff, n)) {
+    const double a = op.a, b = op.b;
+    double y = op.y;
+    bool allFinite = true;
+    for (Index i = 0; i < n; ++i) {
+      y = std::fma(in[i], a, b * y);
+      out[i] = y;
+      allFinite &= finite(y);
+    }
+    if (allFinite) {
+      op.y = y;
+      return;
+    }
+  }
   for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate);
 }
 
@@ -270,6 +311,28 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
     for (Index i = 0; i < n; ++i) outR[i] = right.process(inR[i], cutoff[i], sampleRate);
     for (Index i = 0; i < n; ++i) outL[i] = left.process(inL[i], cutoff[i], sampleRate);
     return;
+  }
+  if (steady(left, cutoff, n) && steady(right, cutoff, n) && apart(outL, outR, n)) {
+    bool outsApart = true;
+    for (const double* other : {inL, inR, cutoff})
+      outsApart = outsApart && apart(outL, other, n) && apart(outR, other, n);
+    if (outsApart) {
+      const double aL = left.a, bL = left.b, aR = right.a, bR = right.b;
+      double yL = left.y, yR = right.y;
+      bool allFinite = true;
+      for (Index i = 0; i < n; ++i) {
+        yR = std::fma(inR[i], aR, bR * yR);
+        yL = std::fma(inL[i], aL, bL * yL);
+        outR[i] = yR;
+        outL[i] = yL;
+        allFinite &= finite(yL) & finite(yR);
+      }
+      if (allFinite) {
+        left.y = yL;
+        right.y = yR;
+        return;
+      }
+    }
   }
   ops::OnePoleLowpass l = left, r = right;
   for (Index i = 0; i < n; ++i) {
@@ -282,6 +345,21 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
 
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             const double* gain, double* out, Index n, double sampleRate) {
+  if (steady(op, cutoff, n) && apart(out, in, n) && apart(out, cutoff, n) &&
+      apart(out, gain, n)) {
+    const double a = op.a, b = op.b;
+    double y = op.y;
+    bool allFinite = true;
+    for (Index i = 0; i < n; ++i) {
+      y = std::fma(in[i], a, b * y);
+      out[i] = y * gain[i];
+      allFinite &= finite(y);
+    }
+    if (allFinite) {
+      op.y = y;
+      return;
+    }
+  }
   for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate) * gain[i];
 }
 

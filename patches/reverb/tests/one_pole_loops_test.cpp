@@ -1,0 +1,101 @@
+// The one-pole block loops give the operator's own results bit for bit over blocks on one
+// cutoff (their bare recurrence) and around them: a moving cutoff, NaN and infinite input,
+// results that overflow, outputs over the inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "ring_loops.hpp"
+
+namespace {
+
+constexpr double RATE = 48000;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double HUGE_LEVEL = 1e308;  // overflows the state to infinity
+
+bool sameBits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Blocks of noise on one cutoff, except where the case says; some hold a non-finite sample or
+// a level that overflows.
+struct Block {
+  std::vector<double> x, cutoff, gain;
+};
+std::vector<Block> blocks(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  std::vector<Block> all;
+  int count = 0;
+  for (std::size_t n : {1u, 7u, 128u, 300u, 64u, 129u, 128u, 33u, 128u, 128u, 128u}) {
+    Block b{std::vector<double>(n), std::vector<double>(n, count < 6 ? 800.0 : 5000.0),
+            std::vector<double>(n)};
+    for (std::size_t i = 0; i < n; ++i) {
+      b.x[i] = noise(random);
+      b.gain[i] = 0.5 + 0.5 * noise(random);
+    }
+    if (count == 4) b.x[3] = NaN;
+    if (count == 5) b.x[60] = INF;
+    if (count == 7) b.x[10] = b.x[11] = HUGE_LEVEL;
+    if (count == 8) b.cutoff[20] = 900;  // moves within the block
+    all.push_back(b);
+    ++count;
+  }
+  return all;
+}
+
+TEST(OnePoleLoops, BlockMatchesItsOperator) {
+  for (bool withGain : {false, true}) {
+    SCOPED_TRACE(withGain);
+    ops::OnePoleLowpass block, plain;
+    block.reset();
+    plain.reset();
+    for (const Block& b : blocks(3)) {
+      const std::size_t n = b.x.size();
+      std::vector<double> out(n);
+      if (withGain)
+        VORN::reverb::onePoleBlock(block, b.x.data(), b.cutoff.data(), b.gain.data(), out.data(),
+                                   n, RATE);
+      else
+        VORN::reverb::onePoleBlock(block, b.x.data(), b.cutoff.data(), out.data(), n, RATE);
+      for (std::size_t i = 0; i < n; ++i) {
+        double want = plain.process(b.x[i], b.cutoff[i], RATE);
+        if (withGain) want *= b.gain[i];
+        ASSERT_TRUE(sameBits(out[i], want)) << n << " samples, at " << i;
+      }
+      ASSERT_TRUE(sameBits(block.y, plain.y));
+    }
+  }
+}
+
+TEST(OnePoleLoops, PairMatchesTwoOperators) {
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    ops::OnePoleLowpass pairL, pairR, aloneL, aloneR;
+    for (ops::OnePoleLowpass* op : {&pairL, &pairR, &aloneL, &aloneR}) op->reset();
+    const std::vector<Block> left = blocks(5), right = blocks(6);
+    for (std::size_t k = 0; k < left.size(); ++k) {
+      const std::size_t n = left[k].x.size();
+      std::vector<double> inL = left[k].x, inR = right[k].x, outL(n), outR(n);
+      double* pairOutL = inPlace ? inL.data() : outL.data();
+      double* pairOutR = inPlace ? inR.data() : outR.data();
+      VORN::reverb::onePolePair(pairL, pairR, inL.data(), inR.data(), left[k].cutoff.data(),
+                                pairOutL, pairOutR, n, RATE);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double wantR = aloneR.process(right[k].x[i], left[k].cutoff[i], RATE);
+        const double wantL = aloneL.process(left[k].x[i], left[k].cutoff[i], RATE);
+        ASSERT_TRUE(sameBits(pairOutL[i], wantL)) << n << " samples, at " << i;
+        ASSERT_TRUE(sameBits(pairOutR[i], wantR)) << n << " samples, at " << i;
+      }
+      ASSERT_TRUE(sameBits(pairL.y, aloneL.y));
+      ASSERT_TRUE(sameBits(pairR.y, aloneR.y));
+    }
+  }
+}
+
+}  // namespace
