@@ -44,10 +44,19 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  for (Index i = 0; i < n; ++i) phase[i] = phasor.next(-1, rate);
-  for (Index i = 0; i < n; ++i) delayL[i] = slide_left.step(100 * ops::triangle(phase[i]));
+  // The phase and the two slides in locals, the slides side by side: their recurrences
+  // overlap in time, and the buffer writes cannot be taken to change them.
+  ops::PhaseRamp ramp = phasor;
+  for (Index i = 0; i < n; ++i) phase[i] = ramp.next(-1, rate);
+  phasor = ramp;
+  ops::Slide left = slide_left, right = slide_right;
+  for (Index i = 0; i < n; ++i) {
+    delayL[i] = left.step(100 * ops::triangle(phase[i]));
+    delayR[i] = right.step(100 * ops::triangle(phase[i] + 0.5));
+  }
+  slide_left = left;
+  slide_right = right;
   reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);
-  for (Index i = 0; i < n; ++i) delayR[i] = slide_right.step(100 * ops::triangle(phase[i] + 0.5));
   reverb::delayBlock(delaytilde_08, inR, delayR.data(), wetR.data(), n);
   performRamp(gainRamp, CLOCK_GAIN_RAMP, gain.data(), n);
   for (Index i = 0; i < n; ++i) outR[i] = gain[i] * wetR[i] + inR[i];
