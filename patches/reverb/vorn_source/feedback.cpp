@@ -280,8 +280,14 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
-  for (Index i = 0; i < n; ++i) shiftL[i] = 2 * random[0].next();
-  for (Index i = 0; i < n; ++i) shiftR[i] = 2 * random[1].next();
+  // The random ramps in locals, side by side.
+  ops::RandomRamp wanderL = random[0], wanderR = random[1];
+  for (Index i = 0; i < n; ++i) {
+    shiftL[i] = 2 * wanderL.next();
+    shiftR[i] = 2 * wanderR.next();
+  }
+  random[0] = wanderL;
+  random[1] = wanderR;
   performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
   if (silentChannel(1, n))
     silentShift(shiftedR.data(), shiftR.data(), 1, n);
