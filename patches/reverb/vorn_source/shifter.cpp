@@ -2,6 +2,8 @@
 #include "shifter.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "ring_loops.hpp"
 
@@ -9,12 +11,19 @@ namespace VORN::reverb {
 
 namespace {
 
-// 1 - (2 (p - 0.5))^2 as one fused multiply-add: 0 at the phase ends, 1 in the middle; 0 for a
-// phase outside 0..1.
+// 1 - (2 (p - 0.5))^2 as one fused multiply-add: 0 at the phase ends, 1 in the middle; +0 for
+// a phase outside 0..1. The +0 is put in by a mask rather than a branch, which keeps a loop of
+// windows a vector loop (the compiler keeps a branch for a select on a floating-point compare).
 [[gnu::always_inline]] inline double window(double p) {
-  if (p > 1 || p < 0) return 0;
   const double t = (p - 0.5) * 2;
-  return std::fma(-t, t, 1);
+  const double w = std::fma(-t, t, 1);
+  const bool outside = (p > 1) | (p < 0);
+  uint64_t bits;
+  std::memcpy(&bits, &w, sizeof bits);
+  bits &= uint64_t(outside) - 1;  // all ones inside 0..1 (and for NaN), none outside
+  double masked;
+  std::memcpy(&masked, &bits, sizeof masked);
+  return masked;
 }
 
 // The windows of a block of phases, in the FMA build where the processor has one.
