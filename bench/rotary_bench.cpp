@@ -3,6 +3,7 @@
 // the whole file, so its time compares with `lv2bench -b 128 -n 480000` of the peers.
 //   rotary_bench --write-signal=FILE   writes the 10 s test file (a chord with a moving pan)
 //   ROTARY_BENCH_FILE=FILE rotary_bench   times the library on that file
+//   ROTARY_BENCH_LIBRARY=LIB.so rotary_bench   times another build of the library (A/B)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,7 +58,8 @@ void BM_RotaryFile(benchmark::State& state, const std::vector<Setting>* settings
   std::string error;
   if (path ? !vornhost::read_audio(path, audio, error) : (audio = chord(FILE_SECONDS), false))
     return state.SkipWithError(error.c_str());
-  auto host = vornhost::Host::load(ROTARY_LIBRARY, error);
+  const char* library = std::getenv("ROTARY_BENCH_LIBRARY");
+  auto host = vornhost::Host::load(library ? library : ROTARY_LIBRARY, error);
   if (!host) return state.SkipWithError(error.c_str());
   host->start(RATE, BLOCK);
   host->deliver_events(1e-9);

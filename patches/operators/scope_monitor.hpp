@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -55,26 +56,44 @@ struct ScopeMonitor {
   }
 
  private:
+  // Two doubles side by side (GCC vector type: one SSE2 register on x86-64, one NEON register
+  // on aarch64); the comparisons below work lane by lane.
+  using Lanes = double __attribute__((vector_size(16)));
+
   // The largest magnitude of n samples beside the channel's peak so far; its sign is that of
   // the first sample reaching it (NaN never counts). It is the larger of the largest sample and
   // the negated smallest, whose sign it takes; only when both reach it is the first one looked
-  // for. Four running extremes each keep four comparisons in flight; any order of them finds
-  // the same values.
+  // for. Eight running extremes of each kind, in four pairs of lanes, keep the comparisons in
+  // flight; any order of them finds the same values.
   void watch(int channel, const double* x, long n) {
     constexpr double INF = std::numeric_limits<double>::infinity();
-    double high[4] = {-INF, -INF, -INF, -INF}, low[4] = {INF, INF, INF, INF};
+    const Lanes lowest = {-INF, -INF}, highest = {INF, INF};
+    Lanes high0 = lowest, high1 = lowest, high2 = lowest, high3 = lowest;
+    Lanes low0 = highest, low1 = highest, low2 = highest, low3 = highest;
+    // The extremes so far and the two samples at p; a NaN sample leaves them.
+    auto track = [](const double* p, Lanes& high, Lanes& low) {
+      Lanes v;
+      std::memcpy(&v, p, sizeof v);
+      high = v > high ? v : high;
+      low = v < low ? v : low;
+    };
     long k = 0;
-    for (; k + 4 <= n; k += 4)
-      for (int j = 0; j < 4; ++j) {
-        high[j] = larger(x[k + j], high[j]);
-        low[j] = smaller(x[k + j], low[j]);
-      }
-    for (; k < n; ++k) {
-      high[0] = larger(x[k], high[0]);
-      low[0] = smaller(x[k], low[0]);
+    for (; k + 8 <= n; k += 8) {
+      track(x + k, high0, low0);
+      track(x + k + 2, high1, low1);
+      track(x + k + 4, high2, low2);
+      track(x + k + 6, high3, low3);
     }
-    const double top = larger(larger(high[0], high[1]), larger(high[2], high[3]));
-    const double bottom = -smaller(smaller(low[0], low[1]), smaller(low[2], low[3]));
+    double top = -INF, bottom = INF;
+    for (const Lanes& high : {high0, high1, high2, high3})
+      top = larger(larger(high[0], high[1]), top);
+    for (const Lanes& low : {low0, low1, low2, low3})
+      bottom = smaller(smaller(low[0], low[1]), bottom);
+    for (; k < n; ++k) {
+      top = larger(x[k], top);
+      bottom = smaller(x[k], bottom);
+    }
+    bottom = -bottom;
     const double largest = larger(top, bottom);
     if (!(largest > peak[channel])) return;
     double s = top == largest ? 1.0 : -1.0;
