@@ -1,6 +1,7 @@
 // Delay line with fractional read and a crossfade on every change of the delay time.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -182,12 +183,32 @@ struct DelayLine {
     return short_reads == 0;
   }
 
+  // The index of the last of targets[0..end) that the sample-by-sample loop takes up as a new
+  // delay, -1 for none: one that differs from the value in use before it (`current` before the
+  // first). The value in use before i is targets[j] of the last such j < i, so a run of equal
+  // values changes nothing and a NaN is always taken up.
+  long change_before(const double* targets, long end) const {
+    // Ends of runs of equal values, from the back: the change is the run's first index.
+    long i = end - 1;
+    while (i > 0 && targets[i] == targets[i - 1]) --i;
+    if (i < 0) return -1;
+    return i > 0 || !(targets[0] == current) ? i : -1;
+  }
+
+  // y[i] = x[i], a non-finite sample as 0 (it would poison every read interpolating across it).
+  static void store(const double* x, double* y, long n) {
+    for (long i = 0; i < n; ++i) y[i] = std::isfinite(x[i]) ? x[i] : 0.0;
+  }
+
   // process_block() when reads_precede_writes(): the block's samples written, then read.
   void block_reads_after_writes(const double* x, const double* targets, double* y, long n) {
     double* const memory = ring;
     const int64_t size = frames, wrap = mask, start = write;
     const double longest = static_cast<double>(max_delay);
-    for (long i = 0; i < n; ++i) memory[(start + i) & wrap] = std::isfinite(x[i]) ? x[i] : 0.0;
+    // The writes in at most two runs, up to the ring's end and on from its start (n <= size).
+    const long before_wrap = std::min<long>(n, long(size - start));
+    store(x, memory + start, before_wrap);
+    store(x + before_wrap, memory, n - before_wrap);
     for (long i = 0; i < n; ++i) {
       const double d = i == 0 ? current : targets[i - 1];
       const double e = d > longest ? longest : d;  // at least 2 here
@@ -197,20 +218,16 @@ struct DelayLine {
       const double a = memory[k & wrap];
       y[i] = std::fma(fraction, memory[(k + 1) & wrap] - a, a);
     }
-    // The state the sample-by-sample loop leaves.
-    const double last = targets[n - 1];
-    double before = previous, d = current;
-    bool moved = false;
-    for (long i = 0; i < n; ++i)
-      if (targets[i] != d) {
-        before = d;
-        d = targets[i];
-        moved = true;
-      }
-    if (moved) remaining = static_cast<double>(crossfade_length - 1);
-    previous = before;
-    current = d;
-    target = last;
+    // The state the sample-by-sample loop leaves: it takes up targets[i] whenever that differs
+    // from the delay in use (the value it took up last), so only the last two changes count.
+    const long last_change = change_before(targets, n);
+    if (last_change >= 0) {
+      const long change_before_that = change_before(targets, last_change);
+      previous = change_before_that >= 0 ? targets[change_before_that] : current;
+      current = targets[last_change];
+      remaining = static_cast<double>(crossfade_length - 1);
+    }
+    target = targets[n - 1];
     previous_write = (start + n - 1) & wrap;
     write = (start + n) & wrap;
   }

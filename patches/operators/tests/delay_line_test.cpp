@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -90,6 +92,50 @@ TEST_F(DelayLineTest, NonFiniteInputIsStoredAsSilence) {
   line.process(std::numeric_limits<double>::quiet_NaN());
   line.process(std::numeric_limits<double>::infinity());
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(line.process(1))) << i;
+}
+
+// A block without a crossfade gives what process() gives sample by sample, bit for bit, and
+// leaves the same state: delays moving, resting, short (under two samples, which the block
+// loop reads in order), beyond the longest, NaN, signed zeros, across the ring's wrap.
+TEST(DelayLineBlock, MatchesSampleBySample) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> blocks = {
+      {0, 0, 0, 1.5, 1.5},   {5, 5, 5, 5, 5, 5, 5},  {7.25, 8.5, 9.75, 11, 12.25, 13.5},
+      {9, 9, NaN},           {13.5, 13.5, 20, 20},   {-0.0, 0.0, 0.0, -0.0},
+      {3, NaN, NaN, 3, 3},   {40, 41, 29.5, 29.5},   {4, 4, -0.0},
+      {2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2},  {3, 3, 3, 3, 3, 3, 3},
+      {2.5, 0.5, 2.5, 2.5, 6, 6, 6, 6, 6}};
+  for (const int64_t crossfade : {0, 1}) {
+    SCOPED_TRACE(crossfade);
+    std::vector<double> block_ring(64), step_ring(64);
+    ops::DelayLine block_line, step_line;
+    for (auto [line, ring] : {std::pair{&block_line, &block_ring}, {&step_line, &step_ring}}) {
+      line->max_delay = 30;
+      line->crossfade_length = crossfade;
+      line->bind(ring->data(), int64_t(ring->size()));
+    }
+    double x = 0.1;
+    for (int round = 0; round < 12; ++round)
+      for (const std::vector<double>& targets : blocks) {
+        std::vector<double> input(targets.size()), block_out(targets.size());
+        for (double& v : input) v = x += 0.37;
+        block_line.process_block(input.data(), targets.data(), block_out.data(),
+                                 long(targets.size()));
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << "round " << round << " sample " << i);
+          step_line.target = targets[i];
+          ASSERT_EQ(std::bit_cast<uint64_t>(step_line.process(input[i])),
+                    std::bit_cast<uint64_t>(block_out[i]));
+        }
+        for (auto [a, b] : {std::pair{block_line.current, step_line.current},
+                            {block_line.previous, step_line.previous},
+                            {block_line.remaining, step_line.remaining},
+                            {block_line.target, step_line.target}})
+          ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << round;
+        ASSERT_EQ(block_line.write, step_line.write);
+        ASSERT_EQ(block_line.previous_write, step_line.previous_write);
+      }
+  }
 }
 
 }  // namespace
