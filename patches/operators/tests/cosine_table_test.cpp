@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -46,6 +48,28 @@ TEST(CosineTable, WrapsNegativeAndHugePhases) {
   EXPECT_EQ(osc.read(-0.25), osc.read(0.75));
   EXPECT_TRUE(std::isfinite(osc.read(1e300)));
   EXPECT_TRUE(std::isfinite(osc.read(NAN)));
+}
+
+}  // namespace
+
+namespace {
+
+// The lane-wide read gives read()'s bits for phases of every kind: either side of zero, at and
+// between the table's points and its 32-bit steps, near the saturation bounds, NaN, infinities.
+TEST(CosineTable, WideReadIsTheReadBitForBit) {
+  std::vector<double> table(16384);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = std::cos(2 * M_PI * double(i) / 16384);
+  ops::CosineTable osc;
+  osc.bind(table.data(), 16384);
+  std::vector<double> phases = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0x1p-32, -0x1p-32, 0x1p-33,
+                                -0x1p-33, 0x1p-14, 1 - 0x1p-53, -1 + 0x1p-53, 1e-300, -1e-300,
+                                0x1p31, -0x1p31, 0x1p31 - 0x1p-21, -0x1p31 + 0x1p-21, 1e300,
+                                -1e300, INFINITY, -INFINITY, NAN, 12345.678, -12345.678};
+  for (double p = -3; p <= 3; p += 0.0009765625 * 1.37) phases.push_back(p);
+  for (double p : phases) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(std::bit_cast<uint64_t>(osc.read_wide(p)), std::bit_cast<uint64_t>(osc.read(p)));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "operators/scale_map.hpp"
 #include "operators/toggle.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -118,24 +119,9 @@ class Rotation : public Section<Rotation<Names>> {
     this->renderRamp(linetilde_01, p, n);
     gain_scale.map_block(p, g, long(n));
     if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
-    const SampleValue* L = in[0];
-    const SampleValue* R = in[1];
-    const SampleValue* phi = in[2];
-    // Local copies: the table pointers and the offset stay in registers while the outputs
-    // are written.
-    const ops::CosineTable first_read = cycle_01, second_read = cycle_02;
-    const double offset_turns = phase_offset;
-    for (Index i = 0; i < n; ++i) {
-      a[i] = PAN_LAW * first_read.read(phi[i]);
-      b[i] = PAN_LAW * second_read.read(phi[i] + offset_turns);
-      const double d = a[i] * L[i];
-      const double e = b[i] * R[i];
-      const double right = g[i] * (R[i] + p[i] * ((e + d) - R[i]));
-      const double left = g[i] * (L[i] + p[i] * ((d - e) - L[i]));
-      out[1][i] = right;
-      out[0][i] = left;
-    }
-    this->watchScope(scope_phase, Names::PHASE_SCOPE, phi, n);
+    rotorBlock(cycle_01, cycle_02, phase_offset, PAN_LAW, in[2], in[0], in[1], p, g, a, b, out[0],
+               out[1], n);
+    this->watchScope(scope_phase, Names::PHASE_SCOPE, in[2], n);
     this->watchScope(scope_first, Names::FIRST_SCOPE, a, n);
     this->watchScope(scope_second, Names::SECOND_SCOPE, b, n);
     this->sampleCount += n;

@@ -6,6 +6,7 @@
 // operators it calls (flatten), so that they are built for its target too.
 #include "signal_loops.hpp"
 
+#include "operators/cosine_table.hpp"
 #include "operators/fast_atan.hpp"
 #include "operators/swept_allpass.hpp"
 
@@ -69,6 +70,37 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
 SIGNAL_LOOP void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y,
                             Index n) {
   line.process_block(x, d, y, long(n));
+}
+
+SIGNAL_LOOP void rotorBlock(const ops::CosineTable& first, const ops::CosineTable& second,
+                            double offset, double weight, const double* phi, const double* L,
+                            const double* R, const double* p, const double* g, double* a,
+                            double* b, double* outLeft, double* outRight, Index n) {
+  // The runner's table, the section's buffers and the signals between the sections never
+  // overlap (an output may be its input, read before it is written): no loop carries a
+  // dependence.
+  if (first.table != nullptr && second.table != nullptr) {
+    const ops::CosineTable first_read = first, second_read = second;
+#pragma GCC ivdep
+    for (Index i = 0; i < n; ++i) {
+      a[i] = weight * first_read.read_wide(phi[i]);
+      b[i] = weight * second_read.read_wide(phi[i] + offset);
+    }
+  } else {
+    for (Index i = 0; i < n; ++i) {
+      a[i] = weight * first.read(phi[i]);
+      b[i] = weight * second.read(phi[i] + offset);
+    }
+  }
+#pragma GCC ivdep
+  for (Index i = 0; i < n; ++i) {
+    const double d = a[i] * L[i];
+    const double e = b[i] * R[i];
+    const double right = g[i] * (R[i] + p[i] * ((e + d) - R[i]));
+    const double left = g[i] * (L[i] + p[i] * ((d - e) - L[i]));
+    outRight[i] = right;
+    outLeft[i] = left;
+  }
 }
 
 }  // namespace VORN::rotary

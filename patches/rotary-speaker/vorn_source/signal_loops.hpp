@@ -1,6 +1,7 @@
 // The rotary speaker's per-sample loops that cost the most, each over a whole block.
 #pragma once
 
+#include "operators/cosine_table.hpp"
 #include "operators/crossover.hpp"
 #include "operators/delay_line.hpp"
 #include "operators/onepole_lowpass.hpp"
@@ -29,5 +30,13 @@ void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLo
 
 // A flanger line over a block: y[i] is the line's output for x[i] with the delay target d[i].
 void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y, Index n);
+
+// A band's rotor: the table weights a[i] = weight first(phi[i]) and b[i] = weight
+// second(phi[i] + offset), then each channel blended by p[i] with the rotated mix of both
+// (a[i] L[i] -/+ b[i] R[i]) and lifted by the gain g[i].
+void rotorBlock(const ops::CosineTable& first, const ops::CosineTable& second, double offset,
+                double weight, const double* phi, const double* L, const double* R,
+                const double* p, const double* g, double* a, double* b, double* outLeft,
+                double* outRight, Index n);
 
 }  // namespace VORN::rotary
