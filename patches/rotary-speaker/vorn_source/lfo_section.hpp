@@ -56,13 +56,6 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
       {TAG_FORMAT, "format"},
       {TAG_SETUP, "setup"},
   };
-  // n samples of a rate divider following x into y.
-  static void stepDivider(ops::RateDivider& divider, const double* x, double* y, Index n) {
-    ops::RateDivider d = divider;
-    for (Index i = 0; i < n; ++i) y[i] = d.step(x[i]);
-    divider = d;
-  }
-
   // Divisor by ratio index, the same for both bands ("/4" .. "x4").
   static constexpr std::array<double, 9> DIVISORS = {4, 3, 2, 1.5, 1, 0.75, 0.5, 0.33, 0.25};
 
@@ -90,7 +83,7 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     const bool changed =
         prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, work[0], work[1], work[2],
-                          phase_reset);
+                          work[3], phase_reset);
     if (!(changed || force || !divider_high.set_up)) return;
     phasor_01.prepare(sampleRate);
     divider_high.reset();
@@ -107,34 +100,36 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     SampleValue* out[2];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     double* rate_hz = work[0].data();
-    double* internal = work[1].data();
+    double* source = work[1].data();
+    double* high = work[2].data();
+    double* low = work[3].data();
     double* reset = phase_reset.data();
     renderRamp(linetilde_01, rate_hz, n);
-    // The operators run on local copies here and below, so that their state stays in
-    // registers while the outputs (which the compiler cannot tell apart from it) are written.
+    divider_high.set_divisor(high_divisor);
+    divider_low.set_divisor(low_divisor);
+    // One pass: the oscillator, the source it feeds or not, and both dividers, whose recursions
+    // overlap. The operators run on local copies, so that their state stays in registers while
+    // the signals (which the compiler cannot tell apart from it) are written.
     ops::PhaseRamp phasor = phasor_01;
+    ops::RateDivider high_divider = divider_high, low_divider = divider_low;
+    const Source kind = sourceKind();
+    const SampleValue* external = in[0];
     for (Index i = 0; i < n; ++i) {
-      internal[i] = phasor.next(reset[i], rate_hz[i]);
+      const double internal = phasor.next(reset[i], rate_hz[i]);
       reset[i] = -1;
+      double x = 0;
+      if (kind == Source::Oscillator) x = internal;
+      // A non-finite external phase counts as 0.
+      if (kind == Source::External) x = std::isfinite(external[i]) ? external[i] : 0.0;
+      source[i] = x;
+      high[i] = high_divider.step(x);
+      low[i] = low_divider.step(x);
     }
     phasor_01 = phasor;
-    double* source = work[0].data();  // the rate is used up
-    if (source_mode >= 1 && source_mode < 2) {
-      copy(internal, source, n);
-    } else if (source_mode >= 2 && source_mode < 3) {
-      // A non-finite external phase counts as 0.
-      for (Index i = 0; i < n; ++i) source[i] = std::isfinite(in[0][i]) ? in[0][i] : 0.0;
-    } else {
-      for (Index i = 0; i < n; ++i) source[i] = 0;
-    }
-    double* high = work[1].data();
-    divider_high.set_divisor(high_divisor);
-    stepDivider(divider_high, source, high, n);
+    divider_high = high_divider;
+    divider_low = low_divider;
     watchScope(scope_high, OBJ_HIGH_SCOPE, high, n);
     copy(high, out[1], n);
-    double* low = work[2].data();
-    divider_low.set_divisor(low_divisor);
-    stepDivider(divider_low, source, low, n);
     copy(low, out[0], n);
     watchScope(scope_low, OBJ_LOW_SCOPE, low, n);
     watchScope(scope_source, OBJ_SOURCE_SCOPE, source, n);
@@ -229,6 +224,14 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   };
 
  private:
+  enum class Source { Silence, Oscillator, External };
+  // The source mode's signal: 1 the oscillator, 2 the external phase, anything else silence.
+  Source sourceKind() const {
+    if (source_mode >= 1 && source_mode < 2) return Source::Oscillator;
+    if (source_mode >= 2 && source_mode < 3) return Source::External;
+    return Source::Silence;
+  }
+
   // The divisor at index round(v) (halves away from zero), none outside 0..8.
   static std::optional<double> divisorOf(number v) {
     const double r = ops::round_half_away(v);
@@ -249,7 +252,7 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   ops::ScopeMonitor scope_source;
   ops::ScopeMonitor scope_low;
   ops::ScopeMonitor scope_high;
-  SignalBuffer work[3];
+  SignalBuffer work[4];  // rate (Hz), source phase, high and low band phase
   SignalBuffer phase_reset;  // the oscillator's reset per sample, -1 for none
 };
 
