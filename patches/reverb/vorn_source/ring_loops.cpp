@@ -1,9 +1,14 @@
-// The ring-heavy block loops. Each operator runs a block in chunks whose reads all reach samples
-// written before the chunk: the chunk's delays are read first, its results computed, then its
-// samples written, in plain loops the compiler vectorises. That is the sample-by-sample
-// arithmetic in another order of independent steps, so every result keeps its bits. A block
-// whose delays come within a few samples of the write position runs in short chunks, a line
-// without storage or not yet written sample by sample.
+// The ring-heavy block loops: the sample-by-sample arithmetic of the operators in another order
+// of independent steps, in plain loops the compiler vectorises, so every result keeps its bits.
+//
+// A line that does not feed itself (a delay, an input history) has a whole block written first
+// and then read: every read reaches only samples written before its own (the least delay is 1;
+// the one slot a read of delay below 2 may touch at its own time keeps its old value aside) and
+// none written later in the block (the longest delay leaves room for a block). A line of
+// outputs fed back (allpass and comb feedback) runs in runs whose reads all reach samples
+// written before the run: read, compute, write. Both lines of an operator, written in step,
+// share their read positions; a steady delay reads consecutive slots, loaded as vectors. A line
+// without storage or not yet written runs sample by sample.
 //
 // Built twice on x86-64 (AVX2 with FMA instructions, and plain) and picked by the loader:
 // std::fma then costs one instruction instead of a library call, and both give the same bits,
@@ -24,12 +29,12 @@ namespace {
 
 constexpr Index CHUNK = 128;  // frames of the scratch arrays
 
-// True when every read of `line` in a block can be done as the block form does it: storage
-// present, written before (least delay 1), every limited delay inside the ring, and a ring of
-// at most 2^30 frames.
+// True when every read of `line` in a block can be done as the block forms do it: storage
+// present, written before (least delay 1), a block of limited delays inside the ring beside the
+// block's own writes, and a ring of at most 2^30 frames.
 RING_STEP bool blockReady(const ops::DelayLine& line) {
   return line.ring != nullptr && line.write != line.previous_write &&
-         line.max_delay + 2 < line.frames && line.frames <= (int64_t{1} << 30);
+         line.max_delay + int64_t(CHUNK) <= line.frames && line.frames <= (int64_t{1} << 30);
 }
 
 // The delays d[j] limited as DelayLine::read limits them once the line has been written: to
@@ -50,28 +55,72 @@ RING_STEP void limitForLine(const ops::DelayLine& line, const double* d, double*
 // Frames from the start of d that may all be read before any of them is written: the read at
 // offset j touches the samples ceil(d) and ceil(d) - 1 back, so it reads only samples written
 // before the run while d >= j + 3 (one frame of margin for the rounding of the read position).
-// The first frame always may.
+// The first frame always may. Eight frames are tested at a time while all pass.
 RING_STEP Index safeRun(const double* d, Index n) {
   Index j = 1;
+  for (; j + 8 <= n; j += 8) {
+    int near = 0;
+    for (Index k = j; k < j + 8; ++k) near |= d[k] < double(k + 3);
+    if (near != 0) break;
+  }
   while (j < n && d[j] >= double(j + 3)) ++j;
   return j;
 }
 
-// out[j] = the line read d[j] samples back at write position write + j, as DelayLine::read
-// (d already limited, so the position is positive and, in a ring of at most 2^30 frames, fits
-// an int: the same whole part as the read's int64_t, in a form that vectorises).
-RING_STEP void readChunk(const ops::DelayLine& line, const double* d, double* out, Index n) {
-  const double* ring = line.ring;
+// Where the reads of a block fall in a ring: per frame the slot of the earlier of the two
+// samples interpolated and the fraction towards the later one, as DelayLine::read finds them (d
+// already limited, so the position is positive and, in a ring of at most 2^30 frames, fits an
+// int: the same whole part as the read's int64_t, in a form that vectorises). `consecutive`
+// when the slots follow one another without passing the ring's end, as they do for a steady
+// delay: the reads are then plain loads instead of gathers.
+struct Reads {
+  int slot[CHUNK];
+  double fraction[CHUNK];
+  bool consecutive;
+};
+
+// The reads of frames 0..n, from the line's write position now.
+RING_STEP void locate(const ops::DelayLine& line, const double* d, Reads& r, Index n) {
   const int mask = int(line.mask);
   const int frames = int(line.frames);
   const int write = int(line.write);
   for (int j = 0; j < int(n); ++j) {
     const double position = static_cast<double>(((write + j) & mask) + frames) - d[j];
     const int base = static_cast<int>(position);
-    const double fraction = position - static_cast<double>(base);
-    const double a = ring[base & mask];
-    out[j] = std::fma(fraction, ring[(base + 1) & mask] - a, a);
+    r.fraction[j] = position - static_cast<double>(base);
+    r.slot[j] = base & mask;
   }
+  int apart = 0;
+  for (int j = 0; j < int(n); ++j) apart |= r.slot[j] ^ (r.slot[0] + j);
+  r.consecutive = apart == 0 && r.slot[0] + int(n) < frames;
+}
+
+// out[j] = the line's interpolated sample at r's frame from + j, for j in [0, n).
+RING_STEP void readAt(const ops::DelayLine& line, const Reads& r, Index from, double* out,
+                      Index n) {
+  const double* fraction = r.fraction + from;
+  if (r.consecutive) {
+    const double* s = line.ring + r.slot[0] + from;
+    for (Index j = 0; j < n; ++j) out[j] = std::fma(fraction[j], s[j + 1] - s[j], s[j]);
+    return;
+  }
+  const double* ring = line.ring;
+  const int* slot = r.slot + from;
+  const int mask = int(line.mask);
+  for (Index j = 0; j < n; ++j) {
+    const double a = ring[slot[j]];
+    out[j] = std::fma(fraction[j], ring[(slot[j] + 1) & mask] - a, a);
+  }
+}
+
+// True when two lines, both written, read the same slots for the same delays.
+RING_STEP bool inStep(const ops::DelayLine& a, const ops::DelayLine& b) {
+  return a.write == b.write && a.frames == b.frames && a.max_delay == b.max_delay;
+}
+
+// True when the block form may write a block to a line that is not read.
+RING_STEP bool writable(const ops::DelayLine& line) {
+  return line.ring != nullptr && line.frames >= int64_t(CHUNK);
 }
 
 // The next n frames a line writes were last touched a whole ring ago: asked for now, they are
@@ -96,12 +145,40 @@ RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   prefetchNext(line, n);
 }
 
+// For a line that does not feed itself: out[j] = the read at r's frame j (d[j] its limited
+// delay), and x[j] written after it, for a block of n frames (blockReady). The block is written
+// first, then read; a delay below 2 reads its own frame's slot (with weight 0), which keeps the
+// value it had before the block.
+RING_STEP void readThenWrite(ops::DelayLine& line, const Reads& r, const double* d,
+                             const double* x, double* out, Index n) {
+  int near = 0;
+  for (Index j = 0; j < n; ++j) near |= d[j] < 2;
+  if (near == 0) {
+    writeChunk(line, x, n);
+    readAt(line, r, 0, out, n);
+    return;
+  }
+  const double* ring = line.ring;
+  const int mask = int(line.mask);
+  const int write = int(line.write);
+  double before[CHUNK];
+  for (Index j = 0; j < n; ++j) before[j] = ring[(write + int(j)) & mask];
+  writeChunk(line, x, n);
+  for (Index j = 0; j < n; ++j) {
+    const int slot = r.slot[j];
+    const int next = (slot + 1) & mask;
+    const double a = ring[slot];
+    const double b = next == ((write + int(j)) & mask) ? before[j] : ring[next];
+    out[j] = std::fma(r.fraction[j], b - a, a);
+  }
+}
+
 // The allpass over a block whose operator delays (in samples, before the lines' limits) are d.
 RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, double* out, Index n) {
   ops::DelayLine& ff = op.feed_forward;
   ops::DelayLine& fb = op.feed_back;
   const bool feedback = op.gain != 0;
-  if (!blockReady(ff) || (feedback && !blockReady(fb))) {
+  if (!blockReady(ff) || (feedback ? !blockReady(fb) : !writable(fb))) {
     for (Index i = 0; i < n; ++i) {
       const double dd = d[i];
       const double x = in[i];
@@ -114,23 +191,29 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
     }
     return;
   }
+  // Both lines read the same slots unless their rings differ (a replaced data reference).
+  const bool together = !feedback || inStep(ff, fb);
   const double g = -op.gain;
   double dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
   double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
+  Reads rff, rfb;
   limitForLine(ff, d, dff, n);
-  if (feedback) limitForLine(fb, d, dfb, n);
+  locate(ff, dff, rff, n);
+  if (!together) {
+    limitForLine(fb, d, dfb, n);
+    locate(fb, dfb, rfb, n);
+  }
+  const double* dOut = together ? dff : dfb;
+  const Reads& rOut = together ? rff : rfb;
+  readThenWrite(ff, rff, dff, in, a, n);
   for (Index done = 0; done < n;) {
-    Index len = safeRun(dff + done, n - done);
-    if (feedback) len = std::min(len, safeRun(dfb + done, n - done));
-    const double* x = in + done;
-    readChunk(ff, dff + done, a, len);
-    if (feedback) readChunk(fb, dfb + done, b, len);
-    for (Index j = 0; j < len; ++j) y[j] = std::fma(x[j] - b[j], g, a[j]);
-    writeChunk(ff, x, len);
-    writeChunk(fb, y, len);
-    std::copy(y, y + len, out + done);
+    const Index len = feedback ? safeRun(dOut + done, n - done) : n;
+    if (feedback) readAt(fb, rOut, done, b + done, len);
+    for (Index j = done; j < done + len; ++j) y[j] = std::fma(in[j] - b[j], g, a[j]);
+    writeChunk(fb, y + done, len);
     done += len;
   }
+  std::copy(y, y + n, out);
 }
 
 // The allpass's delay in samples for a time in ms, limited to [0, MAX_DELAY] (a NaN stays).
@@ -141,6 +224,74 @@ RING_STEP double allpassDelay(double time_ms, double sampleRate) {
   else if (d < 0)
     d = 0;
   return d;
+}
+
+// The comb over a block whose operator delays (in samples, before the lines' limits) are d.
+RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* out, Index n) {
+  ops::DelayLine& ff = op.feed_forward;
+  ops::DelayLine& fb = op.feed_back;
+  const bool feedback = op.c != 0;
+  if (!blockReady(ff) || (feedback ? !blockReady(fb) : !writable(fb))) {
+    for (Index j = 0; j < n; ++j) {
+      const double fa = ff.read(d[j]);
+      const double fbv = feedback ? fb.read(d[j]) : 0.0;
+      const double v = op.a * x[j] + op.b * fa + op.c * fbv;
+      ff.write_sample(x[j]);
+      fb.write_sample(v);
+      out[j] = v;
+    }
+    return;
+  }
+  const bool together = !feedback || inStep(ff, fb);
+  const double ga = op.a, gb = op.b, gc = op.c;
+  double dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
+  double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
+  Reads rff, rfb;
+  limitForLine(ff, d, dff, n);
+  locate(ff, dff, rff, n);
+  if (!together) {
+    limitForLine(fb, d, dfb, n);
+    locate(fb, dfb, rfb, n);
+  }
+  const double* dOut = together ? dff : dfb;
+  const Reads& rOut = together ? rff : rfb;
+  readThenWrite(ff, rff, dff, x, a, n);
+  for (Index done = 0; done < n;) {
+    const Index len = feedback ? safeRun(dOut + done, n - done) : n;
+    if (feedback) readAt(fb, rOut, done, b + done, len);
+    for (Index j = done; j < done + len; ++j) y[j] = ga * x[j] + gb * a[j] + gc * b[j];
+    writeChunk(fb, y + done, len);
+    done += len;
+  }
+  std::copy(y, y + n, out);
+}
+
+// The delay in use at each sample of a line without crossfade: the target of the sample before,
+// or its own target after a target of -1 (and at a first sample with no delay in use yet). Sets
+// the line's state as the sample-by-sample steps leave it.
+RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* used, Index n) {
+  used[0] = line.current == -1 ? target[0] : line.current;
+  for (Index j = 1; j < n; ++j) used[j] = target[j - 1] == -1 ? target[j] : target[j - 1];
+  // Where the last sample's target differed from the delay in use, the line took it up then.
+  for (Index j = n; j-- > 0;) {
+    if (target[j] != used[j]) {
+      line.previous = used[j];
+      line.remaining = static_cast<double>(line.crossfade_length - 1);
+      break;
+    }
+  }
+  line.target = target[n - 1];
+  line.current = target[n - 1];
+}
+
+// out[j] = the line's delayed sample at the limited delays d[j], x[j] written after each.
+RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, double* out,
+                        Index n) {
+  double limited[CHUNK];
+  Reads r;
+  limitForLine(line, d, limited, n);
+  locate(line, limited, r, n);
+  readThenWrite(line, r, limited, x, out, n);
 }
 
 }  // namespace
@@ -165,11 +316,7 @@ RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, double time_ms, 
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
                          Index n, double sampleRate) {
-  ops::DelayLine& ff = op.feed_forward;
-  ops::DelayLine& fb = op.feed_back;
-  const bool feedback = op.c != 0;
-  double d[CHUNK], dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
-  double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
+  double d[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
     // The comb's own limit: one second of samples.
@@ -181,39 +328,12 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
         v = 0;
       d[j] = v;
     }
-    const double* x = in + done;
-    if (!blockReady(ff) || (feedback && !blockReady(fb))) {
-      for (Index j = 0; j < len; ++j) {
-        const double fa = ff.read(d[j]);
-        const double fbv = feedback ? fb.read(d[j]) : 0.0;
-        const double v = op.a * x[j] + op.b * fa + op.c * fbv;
-        ff.write_sample(x[j]);
-        fb.write_sample(v);
-        out[done + j] = v;
-      }
-      continue;
-    }
-    limitForLine(ff, d, dff, len);
-    if (feedback) limitForLine(fb, d, dfb, len);
-    const double ga = op.a, gb = op.b, gc = op.c;
-    for (Index start = 0; start < len;) {
-      Index run = safeRun(dff + start, len - start);
-      if (feedback) run = std::min(run, safeRun(dfb + start, len - start));
-      readChunk(ff, dff + start, a, run);
-      if (feedback) readChunk(fb, dfb + start, b, run);
-      for (Index j = 0; j < run; ++j) y[j] = ga * x[start + j] + gb * a[j] + gc * b[j];
-      writeChunk(ff, x + start, run);
-      writeChunk(fb, y, run);
-      std::copy(y, y + run, out + done + start);
-      start += run;
-    }
+    combRun(op, in + done, d, out + done, len);
   }
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
                           Index n) {
-  // Without a crossfade the delay in use is the target of the sample before (the first sample
-  // takes its own): worked out ahead, the reads go block-wise.
   if (line.crossfade_length != 0 || line.remaining > 0 || !blockReady(line)) {
     for (Index i = 0; i < n; ++i) {
       line.target = delay[i];
@@ -221,38 +341,26 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
     }
     return;
   }
-  double used[CHUNK], d[CHUNK], y[CHUNK];
+  double used[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
-    const double* target = delay + done;
-    // The delay in use at each sample: the target of the sample before, or its own target
-    // after a target of -1 (and at a first sample with no delay in use yet).
-    used[0] = line.current == -1 ? target[0] : line.current;
-    for (Index j = 1; j < len; ++j) used[j] = target[j - 1] == -1 ? target[j] : target[j - 1];
-    // Where the last sample's target differed from the delay in use, the line took it up then.
-    for (Index j = len; j-- > 0;) {
-      if (target[j] != used[j]) {
-        line.previous = used[j];
-        line.remaining = static_cast<double>(line.crossfade_length - 1);
-        break;
-      }
-    }
-    line.target = target[len - 1];
-    line.current = target[len - 1];
-    limitForLine(line, used, d, len);
-    for (Index start = 0; start < len;) {
-      const Index run = safeRun(d + start, len - start);
-      readChunk(line, d + start, y, run);
-      writeChunk(line, in + done + start, run);
-      std::copy(y, y + run, out + done + start);
-      start += run;
-    }
+    delaysInUse(line, delay + done, used, len);
+    delayRun(line, in + done, used, out + done, len);
   }
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n) {
-  for (Index i = 0; i < n; ++i) out[i] = line.process(in[i]);
-  prefetchNext(line, n);
+  // A steady line (no crossfade running, the target in use) reads one delay all block long.
+  if (line.remaining > 0 || line.current == -1 || line.target != line.current ||
+      !blockReady(line)) {
+    for (Index i = 0; i < n; ++i) out[i] = line.process(in[i]);
+    prefetchNext(line, n);
+    return;
+  }
+  double d[CHUNK];
+  std::fill(d, d + std::min(n, CHUNK), line.current);
+  for (Index done = 0; done < n; done += CHUNK)
+    delayRun(line, in + done, d, out + done, std::min(n - done, CHUNK));
 }
 
 RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
