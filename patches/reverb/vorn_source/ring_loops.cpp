@@ -194,8 +194,7 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
   // Both lines read the same slots unless their rings differ (a replaced data reference).
   const bool together = !feedback || inStep(ff, fb);
   const double g = -op.gain;
-  double dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
-  double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
+  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
   Reads rff, rfb;
   limitForLine(ff, d, dff, n);
   locate(ff, dff, rff, n);
@@ -206,14 +205,19 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
   const double* dOut = together ? dff : dfb;
   const Reads& rOut = together ? rff : rfb;
   readThenWrite(ff, rff, dff, in, a, n);
+  if (!feedback) {
+    // The delayed output reads 0, and x - 0 is x.
+    for (Index j = 0; j < n; ++j) out[j] = std::fma(in[j], g, a[j]);
+    writeChunk(fb, out, n);
+    return;
+  }
   for (Index done = 0; done < n;) {
-    const Index len = feedback ? safeRun(dOut + done, n - done) : n;
-    if (feedback) readAt(fb, rOut, done, b + done, len);
-    for (Index j = done; j < done + len; ++j) y[j] = std::fma(in[j] - b[j], g, a[j]);
-    writeChunk(fb, y + done, len);
+    const Index len = safeRun(dOut + done, n - done);
+    readAt(fb, rOut, done, b, len);
+    for (Index j = 0; j < len; ++j) out[done + j] = std::fma(in[done + j] - b[j], g, a[done + j]);
+    writeChunk(fb, out + done, len);
     done += len;
   }
-  std::copy(y, y + n, out);
 }
 
 // The allpass's delay in samples for a time in ms, limited to [0, MAX_DELAY] (a NaN stays).
@@ -244,8 +248,7 @@ RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* 
   }
   const bool together = !feedback || inStep(ff, fb);
   const double ga = op.a, gb = op.b, gc = op.c;
-  double dff[CHUNK], dfb[CHUNK], a[CHUNK], y[CHUNK];
-  double b[CHUNK] = {};  // the delayed outputs: zeros without feedback
+  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
   Reads rff, rfb;
   limitForLine(ff, d, dff, n);
   locate(ff, dff, rff, n);
@@ -256,14 +259,19 @@ RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* 
   const double* dOut = together ? dff : dfb;
   const Reads& rOut = together ? rff : rfb;
   readThenWrite(ff, rff, dff, x, a, n);
+  if (!feedback) {
+    const double delayedOutput = gc * 0.0;  // c times the delayed output, which reads 0
+    for (Index j = 0; j < n; ++j) out[j] = ga * x[j] + gb * a[j] + delayedOutput;
+    writeChunk(fb, out, n);
+    return;
+  }
   for (Index done = 0; done < n;) {
-    const Index len = feedback ? safeRun(dOut + done, n - done) : n;
-    if (feedback) readAt(fb, rOut, done, b + done, len);
-    for (Index j = done; j < done + len; ++j) y[j] = ga * x[j] + gb * a[j] + gc * b[j];
-    writeChunk(fb, y + done, len);
+    const Index len = safeRun(dOut + done, n - done);
+    readAt(fb, rOut, done, b, len);
+    for (Index j = 0; j < len; ++j) out[done + j] = ga * x[done + j] + gb * a[done + j] + gc * b[j];
+    writeChunk(fb, out + done, len);
     done += len;
   }
-  std::copy(y, y + n, out);
 }
 
 // The delay in use at each sample of a line without crossfade: the target of the sample before,
