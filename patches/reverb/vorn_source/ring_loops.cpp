@@ -102,6 +102,9 @@ RING_STEP void readAt(const ops::DelayLine& line, const Reads& r, Index from, do
   if (r.consecutive) {
     const double* s = line.ring + r.slot[0] + from;
     for (Index j = 0; j < n; ++j) out[j] = std::fma(fraction[j], s[j + 1] - s[j], s[j]);
+    // A steady delay reads the next n frames next.
+    const int next = r.slot[0] + int(from + n);
+    for (int k = 0; k < int(n); k += 8) __builtin_prefetch(&line.ring[(next + k) & line.mask]);
     return;
   }
   const double* ring = line.ring;
