@@ -45,7 +45,7 @@ void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
 }
 
 // Blocks of these lengths, with per-sample times (or delays) from `time(block, i)`, and input
-// noise holding a NaN and an infinity.
+// noise holding a NaN, an infinity and two huge samples.
 template <class Time, class Run>
 void forBlocks(Time&& time, Run&& run) {
   std::mt19937 random(7);
@@ -57,7 +57,9 @@ void forBlocks(Time&& time, Run&& run) {
       x[i] = noise(random);
       t[i] = time(block, i, noise(random));
     }
-    if (block == 3) x[5] = NaN, x[6] = INF;
+    // Non-finite input, and two huge samples whose difference overflows: a delay of 1 weights
+    // the newer one (its own slot's old value) by 0, which an overflow would turn into NaN.
+    if (block == 3) x[5] = NaN, x[6] = INF, x[10] = -1e308, x[11] = 1e308;
     SCOPED_TRACE(testing::Message() << "block " << block << " of " << n);
     run(x, t);
     ++block;
@@ -97,6 +99,24 @@ TEST(RingLoops, AllpassMatchesItsOperator) {
         ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
     });
   }
+}
+
+// Lines written in step but on rings of different sizes read different slots.
+TEST(RingLoops, AllpassOnRingsOfDifferentSizesMatchesItsOperator) {
+  ops::Allpass block, plain;
+  block.gain = plain.gain = 0.75;
+  Ring r1(block.feed_forward, 65536, ops::Allpass::MAX_DELAY);
+  Ring r2(block.feed_back, 131072, ops::Allpass::MAX_DELAY);
+  Ring r3(plain.feed_forward, 65536, ops::Allpass::MAX_DELAY);
+  Ring r4(plain.feed_back, 131072, ops::Allpass::MAX_DELAY);
+  forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+    std::vector<double> got(x.size());
+    VORN::reverb::allpassBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
+    expectSameLine(block.feed_forward, plain.feed_forward);
+    expectSameLine(block.feed_back, plain.feed_back);
+  });
 }
 
 TEST(RingLoops, CombMatchesItsOperator) {
@@ -140,6 +160,28 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
         plain.target = d[i];
         ASSERT_TRUE(sameBits(got[i], plain.process(x[i]))) << i;
       }
+      expectSameLine(block, plain);
+    });
+  }
+}
+
+// The line's own target, moved every other block (a crossfade then runs, and the next block
+// reads one delay: 0, below 2, within the block), in place (output on the input) and not.
+TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    ops::DelayLine block, plain;
+    block.crossfade_length = plain.crossfade_length = 50;
+    Ring r1(block, 4096, 3000);
+    Ring r2(plain, 4096, 3000);
+    auto delay = [](int block, std::size_t, double) { return 0.9 * (block / 2) * (block / 2); };
+    forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+      block.target = plain.target = d[0];
+      std::vector<double> got = x, separate(x.size());
+      double* out = inPlace ? got.data() : separate.data();
+      VORN::reverb::delayBlock(block, got.data(), out, x.size());
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(sameBits(out[i], plain.process(x[i]))) << i;
       expectSameLine(block, plain);
     });
   }
