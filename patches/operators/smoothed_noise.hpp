@@ -48,6 +48,24 @@ struct SmoothedNoise {
   }
 
   double next(double sample_rate) { return lowpass(white(), sample_rate); }
+
+  // out[i] = next(sample_rate) for n samples, with the generator and the filter in locals, so
+  // that the two recurrences overlap in time.
+  void next_block(double* out, long n, double sample_rate) {
+    if (n <= 0) return;
+    out[0] = next(sample_rate);  // takes up the coefficients
+    std::uint64_t s[4] = {state[0], state[1], state[2], state[3]};
+    double z1 = y1, z2 = y2;
+    for (long i = 1; i < n; ++i) {
+      const double y = gain * VORN::xoshiro_uniform(s) - c * z1 - e * z2;
+      z2 = z1;
+      z1 = y;
+      out[i] = y;
+    }
+    for (int k = 0; k < 4; ++k) state[k] = s[k];
+    y1 = z1;
+    y2 = z2;
+  }
 };
 
 }  // namespace ops

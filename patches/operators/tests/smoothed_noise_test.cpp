@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,20 @@ TEST(SmoothedNoise, SameSeedSameSequenceAndAResetRestartsTheFilter) {
   a.reset();
   EXPECT_EQ(a.y1, 0);
   EXPECT_EQ(a.lowpass(1, 44100), a.gain);
+}
+
+// The block form gives next()'s samples and leaves the same state, over blocks of any length.
+TEST(SmoothedNoise, BlockFormMatchesSampleBySample) {
+  ops::SmoothedNoise block, plain;
+  block.seed(3);
+  plain.seed(3);
+  for (long n : {0L, 1L, 7L, 128L, 33L}) {
+    SCOPED_TRACE(n);
+    std::vector<double> got(std::size_t(n) + 1);
+    block.next_block(got.data(), n, 48000);
+    for (long i = 0; i < n; ++i) ASSERT_EQ(got[std::size_t(i)], plain.next(48000)) << i;
+  }
+  EXPECT_EQ(block.next(48000), plain.next(48000));
 }
 
 }  // namespace

@@ -84,8 +84,7 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (Index j = 0; j < 4; ++j) out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
   const double sr = sampleRate;
 
-  for (Index i = 0; i < n; ++i) noiseBuffer[i] = noise.white();
-  for (Index i = 0; i < n; ++i) noiseBuffer[i] = noise.lowpass(noiseBuffer[i], sr);
+  noise.next_block(noiseBuffer.data(), long(n), sr);
   for (Index i = 0; i < n; ++i) {
     const double z = size[i];
     delaySamples[i] = z * k.final_ms * sr * 0.001;
