@@ -165,8 +165,21 @@ RING_STEP void readThenWrite(ops::DelayLine& line, const Reads& r, const double*
   const int mask = int(line.mask);
   const int write = int(line.write);
   double before[CHUNK];
-  for (Index j = 0; j < n; ++j) before[j] = ring[(write + int(j)) & mask];
+  const Index untilEnd = std::min(n, Index(line.frames - line.write));
+  for (Index j = 0; j < untilEnd; ++j) before[j] = ring[write + int(j)];
+  for (Index j = untilEnd; j < n; ++j) before[j] = ring[j - untilEnd];
   writeChunk(line, x, n);
+  if (r.consecutive) {
+    // A steady delay of 1 weights its own slot in every frame.
+    const int first = r.slot[0];
+    const double* s = ring + first;
+    for (Index j = 0; j < n; ++j) {
+      const double later = s[j + 1];
+      const double b = first + int(j) + 1 == ((write + int(j)) & mask) ? before[j] : later;
+      out[j] = std::fma(r.fraction[j], b - s[j], s[j]);
+    }
+    return;
+  }
   for (Index j = 0; j < n; ++j) {
     const int slot = r.slot[j];
     const int next = (slot + 1) & mask;
