@@ -3,6 +3,7 @@
 // one-pole high-pass in the low band, a high shelf at 3500 Hz in the high band.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "operators/biquad.hpp"
@@ -139,8 +140,14 @@ class Drive : public Section<Drive<Names, Tone>> {
       this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, G[0], n);
       this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, A[0], n);
     }
-    driveBlock(in[0], in[1], R, G, out[0], out[1], n);
-    tone.process(out[0], out[1], T, long(n), this->sampleRate);
+    // In short chunks, so that the tone stage of one chunk (a chain of dependent steps)
+    // overlaps the drive of the next in the processor.
+    for (Index start = 0; start < n; start += CHUNK) {
+      const Index length = std::min(CHUNK, n - start);
+      driveBlock(in[0] + start, in[1] + start, R + start, G + start, out[0] + start,
+                 out[1] + start, length);
+      tone.process(out[0] + start, out[1] + start, T + start, long(length), this->sampleRate);
+    }
     if (n > 0)
       this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, T[0], n);
     this->sampleCount += n;
@@ -170,6 +177,8 @@ class Drive : public Section<Drive<Names, Tone>> {
   };
 
  private:
+  static constexpr Index CHUNK = 16;
+
   ops::ScaleMap scale_01;    // Drive% onto R
   ops::ScaleMap makeup;      // atan R onto the makeup gain
   ops::ScaleMap tone_scale;  // R onto the tone control

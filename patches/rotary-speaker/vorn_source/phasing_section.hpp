@@ -3,6 +3,7 @@
 // dry signal by the amount (0..0.5) and lifted by a gain of 1..1.41.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "operators/scale_map.hpp"
@@ -99,34 +100,38 @@ class Phasing : public Section<Phasing<Names>> {
     double* g = gain.data();
     double* s = control.data();
     double* f = sweep.data();
+    double* b0 = coefficients[0].data();
+    double* a1 = coefficients[1].data();
     this->renderRamp(linetilde_01, m, n);
     gain_scale.map_block(m, g, long(n));
     if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
-    // The operators run on local copies, so that their state stays in registers while the
-    // outputs (which the compiler cannot tell apart from it) are written.
-    ops::Slide slide = slide_01;
-    for (Index i = 0; i < n; ++i) s[i] = slide.step(ops::triangle(c[i]));
-    slide_01 = slide;
-    // One set of coefficients per sample serves all four stages.
-    double* b0 = coefficients[0].data();
-    double* a1 = coefficients[1].data();
-    sweepCoefficients(sweep_scale, s, quality, this->sampleRate, f, b0, a1, n);
     const SampleValue* L = in[0];
     const SampleValue* R = in[1];
-    // Both channels side by side (left, right) through the two stages.
+    // The block runs in short chunks, so that the smoother of one chunk (a chain of dependent
+    // steps) overlaps the all-passes of the chunk before (another chain) in the processor.
+    ops::Slide slide = slide_01;
     ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
     ops::AllpassPair second = ops::AllpassPair::of(left_b, right_b);
-    for (Index i = 0; i < n; ++i) {
-      const ops::AllpassCoefficients k = {b0[i], a1[i]};
-      double w[2] = {L[i], R[i]};
-      first.step(w, k);
-      second.step(w, k);
-      const double right = g[i] * (R[i] + m[i] * (w[1] - R[i]));
-      const double left = g[i] * (L[i] + m[i] * (w[0] - L[i]));
-      out[1][i] = right;
-      out[0][i] = left;
+    for (Index start = 0; start < n; start += CHUNK) {
+      const Index end = std::min(n, start + CHUNK);
+      for (Index i = start; i < end; ++i) s[i] = slide.step(ops::triangle(c[i]));
+      // One set of coefficients per sample serves all four stages.
+      sweepCoefficients(sweep_scale, s + start, quality, this->sampleRate, f + start,
+                        b0 + start, a1 + start, end - start);
+      // Both channels side by side (left, right) through the two stages.
+      for (Index i = start; i < end; ++i) {
+        const ops::AllpassCoefficients k = {b0[i], a1[i]};
+        double w[2] = {L[i], R[i]};
+        first.step(w, k);
+        second.step(w, k);
+        const double right = g[i] * (R[i] + m[i] * (w[1] - R[i]));
+        const double left = g[i] * (L[i] + m[i] * (w[0] - L[i]));
+        out[1][i] = right;
+        out[0][i] = left;
+      }
     }
+    slide_01 = slide;
     first.keep(left_a, right_a);
     second.keep(left_b, right_b);
     if (n > 0)
@@ -159,6 +164,8 @@ class Phasing : public Section<Phasing<Names>> {
   };
 
  private:
+  static constexpr Index CHUNK = 16;
+
   std::array<ops::AllpassStage*, 4> stages() { return {&left_a, &left_b, &right_a, &right_b}; }
 
   number quality = 0;  // the all-pass Q, held
