@@ -34,6 +34,25 @@ TEST(SweptAllpass, DegenerateInputsStayFinite) {
   EXPECT_TRUE(std::isfinite(negative.a1));
 }
 
+TEST(SweptAllpass, BlockGivesTheSingleCoefficientsBitForBit) {
+  // Frequencies below 0, ordinary and far beyond the fast sine's reach; rates with and without.
+  const std::vector<double> f = {-5, 0, 90, 1500, 2415.5, 4500, 23999, 1e12, 3.3e6, 700};
+  for (double q : {1.0, 0.7, 2.5, 0.0}) {
+    for (double rate : {48000.0, 0.0}) {
+      SCOPED_TRACE(testing::Message() << "q " << q << " rate " << rate);
+      for (std::size_t n : {std::size_t(7), f.size()}) {  // the last run reaches the far ones
+        std::vector<double> b0(n), a1(n);
+        ops::allpass_coefficients_block(f.data(), q, rate, b0.data(), a1.data(), long(n));
+        for (std::size_t i = 0; i < n; ++i) {
+          const auto c = ops::allpass_coefficients(f[i], q, rate);
+          EXPECT_EQ(b0[i], c.b0) << f[i];
+          EXPECT_EQ(a1[i], c.a1) << f[i];
+        }
+      }
+    }
+  }
+}
+
 TEST(AllpassPair, GivesEachChannelTheSingleStagesSamplesBitForBit) {
   ops::AllpassStage left, right;
   left.step(0.4, ops::allpass_coefficients(900, 1, 48000));  // histories that differ
