@@ -1,9 +1,10 @@
-// The loops are built twice on x86-64, for CPUs with AVX2 and FMA (x86-64-v3) and for any, and
-// the loader picks one:
-// std::fma then costs one instruction instead of a library call, and the loops without a
-// carried state run four samples at a time. Both give the same bits (no contraction, and a
-// fused multiply-add is exact either way); aarch64 always has FMA. Each loop takes in the
-// operators it calls (flatten), so that they are built for its target too.
+// The loops are built three times on x86-64, for CPUs with AVX-512 (x86-64-v4), with AVX2 and
+// FMA (x86-64-v3) and for any, and the loader picks one: std::fma then costs one instruction
+// instead of a library call, the loops without a carried state run four or eight samples at a
+// time, and with AVX-512's 32 vector registers the filters' states and coefficients stay in
+// registers. All give the same bits (no contraction, and a fused multiply-add is exact either
+// way); aarch64 always has FMA. Each loop takes in the operators it calls (flatten), so that
+// they are built for its target too.
 #include "signal_loops.hpp"
 
 #include "operators/cosine_table.hpp"
@@ -11,7 +12,8 @@
 #include "operators/swept_allpass.hpp"
 
 #if defined(__x86_64__)
-#define SIGNAL_LOOP __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+#define SIGNAL_LOOP \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), flatten))
 #else
 #define SIGNAL_LOOP __attribute__((flatten))
 #endif
