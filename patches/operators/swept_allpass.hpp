@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "operators/fast_sincos.hpp"
+#include "operators/lanes.hpp"
 
 namespace ops {
 
@@ -74,30 +75,34 @@ struct AllpassStage {
 };
 
 // The same all-pass stage on two channels, side by side so that one vector operation serves
-// both (each lane computes exactly what AllpassStage::step does).
+// both (each lane computes exactly what AllpassStage::step does); the state in vector values,
+// which stay in registers across a loop.
 struct AllpassPair {
-  double x1[2] = {0, 0}, x2[2] = {0, 0}, y1[2] = {0, 0}, y2[2] = {0, 0};
+  Lanes x1 = {0, 0}, x2 = {0, 0}, y1 = {0, 0}, y2 = {0, 0};
 
   static AllpassPair of(const AllpassStage& first, const AllpassStage& second) {
-    return {{first.x1, second.x1}, {first.x2, second.x2}, {first.y1, second.y1},
-            {first.y2, second.y2}};
+    return {Lanes{first.x1, second.x1}, Lanes{first.x2, second.x2},
+            Lanes{first.y1, second.y1}, Lanes{first.y2, second.y2}};
   }
   void keep(AllpassStage& first, AllpassStage& second) const {
     first.x1 = x1[0], first.x2 = x2[0], first.y1 = y1[0], first.y2 = y2[0];
     second.x1 = x1[1], second.x2 = x2[1], second.y1 = y1[1], second.y2 = y2[1];
   }
 
-  // One sample of both channels, in place.
+  // One sample of both channels.
+  Lanes step(Lanes x, const AllpassCoefficients& c) {
+    const Lanes y = c.b0 * x + c.a1 * x1 + x2 - c.a1 * y1 - c.b0 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+  // The same in place.
   void step(double (&x)[2], const AllpassCoefficients& c) {
-    double y[2];
-    for (int k = 0; k < 2; ++k) y[k] = c.b0 * x[k] + c.a1 * x1[k] + x2[k] - c.a1 * y1[k] - c.b0 * y2[k];
-    for (int k = 0; k < 2; ++k) {
-      x2[k] = x1[k];
-      x1[k] = x[k];
-      y2[k] = y1[k];
-      y1[k] = y[k];
-      x[k] = y[k];
-    }
+    const Lanes y = step(Lanes{x[0], x[1]}, c);
+    x[0] = y[0];
+    x[1] = y[1];
   }
 };
 

@@ -7,6 +7,7 @@
 #include "operators/biquad.hpp"
 #include "operators/filter_coefficients.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -133,20 +134,12 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
                          filtercoeff_02.b1, filtercoeff_02.b2};
     const double s[5] = {filtercoeff_01.a0, filtercoeff_01.a1, filtercoeff_01.a2,
                          filtercoeff_01.b1, filtercoeff_01.b2};
-    double* eq_l = eqLeft.data();
-    double* eq_r = eqRight.data();
-    // Both channels side by side (left, right), the filters' state in registers.
+    // Both channels side by side (left, right).
     ops::BiquadPair dip = ops::BiquadPair::of(biquad_tilde_03, biquad_tilde_06);
     ops::BiquadPair peak = ops::BiquadPair::of(biquad_tilde_02, biquad_tilde_05);
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_01, biquad_tilde_04);
-    for (Index i = 0; i < n; ++i) {
-      double x[2] = {left[i], right[i]};
-      dip.step(x, d[0], d[1], d[2], d[3], d[4]);
-      peak.step(x, p[0], p[1], p[2], p[3], p[4]);
-      shelf.step(x, s[0], s[1], s[2], s[3], s[4]);
-      eq_l[i] = x[0] * EQ_GAIN;
-      eq_r[i] = x[1] * EQ_GAIN;
-    }
+    equaliseBlock(dip, peak, shelf, d, p, s, EQ_GAIN, left, right, eqLeft.data(),
+                  eqRight.data(), n);
     dip.keep(biquad_tilde_03, biquad_tilde_06);
     peak.keep(biquad_tilde_02, biquad_tilde_05);
     shelf.keep(biquad_tilde_01, biquad_tilde_04);

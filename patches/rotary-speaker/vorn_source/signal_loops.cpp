@@ -105,4 +105,24 @@ SIGNAL_LOOP void rotorBlock(const ops::CosineTable& first, const ops::CosineTabl
   }
 }
 
+SIGNAL_LOOP void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second,
+                               ops::BiquadPair& third, const double (&c1)[5],
+                               const double (&c2)[5], const double (&c3)[5], double gain,
+                               const double* inLeft, const double* inRight, double* outLeft,
+                               double* outRight, Index n) {
+  // Local copies, their state in registers while the outputs are written.
+  ops::BiquadPair a = first, b = second, c = third;
+  for (Index i = 0; i < n; ++i) {
+    double x[2] = {inLeft[i], inRight[i]};
+    a.step(x, c1[0], c1[1], c1[2], c1[3], c1[4]);
+    b.step(x, c2[0], c2[1], c2[2], c2[3], c2[4]);
+    c.step(x, c3[0], c3[1], c3[2], c3[3], c3[4]);
+    outLeft[i] = x[0] * gain;
+    outRight[i] = x[1] * gain;
+  }
+  first = a;
+  second = b;
+  third = c;
+}
+
 }  // namespace VORN::rotary

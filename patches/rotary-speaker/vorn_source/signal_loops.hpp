@@ -1,6 +1,7 @@
 // The rotary speaker's per-sample loops that cost the most, each over a whole block.
 #pragma once
 
+#include "operators/biquad.hpp"
 #include "operators/cosine_table.hpp"
 #include "operators/crossover.hpp"
 #include "operators/delay_line.hpp"
@@ -38,5 +39,12 @@ void rotorBlock(const ops::CosineTable& first, const ops::CosineTable& second, d
                 double weight, const double* phi, const double* L, const double* R,
                 const double* p, const double* g, double* a, double* b, double* outLeft,
                 double* outRight, Index n);
+
+// Both channels through three biquads in series with fixed coefficients (a0 a1 a2 b1 b2 each),
+// each output times gain.
+void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second, ops::BiquadPair& third,
+                   const double (&c1)[5], const double (&c2)[5], const double (&c3)[5],
+                   double gain, const double* inLeft, const double* inRight, double* outLeft,
+                   double* outRight, Index n);
 
 }  // namespace VORN::rotary
