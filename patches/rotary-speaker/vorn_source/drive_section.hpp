@@ -63,19 +63,10 @@ struct DriveHighTone {
     biquad_tilde_08.reset();
   }
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
-    // Local copies, their state in registers while the outputs are written; both channels
-    // side by side.
-    ops::FilterCoefficients c = filtercoeff_04;
+    // Both channels side by side.
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_07, biquad_tilde_08);
-    const double f = std::fmin(3500, sample_rate / 2);
-    for (long i = 0; i < n; ++i) {
-      c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sample_rate);
-      double x[2] = {left[i], right[i]};
-      shelf.step(x, c.a0, c.a1, c.a2, c.b1, c.b2);
-      left[i] = x[0];
-      right[i] = x[1];
-    }
-    filtercoeff_04 = c;
+    highShelfBlock(filtercoeff_04, shelf, left, right, t, std::fmin(3500, sample_rate / 2),
+                   Index(n), sample_rate);
     shelf.keep(biquad_tilde_07, biquad_tilde_08);
   }
 };

@@ -69,6 +69,22 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
   rightLowpass = rightLocal;
 }
 
+SIGNAL_LOOP void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf,
+                                double* left, double* right, const double* t, double f,
+                                Index n, double sampleRate) {
+  // Local copies, their state in registers while the outputs are written.
+  ops::FilterCoefficients c = generator;
+  ops::BiquadPair pair = shelf;
+  for (Index i = 0; i < n; ++i) {
+    c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sampleRate);
+    const ops::Lanes y = pair.step(ops::Lanes{left[i], right[i]}, c.a0, c.a1, c.a2, c.b1, c.b2);
+    left[i] = y[0];
+    right[i] = y[1];
+  }
+  generator = c;
+  shelf = pair;
+}
+
 SIGNAL_LOOP void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y,
                             Index n) {
   line.process_block(x, d, y, long(n));

@@ -5,6 +5,7 @@
 #include "operators/cosine_table.hpp"
 #include "operators/crossover.hpp"
 #include "operators/delay_line.hpp"
+#include "operators/filter_coefficients.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
 #include "runtime/types.hpp"
@@ -28,6 +29,11 @@ void driveBlock(const double* inLeft, const double* inRight, const double* R, co
 // The low band's tone stage in place: each channel less its one-pole low-pass at t[i] Hz.
 void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
                   double* left, double* right, const double* t, Index n, double sampleRate);
+
+// The high band's tone stage in place: both channels through a high shelf at f Hz, Q 1, whose
+// gain is t[i], its coefficients made by the generator while the gain moves.
+void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf, double* left,
+                    double* right, const double* t, double f, Index n, double sampleRate);
 
 // A flanger line over a block: y[i] is the line's output for x[i] with the delay target d[i].
 void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y, Index n);
