@@ -7,6 +7,9 @@
 // they are built for its target too.
 #include "signal_loops.hpp"
 
+#include <cfloat>
+#include <cmath>
+
 #include "operators/cosine_table.hpp"
 #include "operators/fast_atan.hpp"
 #include "operators/swept_allpass.hpp"
@@ -53,20 +56,63 @@ SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const d
   }
 }
 
+namespace {
+
+// True when a one-pole keeps its coefficients through n samples of cutoffs t (Hz).
+bool keepsCutoff(const ops::OnePoleLowpass& lowpass, const double* t, Index n) {
+  bool same = !lowpass.recompute;
+  for (Index i = 0; i < n; ++i) same &= t[i] == lowpass.last_cutoff;
+  return same;
+}
+
+}  // namespace
+
 SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
                               double* left, double* right, const double* t, Index n,
                               double sampleRate) {
-  // The channels are independent: one loop keeps both recursions in flight, on local copies
-  // whose state stays in registers.
-  ops::OnePoleLowpass leftLocal = leftLowpass, rightLocal = rightLowpass;
-  for (Index i = 0; i < n; ++i) {
-    const double r = right[i];
-    const double l = left[i];
-    right[i] = r - rightLocal.process(r, t[i], sampleRate);
-    left[i] = l - leftLocal.process(l, t[i], sampleRate);
+  // While both low-passes keep their cutoffs, each is its bare recurrence y = x a + b y
+  // (fused) as long as every result is finite: no sample then meets the guard that zeroes a
+  // non-finite state, which keeps the guard off the recurrence's path. A run of 16 samples
+  // with a result that is not finite runs again through the operators' own steps, from a
+  // copy of its inputs.
+  constexpr Index RUN = 16;
+  for (Index start = 0; start < n; start += RUN) {
+    const Index length = n - start < RUN ? n - start : RUN;
+    double* l = left + start;
+    double* r = right + start;
+    const double* cutoff = t + start;
+    if (keepsCutoff(leftLowpass, cutoff, length) && keepsCutoff(rightLowpass, cutoff, length)) {
+      double inLeft[RUN], inRight[RUN];
+      const double aL = leftLowpass.a, bL = leftLowpass.b;
+      const double aR = rightLowpass.a, bR = rightLowpass.b;
+      double yL = leftLowpass.y, yR = rightLowpass.y;
+      bool finite = true;
+      for (Index i = 0; i < length; ++i) {
+        inRight[i] = r[i];
+        inLeft[i] = l[i];
+        yR = std::fma(inRight[i], aR, bR * yR);
+        yL = std::fma(inLeft[i], aL, bL * yL);
+        r[i] = inRight[i] - yR;
+        l[i] = inLeft[i] - yL;
+        finite &= (std::fabs(yL) <= DBL_MAX) & (std::fabs(yR) <= DBL_MAX);
+      }
+      if (finite) {
+        leftLowpass.y = yL;
+        rightLowpass.y = yR;
+        continue;
+      }
+      for (Index i = 0; i < length; ++i) {
+        r[i] = inRight[i];
+        l[i] = inLeft[i];
+      }
+    }
+    for (Index i = 0; i < length; ++i) {
+      const double x = r[i];
+      const double y = l[i];
+      r[i] = x - rightLowpass.process(x, cutoff[i], sampleRate);
+      l[i] = y - leftLowpass.process(y, cutoff[i], sampleRate);
+    }
   }
-  leftLowpass = leftLocal;
-  rightLowpass = rightLocal;
 }
 
 SIGNAL_LOOP void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf,

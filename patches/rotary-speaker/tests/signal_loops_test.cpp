@@ -1,0 +1,60 @@
+// The block loops against the operators they stand for, bit for bit.
+#include "signal_loops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double RATE = 48000;
+
+struct ToneCase {
+  const char* name;
+  std::size_t n;
+  double cutoff_from, cutoff_to;  // Hz: the cutoff steps from one to the other halfway
+  std::size_t bad_at;             // a sample that is not finite there (n: none)
+  double bad;
+};
+
+TEST(LowToneBlock, GivesTheOnePolesStepsBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ToneCase cases[] = {
+      {"steady", 40, 60, 60, 40, 0},        {"steady, short", 5, 60, 60, 5, 0},
+      {"moving", 37, 20, 100, 37, 0},       {"steady with NaN", 40, 80, 80, 21, nan},
+      {"steady with inf", 33, 80, 80, 3, inf},
+  };
+  for (const ToneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ops::OnePoleLowpass left, right, single_left, single_right;
+    for (ops::OnePoleLowpass* p : {&left, &right, &single_left, &single_right}) p->reset();
+    for (int block = 0; block < 3; ++block) {  // the first block takes up the cutoff
+      std::vector<double> l(c.n), r(c.n), t(c.n);
+      for (std::size_t i = 0; i < c.n; ++i) {
+        l[i] = std::sin(0.3 * double(i + 50 * block));
+        r[i] = std::cos(0.17 * double(i + 50 * block)) - 0.25;
+        t[i] = block == 2 && i >= c.n / 2 ? c.cutoff_to : c.cutoff_from;
+      }
+      if (block == 1 && c.bad_at < c.n) l[c.bad_at] = c.bad;
+      std::vector<double> expect_l(c.n), expect_r(c.n);
+      for (std::size_t i = 0; i < c.n; ++i) {
+        expect_l[i] = l[i] - single_left.process(l[i], t[i], RATE);
+        expect_r[i] = r[i] - single_right.process(r[i], t[i], RATE);
+      }
+      VORN::rotary::lowToneBlock(left, right, l.data(), r.data(), t.data(), c.n, RATE);
+      for (std::size_t i = 0; i < c.n; ++i) {
+        SCOPED_TRACE(testing::Message() << "block " << block << " sample " << i);
+        if (std::isnan(expect_l[i])) EXPECT_TRUE(std::isnan(l[i]));
+        else EXPECT_EQ(l[i], expect_l[i]);
+        EXPECT_EQ(r[i], expect_r[i]);
+      }
+      EXPECT_EQ(left.y, single_left.y);
+      EXPECT_EQ(right.y, single_right.y);
+    }
+  }
+}
+
+}  // namespace
