@@ -3,13 +3,11 @@
 // dry signal by the amount (0..0.5) and lifted by a gain of 1..1.41.
 #pragma once
 
-#include <algorithm>
 #include <array>
 
 #include "operators/scale_map.hpp"
 #include "operators/slide.hpp"
 #include "operators/swept_allpass.hpp"
-#include "operators/triangle.hpp"
 #include "section.hpp"
 #include "signal_loops.hpp"
 
@@ -106,32 +104,11 @@ class Phasing : public Section<Phasing<Names>> {
     gain_scale.map_block(m, g, long(n));
     if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
     const SampleValue* c = in[2];
-    const SampleValue* L = in[0];
-    const SampleValue* R = in[1];
-    // The block runs in short chunks, so that the smoother of one chunk (a chain of dependent
-    // steps) overlaps the all-passes of the chunk before (another chain) in the processor.
-    ops::Slide slide = slide_01;
+    // Both channels side by side (left, right) through the two stages.
     ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
     ops::AllpassPair second = ops::AllpassPair::of(left_b, right_b);
-    for (Index start = 0; start < n; start += CHUNK) {
-      const Index end = std::min(n, start + CHUNK);
-      for (Index i = start; i < end; ++i) s[i] = slide.step(ops::triangle(c[i]));
-      // One set of coefficients per sample serves all four stages.
-      sweepCoefficients(sweep_scale, s + start, quality, this->sampleRate, f + start,
-                        b0 + start, a1 + start, end - start);
-      // Both channels side by side (left, right) through the two stages.
-      for (Index i = start; i < end; ++i) {
-        const ops::AllpassCoefficients k = {b0[i], a1[i]};
-        double w[2] = {L[i], R[i]};
-        first.step(w, k);
-        second.step(w, k);
-        const double right = g[i] * (R[i] + m[i] * (w[1] - R[i]));
-        const double left = g[i] * (L[i] + m[i] * (w[0] - L[i]));
-        out[1][i] = right;
-        out[0][i] = left;
-      }
-    }
-    slide_01 = slide;
+    phaserBlock({slide_01, first, second, sweep_scale, quality},
+                {c, in[0], in[1], m, g, s, f, b0, a1, out[0], out[1]}, n, this->sampleRate);
     first.keep(left_a, right_a);
     second.keep(left_b, right_b);
     if (n > 0)

@@ -13,6 +13,7 @@
 #include "operators/cosine_table.hpp"
 #include "operators/fast_atan.hpp"
 #include "operators/swept_allpass.hpp"
+#include "operators/triangle.hpp"
 
 #if defined(__x86_64__)
 #define SIGNAL_LOOP \
@@ -39,11 +40,33 @@ SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
   left = l;
 }
 
-SIGNAL_LOOP void sweepCoefficients(const ops::ScaleMap& sweep, const double* s, double q,
-                                   double sampleRate, double* f, double* b0, double* a1,
-                                   Index n) {
-  for (Index i = 0; i < n; ++i) f[i] = sweep.map_three_halves(s[i]);
-  ops::allpass_coefficients_block(f, q, sampleRate, b0, a1, long(n));
+SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n,
+                             double sampleRate) {
+  // Local copies, their state in registers while the outputs are written. The block runs in
+  // short chunks, so that the slide of one chunk (a chain of dependent steps) overlaps the
+  // all-passes of the chunk before (another chain) in the processor.
+  constexpr Index CHUNK = 16;
+  ops::Slide slide = phaser.slide;
+  ops::AllpassPair first = phaser.first, second = phaser.second;
+  for (Index start = 0; start < n; start += CHUNK) {
+    const Index end = start + CHUNK < n ? start + CHUNK : n;
+    for (Index i = start; i < end; ++i) x.s[i] = slide.step(ops::triangle(x.c[i]));
+    for (Index i = start; i < end; ++i) x.f[i] = phaser.sweep.map_three_halves(x.s[i]);
+    // One set of coefficients per sample serves all four stages.
+    ops::allpass_coefficients_block(x.f + start, phaser.q, sampleRate, x.b0 + start,
+                                    x.a1 + start, long(end - start));
+    for (Index i = start; i < end; ++i) {
+      const ops::AllpassCoefficients k = {x.b0[i], x.a1[i]};
+      const ops::Lanes in = {x.L[i], x.R[i]};
+      const ops::Lanes w = second.step(first.step(in, k), k);
+      const ops::Lanes y = x.g[i] * (in + x.m[i] * (w - in));
+      x.outRight[i] = y[1];
+      x.outLeft[i] = y[0];
+    }
+  }
+  phaser.slide = slide;
+  phaser.first = first;
+  phaser.second = second;
 }
 
 SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,

@@ -8,6 +8,8 @@
 #include "operators/filter_coefficients.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
+#include "operators/slide.hpp"
+#include "operators/swept_allpass.hpp"
 #include "runtime/types.hpp"
 
 namespace VORN::rotary {
@@ -17,10 +19,22 @@ void crossoverBlock(ops::Crossover& left, ops::Crossover& right, const double* i
                     const double* inRight, const double* f, double* lowLeft, double* lowRight,
                     double* highLeft, double* highRight, Index n, double sampleRate);
 
-// The phaser's all-pass frequency f[i] = sweep(s[i]) (Hz, the power 1.5 as n sqrt(n)) and the
-// all-pass coefficients b0[i], a1[i] for it at quality q.
-void sweepCoefficients(const ops::ScaleMap& sweep, const double* s, double q, double sampleRate,
-                       double* f, double* b0, double* a1, Index n);
+// A phaser's per-sample work. Its control s[i] is the slide of the triangle of the rotor phase
+// c[i]; the all-pass frequency f[i] = sweep(s[i]) (Hz, the power 1.5 as n sqrt(n)) gives the
+// coefficients b0[i], a1[i] at quality q of both stages; both channels (L, R) run through the
+// two stages, each blended with its input by m[i] and lifted by g[i] into outLeft, outRight.
+struct Phaser {
+  ops::Slide& slide;
+  ops::AllpassPair& first;
+  ops::AllpassPair& second;
+  const ops::ScaleMap& sweep;
+  double q;
+};
+struct PhaserSignals {
+  const double *c, *L, *R, *m, *g;
+  double *s, *f, *b0, *a1, *outLeft, *outRight;
+};
+void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n, double sampleRate);
 
 // The drive of both channels: out[i] = G[i] atan(R[i] in[i]), the arctangent ops::fast_atan.
 void driveBlock(const double* inLeft, const double* inRight, const double* R, const double* G,
