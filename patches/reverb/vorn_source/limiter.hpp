@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "operators/delay_line.hpp"
+#include "pick.hpp"
 
 namespace VORN::reverb {
 
@@ -118,8 +119,8 @@ struct Limiter {
 
   // A delayed sample under its gain, clipped to the ceiling, then raised to full scale.
   [[gnu::always_inline]] static double limit(double y) {
-    y = y > CEILING ? CEILING : y;
-    y = y < -CEILING ? -CEILING : y;
+    y = pick(y > CEILING, CEILING, y);
+    y = pick(y < -CEILING, -CEILING, y);
     return y / CEILING;
   }
 
@@ -174,7 +175,8 @@ struct Limiter {
   }
 
   // y[i] = limit(gain[i] * read(l, look)) at each sample's write position w + i: a position
-  // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits.
+  // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits. The reads index
+  // the ring one by one; the rest is a vector loop.
   [[gnu::always_inline]] static void delayed(const ops::DelayLine& l, int64_t w,
                                              const double* gain, double* y, std::size_t m,
                                              double look) {
@@ -182,11 +184,11 @@ struct Limiter {
     const int64_t mask = l.mask, frames = l.frames;
     for (std::size_t i = 0; i < m; ++i) {
       const double p = double(((w + int64_t(i)) & mask) + frames) - look;
-      const double j = double(int32_t(p));
-      const int64_t at = int32_t(p);
+      const int32_t at = int32_t(p);
       const double a = ring[at & mask];
-      y[i] = limit(gain[i] * (a + (p - j) * (ring[(at + 1) & mask] - a)));
+      y[i] = a + (p - double(at)) * (ring[(at + 1) & mask] - a);
     }
+    for (std::size_t i = 0; i < m; ++i) y[i] = limit(gain[i] * y[i]);
   }
 
   // Linear read d samples back (not fused: the limiter's own read), d limited like the lines'.

@@ -2,9 +2,8 @@
 #include "shifter.hpp"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
+#include "pick.hpp"
 #include "ring_loops.hpp"
 
 namespace VORN::reverb {
@@ -12,18 +11,10 @@ namespace VORN::reverb {
 namespace {
 
 // 1 - (2 (p - 0.5))^2 as one fused multiply-add: 0 at the phase ends, 1 in the middle; +0 for
-// a phase outside 0..1. The +0 is put in by a mask rather than a branch, which keeps a loop of
-// windows a vector loop (the compiler keeps a branch for a select on a floating-point compare).
+// a phase outside 0..1.
 [[gnu::always_inline]] inline double window(double p) {
   const double t = (p - 0.5) * 2;
-  const double w = std::fma(-t, t, 1);
-  const bool outside = (p > 1) | (p < 0);
-  uint64_t bits;
-  std::memcpy(&bits, &w, sizeof bits);
-  bits &= uint64_t(outside) - 1;  // all ones inside 0..1 (and for NaN), none outside
-  double masked;
-  std::memcpy(&masked, &bits, sizeof masked);
-  return masked;
+  return pick((p > 1) | (p < 0), 0.0, std::fma(-t, t, 1));
 }
 
 // The windows of a block of phases, in the FMA build where the processor has one.
