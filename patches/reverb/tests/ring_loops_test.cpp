@@ -187,6 +187,48 @@ TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
   }
 }
 
+// One delay for many blocks (read as one fraction and consecutive slots), while the reads pass
+// the ring's end.
+TEST(RingLoops, SteadyDelaysMatchTheOperators) {
+  const double delay = 700.123456789;  // samples
+  const double ms = delay / RATE * 1000;
+  ops::Allpass allpassBlock, allpass;
+  allpassBlock.gain = allpass.gain = 0.5;
+  ops::Comb combBlock, comb;
+  combBlock.b = comb.b = 0.99;
+  combBlock.c = comb.c = -0.5;
+  ops::DelayLine lineBlock, line;
+  std::vector<Ring> rings;
+  rings.reserve(10);
+  for (ops::DelayLine* l : {&allpassBlock.feed_forward, &allpassBlock.feed_back,
+                            &allpass.feed_forward, &allpass.feed_back, &combBlock.feed_forward,
+                            &combBlock.feed_back, &comb.feed_forward, &comb.feed_back})
+    rings.emplace_back(*l, 65536, ops::Allpass::MAX_DELAY);
+  rings.emplace_back(lineBlock, 65536, 48000);
+  rings.emplace_back(line, 65536, 48000);
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  for (int block = 0; block < 12; ++block) {
+    SCOPED_TRACE(block);
+    std::vector<double> x(128), times(128, ms), delays(128, delay), got(128);
+    for (double& v : x) v = noise(random);
+    VORN::reverb::allpassBlock(allpassBlock, x.data(), ms, got.data(), 128, RATE);
+    for (std::size_t i = 0; i < 128; ++i)
+      ASSERT_TRUE(sameBits(got[i], allpass.process(x[i], ms, RATE))) << i;
+    VORN::reverb::combBlock(combBlock, x.data(), times.data(), got.data(), 128, RATE);
+    for (std::size_t i = 0; i < 128; ++i)
+      ASSERT_TRUE(sameBits(got[i], comb.process(x[i], ms, RATE))) << i;
+    VORN::reverb::delayBlock(lineBlock, x.data(), delays.data(), got.data(), 128);
+    for (std::size_t i = 0; i < 128; ++i) {
+      line.target = delay;
+      ASSERT_TRUE(sameBits(got[i], line.process(x[i]))) << i;
+    }
+  }
+  expectSameLine(allpassBlock.feed_back, allpass.feed_back);
+  expectSameLine(combBlock.feed_back, comb.feed_back);
+  expectSameLine(lineBlock, line);
+}
+
 // Two one-poles side by side give what each gives alone, also when the right output is the left
 // input (then the left filters the right's output, as one after the other do).
 TEST(RingLoops, OnePolePairMatchesTwoOnePoles) {

@@ -189,6 +189,52 @@ RING_STEP void readThenWrite(ops::DelayLine& line, const Reads& r, const double*
   }
 }
 
+// One delay for a whole block, read as plain loads at one fraction. With the block's delays all
+// d (limited) and no wrap of the write position, the exact read position of frame j is the
+// first frame's plus j. While all of them lie in one binade (one spacing of doubles, finer than
+// 1 here), each rounds as the first does: the whole parts are consecutive and the fraction is
+// the same. (In a power-of-two ring, steady reads that pass no ring end never cross a binade
+// where the rounding differs; the check keeps the loops from relying on that.) `slot` is the
+// first frame's earlier slot.
+struct SteadyReads {
+  int64_t slot;
+  double fraction;
+};
+
+// True, with the reads, when every delay of d[0..n) is one value whose limit `limited` comes at
+// least `least` samples back, and the reads are steady as above and pass no ring end.
+RING_STEP bool findSteadyReads(const ops::DelayLine& line, const double* d, Index n, double least,
+                               SteadyReads& s) {
+  const double d0 = d[0];
+  int moved = 0;
+  for (Index j = 1; j < n; ++j) moved |= d[j] != d0;
+  if (moved != 0 || line.write + int64_t(n) > line.frames) return false;
+  double limited;
+  limitForLine(line, &d0, &limited, 1);
+  if (!(limited >= least)) return false;
+  const double first = static_cast<double>(line.write + line.frames) - limited;
+  const double last = static_cast<double>(line.write + int64_t(n) - 1 + line.frames) - limited;
+  const int64_t whole = static_cast<int64_t>(first);
+  // Every exact position lies in (whole - 1, last's whole part + 1).
+  const int64_t low = whole - 1;
+  const int64_t high = static_cast<int64_t>(last) + 1;
+  if (low < 1 || high > (int64_t{2} << (63 - __builtin_clzll(uint64_t(low))))) return false;
+  s.slot = whole & line.mask;
+  s.fraction = first - static_cast<double>(whole);
+  return s.slot + int64_t(n) < line.frames;
+}
+
+// The interpolated sample j of steady reads from `at` (the ring at the first slot).
+RING_STEP double steadyRead(const double* at, double fraction, Index j) {
+  return std::fma(fraction, at[j + 1] - at[j], at[j]);
+}
+
+// A steady delay reads the next n frames in the next block.
+RING_STEP void prefetchSteady(const ops::DelayLine& line, const SteadyReads& s, Index n) {
+  for (int64_t k = 0; k < int64_t(n); k += 8)
+    __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.mask]);
+}
+
 // The allpass over a block whose operator delays (in samples, before the lines' limits) are d.
 RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, double* out, Index n) {
   ops::DelayLine& ff = op.feed_forward;
@@ -210,6 +256,26 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
   // Both lines read the same slots unless their rings differ (a replaced data reference).
   const bool together = !feedback || inStep(ff, fb);
   const double g = -op.gain;
+  // A steady delay in one loop; with feedback only when the block's outputs are not read back in
+  // it (at least n + 2 samples back).
+  SteadyReads s;
+  if (together && findSteadyReads(ff, d, n, feedback ? double(n + 2) : 2.0, s)) {
+    const double* a = ff.ring + s.slot;
+    const double f = s.fraction;
+    writeChunk(ff, in, n);
+    if (feedback) {
+      const double* b = fb.ring + s.slot;
+      for (Index j = 0; j < n; ++j)
+        out[j] = std::fma(in[j] - steadyRead(b, f, j), g, steadyRead(a, f, j));
+      prefetchSteady(fb, s, n);
+    } else {
+      // The delayed output reads 0, and x - 0 is x.
+      for (Index j = 0; j < n; ++j) out[j] = std::fma(in[j], g, steadyRead(a, f, j));
+    }
+    prefetchSteady(ff, s, n);
+    writeChunk(fb, out, n);
+    return;
+  }
   double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
   Reads rff, rfb;
   limitForLine(ff, d, dff, n);
@@ -264,6 +330,24 @@ RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* 
   }
   const bool together = !feedback || inStep(ff, fb);
   const double ga = op.a, gb = op.b, gc = op.c;
+  SteadyReads s;
+  if (together && findSteadyReads(ff, d, n, feedback ? double(n + 2) : 2.0, s)) {
+    const double* a = ff.ring + s.slot;
+    const double f = s.fraction;
+    writeChunk(ff, x, n);
+    if (feedback) {
+      const double* b = fb.ring + s.slot;
+      for (Index j = 0; j < n; ++j)
+        out[j] = ga * x[j] + gb * steadyRead(a, f, j) + gc * steadyRead(b, f, j);
+      prefetchSteady(fb, s, n);
+    } else {
+      const double delayedOutput = gc * 0.0;  // c times the delayed output, which reads 0
+      for (Index j = 0; j < n; ++j) out[j] = ga * x[j] + gb * steadyRead(a, f, j) + delayedOutput;
+    }
+    prefetchSteady(ff, s, n);
+    writeChunk(fb, out, n);
+    return;
+  }
   double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
   Reads rff, rfb;
   limitForLine(ff, d, dff, n);
@@ -311,6 +395,14 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
 // out[j] = the line's delayed sample at the limited delays d[j], x[j] written after each.
 RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, double* out,
                         Index n) {
+  SteadyReads s;
+  if (findSteadyReads(line, d, n, 2.0, s)) {
+    writeChunk(line, x, n);
+    const double* a = line.ring + s.slot;
+    for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
+    prefetchSteady(line, s, n);
+    return;
+  }
   double limited[CHUNK];
   Reads r;
   limitForLine(line, d, limited, n);
