@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "pick.hpp"
+#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -20,6 +25,34 @@ inline double cosineSign(double cycles) {
   const double r = cycles < 1 ? cycles : cycles - 1;  // exact
   if (std::fabs(r - 0.25) < 1e-6 || std::fabs(r - 0.75) < 1e-6) return std::cos(TWO_PI * cycles);
   return r < 0.25 || r > 0.75 ? 1.0 : -1.0;
+}
+
+// 1 where cosineSign(cycles) is -1, 0 where it is +1; sets `odd` where it takes the cosine
+// itself. Comparisons and masks only, so that a loop of it is a vector loop.
+inline uint64_t cosineNegative(double cycles, uint64_t& odd) {
+  const double r = reverb::pick(cycles < 1, cycles, cycles - 1);
+  const bool plain = (cycles >= 0) & (cycles <= 2) & (std::fabs(r - 0.25) >= 1e-6) &
+                     (std::fabs(r - 0.75) >= 1e-6);
+  odd |= uint64_t(!plain);
+  return uint64_t((r >= 0.25) & (r <= 0.75));
+}
+
+// What the network's +0 outputs give on a block of phases, in place: +0 times two signs +-1,
+// summed, is -0 where both are negative and +0 elsewhere. False, with the phases left, when a
+// phase needs a cosine itself.
+RING_LOOP bool silentProducts(double* phases, Index n) {
+  uint64_t odd = 0;
+  for (Index i = 0; i < n; ++i) {
+    cosineNegative(phases[i] + 0.25, odd);
+    cosineNegative(phases[i], odd);
+  }
+  if (odd != 0) return false;
+  for (Index i = 0; i < n; ++i) {
+    const uint64_t both = cosineNegative(phases[i] + 0.25, odd) & cosineNegative(phases[i], odd);
+    const uint64_t bits = both << 63;  // -0 or +0
+    std::memcpy(&phases[i], &bits, sizeof bits);
+  }
+  return true;
 }
 
 }  // namespace
@@ -267,11 +300,12 @@ bool VORNSubpatcher_1127::silentChannel(int k, Index n) {
 
 // What channel() gives for a silent block: the network's +0 outputs on the oscillator.
 void VORNSubpatcher_1127::silentShift(SampleValue* out, const SampleValue* shift, int k, Index n) {
+  ops::PhaseRamp osc = oscillator[k];  // in a local: the output writes cannot change it
+  for (Index i = 0; i < n; ++i) out[i] = osc.next(-1, shift[i]);  // the phases, in place
+  oscillator[k] = osc;
+  if (silentProducts(out, n)) return;
   const double h = 0.0, q = 0.0;
-  for (Index i = 0; i < n; ++i) {
-    const double p = oscillator[k].next(-1, shift[i]);
-    out[i] = h * cosineSign(p + 0.25) + q * cosineSign(p);
-  }
+  for (Index i = 0; i < n; ++i) out[i] = h * cosineSign(out[i] + 0.25) + q * cosineSign(out[i]);
 }
 
 void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
