@@ -141,8 +141,6 @@ class Phasing : public Section<Phasing<Names>> {
   };
 
  private:
-  static constexpr Index CHUNK = 16;
-
   std::array<ops::AllpassStage*, 4> stages() { return {&left_a, &left_b, &right_a, &right_b}; }
 
   number quality = 0;  // the all-pass Q, held

@@ -45,7 +45,7 @@ SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index
   // Local copies, their state in registers while the outputs are written. The block runs in
   // short chunks, so that the slide of one chunk (a chain of dependent steps) overlaps the
   // all-passes of the chunk before (another chain) in the processor.
-  constexpr Index CHUNK = 16;
+  constexpr Index CHUNK = 32;
   ops::Slide slide = phaser.slide;
   ops::AllpassPair first = phaser.first, second = phaser.second;
   for (Index start = 0; start < n; start += CHUNK) {
