@@ -141,15 +141,18 @@ TEST(RingLoops, CombMatchesItsOperator) {
   }
 }
 
-// Delays in samples: as the times above, plus targets of -1 and a small ring whose limit the
-// delays pass.
+// Delays in samples: as the times above, plus targets of -1, on rings whose limit the delays
+// pass.
 TEST(RingLoops, DelayLineMatchesItsOperator) {
-  for (int64_t crossfade : {0, 50}) {
-    SCOPED_TRACE(crossfade);
+  // Crossfade length, ring frames, longest delay: a ring with less than a block beside the
+  // longest delay (writes and reads in shorter pieces).
+  const int64_t cases[][3] = {{0, 4096, 3000}, {50, 4096, 3000}, {0, 128, 100}};
+  for (const auto& [crossfade, frames, longest] : cases) {
+    SCOPED_TRACE(testing::Message() << crossfade << ", " << frames);
     ops::DelayLine block, plain;
     block.crossfade_length = plain.crossfade_length = crossfade;
-    Ring r1(block, 4096, 3000);
-    Ring r2(plain, 4096, 3000);
+    Ring r1(block, frames, longest);
+    Ring r2(plain, frames, longest);
     auto delay = [](int block, std::size_t i, double r) {
       return block == 6 && i % 3 == 1 ? -1.0 : timeMs(block, i, r) * RATE * 0.001;
     };

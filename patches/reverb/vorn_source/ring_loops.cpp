@@ -30,11 +30,17 @@ namespace {
 constexpr Index CHUNK = 128;  // frames of the scratch arrays
 
 // True when every read of `line` in a block can be done as the block forms do it: storage
-// present, written before (least delay 1), a block of limited delays inside the ring beside the
-// block's own writes, and a ring of at most 2^30 frames.
+// present, written before (least delay 1), every limited delay inside the ring, and a ring of
+// at most 2^30 frames.
 RING_STEP bool blockReady(const ops::DelayLine& line) {
   return line.ring != nullptr && line.write != line.previous_write &&
-         line.max_delay + int64_t(CHUNK) <= line.frames && line.frames <= (int64_t{1} << 30);
+         line.max_delay + 2 < line.frames && line.frames <= (int64_t{1} << 30);
+}
+
+// The most frames of a ready line that may be written before they are read: no read of the
+// block reaches a slot the block writes later.
+RING_STEP Index writeFirstSpan(const ops::DelayLine& line) {
+  return Index(std::min(int64_t(CHUNK), line.frames - line.max_delay));
 }
 
 // The delays d[j] limited as DelayLine::read limits them once the line has been written: to
@@ -149,7 +155,8 @@ RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
 }
 
 // For a line that does not feed itself: out[j] = the read at r's frame j (d[j] its limited
-// delay), and x[j] written after it, for a block of n frames (blockReady). The block is written
+// delay), and x[j] written after it, for a block of n frames (blockReady, n at most
+// writeFirstSpan). The block is written
 // first, then read; a delay below 2 reads its own frame's slot (with weight 0), which keeps the
 // value it had before the block.
 RING_STEP void readThenWrite(ops::DelayLine& line, const Reads& r, const double* d,
@@ -240,7 +247,8 @@ RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, d
   ops::DelayLine& ff = op.feed_forward;
   ops::DelayLine& fb = op.feed_back;
   const bool feedback = op.gain != 0;
-  if (!blockReady(ff) || (feedback ? !blockReady(fb) : !writable(fb))) {
+  if (!blockReady(ff) || writeFirstSpan(ff) < n ||
+      (feedback ? !blockReady(fb) : !writable(fb))) {
     for (Index i = 0; i < n; ++i) {
       const double dd = d[i];
       const double x = in[i];
@@ -317,7 +325,8 @@ RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* 
   ops::DelayLine& ff = op.feed_forward;
   ops::DelayLine& fb = op.feed_back;
   const bool feedback = op.c != 0;
-  if (!blockReady(ff) || (feedback ? !blockReady(fb) : !writable(fb))) {
+  if (!blockReady(ff) || writeFirstSpan(ff) < n ||
+      (feedback ? !blockReady(fb) : !writable(fb))) {
     for (Index j = 0; j < n; ++j) {
       const double fa = ff.read(d[j]);
       const double fbv = feedback ? fb.read(d[j]) : 0.0;
@@ -381,7 +390,9 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
   used[0] = line.current == -1 ? target[0] : line.current;
   for (Index j = 1; j < n; ++j) used[j] = target[j - 1] == -1 ? target[j] : target[j - 1];
   // Where the last sample's target differed from the delay in use, the line took it up then.
-  for (Index j = n; j-- > 0;) {
+  int changed = 0;
+  for (Index j = 0; j < n; ++j) changed |= target[j] != used[j];
+  for (Index j = n; changed != 0 && j-- > 0;) {
     if (target[j] != used[j]) {
       line.previous = used[j];
       line.remaining = static_cast<double>(line.crossfade_length - 1);
@@ -458,8 +469,9 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
     return;
   }
   double used[CHUNK];
-  for (Index done = 0; done < n; done += CHUNK) {
-    const Index len = std::min(n - done, CHUNK);
+  const Index span = writeFirstSpan(line);
+  for (Index done = 0; done < n; done += span) {
+    const Index len = std::min(n - done, span);
     delaysInUse(line, delay + done, used, len);
     delayRun(line, in + done, used, out + done, len);
   }
@@ -474,9 +486,10 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, I
     return;
   }
   double d[CHUNK];
-  std::fill(d, d + std::min(n, CHUNK), line.current);
-  for (Index done = 0; done < n; done += CHUNK)
-    delayRun(line, in + done, d, out + done, std::min(n - done, CHUNK));
+  const Index span = writeFirstSpan(line);
+  std::fill(d, d + std::min(n, span), line.current);
+  for (Index done = 0; done < n; done += span)
+    delayRun(line, in + done, d, out + done, std::min(n - done, span));
 }
 
 RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
