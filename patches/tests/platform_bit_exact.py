@@ -10,6 +10,10 @@ floats) and the full message traces must be identical, bit for bit and line for 
 
     platform_bit_exact.py --reference NATIVE_BUILD --build CROSS_BUILD --emulator qemu-aarch64
 
+The same comparison checks the x86-64 builds of the hottest loops against each other: the native
+build twice, once run on an emulated processor that picks another build of those loops
+(`--emulator "qemu-x86_64 -cpu Haswell"`: AVX2 and FMA, no AVX-512).
+
 Exits 77 (a skip) when NATIVE_BUILD holds no stand-in runner to compare with.
 """
 import argparse
