@@ -57,4 +57,46 @@ TEST(LowToneBlock, GivesTheOnePolesStepsBitForBit) {
   }
 }
 
+TEST(CrossoverBlock, GivesTheCrossoversStepsBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double f_from, f_to;  // Hz: the frequency steps from one to the other halfway
+    double bad;           // a sample of the second block that is not finite (0: none)
+  };
+  for (const Case& c : {Case{"steady", 575, 575, 0}, Case{"moving", 575, 900, 0},
+                        Case{"steady with NaN", 300, 300, nan},
+                        Case{"steady with inf", 300, 300, -inf}}) {
+    SCOPED_TRACE(c.name);
+    ops::Crossover left, right, single_left, single_right;
+    for (ops::Crossover* x : {&left, &right, &single_left, &single_right}) x->reset();
+    const std::size_t n = 29;
+    for (int block = 0; block < 3; ++block) {  // the first block designs the filters
+      std::vector<double> l(n), r(n), f(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        l[i] = std::sin(0.3 * double(i + 40 * block));
+        r[i] = std::cos(0.07 * double(i + 40 * block));
+        f[i] = block == 2 && i >= n / 2 ? c.f_to : c.f_from;
+      }
+      if (block == 1 && c.bad != 0) r[11] = c.bad;
+      std::vector<double> low_l(n), low_r(n), high_l(n), high_r(n);
+      VORN::rotary::crossoverBlock(left, right, l.data(), r.data(), f.data(), low_l.data(),
+                                   low_r.data(), high_l.data(), high_r.data(), n, RATE);
+      std::vector<double> expect_low(n), expect_high(n);
+      single_left.perform(l.data(), f.data(), expect_low.data(), expect_high.data(), long(n),
+                          RATE);
+      EXPECT_EQ(low_l, expect_low);
+      EXPECT_EQ(high_l, expect_high);
+      single_right.perform(r.data(), f.data(), expect_low.data(), expect_high.data(), long(n),
+                           RATE);
+      EXPECT_EQ(low_r, expect_low);
+      EXPECT_EQ(high_r, expect_high);
+      EXPECT_EQ(right.last_input, single_right.last_input);
+      EXPECT_EQ(right.low1, single_right.low1);
+      EXPECT_EQ(left.high3, single_left.high3);
+    }
+  }
+}
+
 }  // namespace

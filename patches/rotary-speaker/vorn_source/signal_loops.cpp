@@ -12,6 +12,7 @@
 
 #include "operators/cosine_table.hpp"
 #include "operators/fast_atan.hpp"
+#include "operators/lanes.hpp"
 #include "operators/swept_allpass.hpp"
 #include "operators/triangle.hpp"
 
@@ -24,10 +25,61 @@
 
 namespace VORN::rotary {
 
+namespace {
+
+// True when a crossover keeps its coefficients through n samples of frequencies f (Hz).
+bool keepsDesign(const ops::Crossover& crossover, const double* f, Index n) {
+  bool same = !crossover.recompute;
+  for (Index i = 0; i < n; ++i) same &= f[i] == crossover.last_frequency;
+  return same;
+}
+
+}  // namespace
+
 SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
                                 const double* inLeft, const double* inRight, const double* f,
                                 double* lowLeft, double* lowRight, double* highLeft,
                                 double* highRight, Index n, double sampleRate) {
+  // While both keep their design (and no output is the other channel's input), left and right
+  // side by side: each lane computes exactly what Crossover::step does.
+  const bool apart = lowLeft != inRight && highLeft != inRight && lowRight != inLeft &&
+                     highRight != inLeft;
+  if (apart && keepsDesign(left, f, n) && keepsDesign(right, f, n)) {
+    using ops::Lanes;
+    const Lanes low_gain = {left.low_gain, right.low_gain};
+    const Lanes high_gain = {left.high_gain, right.high_gain};
+    const Lanes c1 = {left.c1, right.c1}, minus_c2 = {left.minus_c2, right.minus_c2};
+    const Lanes c3 = {left.c3, right.c3};
+    Lanes x1 = {left.x1, right.x1}, x2 = {left.x2, right.x2}, x3 = {left.x3, right.x3};
+    Lanes low1 = {left.low1, right.low1}, low2 = {left.low2, right.low2};
+    Lanes low3 = {left.low3, right.low3};
+    Lanes high1 = {left.high1, right.high1}, high2 = {left.high2, right.high2};
+    Lanes high3 = {left.high3, right.high3};
+    for (Index i = 0; i < n; ++i) {
+      // A non-finite sample counts as silence.
+      const Lanes in = {std::isfinite(inLeft[i]) ? inLeft[i] : 0.0,
+                        std::isfinite(inRight[i]) ? inRight[i] : 0.0};
+      const Lanes l =
+          low_gain * (in + 3.0 * x1 + 3.0 * x2 + x3) + c1 * low1 + minus_c2 * low2 + c3 * low3;
+      const Lanes h = high_gain * (-in + 3.0 * x1 - 3.0 * x2 + x3) + c1 * high1 +
+                      minus_c2 * high2 + c3 * high3;
+      x3 = x2, x2 = x1, x1 = in;
+      low3 = low2, low2 = low1, low1 = l;
+      high3 = high2, high2 = high1, high1 = h;
+      lowRight[i] = l[1];
+      highRight[i] = h[1];
+      lowLeft[i] = l[0];
+      highLeft[i] = h[0];
+    }
+    for (int k = 0; k < 2; ++k) {
+      ops::Crossover& c = k == 0 ? left : right;
+      c.x1 = x1[k], c.x2 = x2[k], c.x3 = x3[k];
+      c.low1 = low1[k], c.low2 = low2[k], c.low3 = low3[k];
+      c.high1 = high1[k], c.high2 = high2[k], c.high3 = high3[k];
+      if (n > 0) c.last_input = c.x1;
+    }
+    return;
+  }
   // Right and left in one pass, on local copies whose state stays in registers.
   ops::Crossover r = right, l = left;
   for (Index i = 0; i < n; ++i) {
