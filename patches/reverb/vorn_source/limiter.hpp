@@ -139,29 +139,27 @@ struct Limiter {
   // change it.
   [[gnu::always_inline]] void process_chunk(const double* x1, const double* x2, double* y1,
                                             double* y2, std::size_t m, const Coefficients& k) {
-    double peak[CHUNK], gain[CHUNK];
+    double gain[CHUNK];
     double* const ring1 = line[0].ring;
     double* const ring2 = line[1].ring;
     const int64_t mask1 = line[0].mask, mask2 = line[1].mask;
     const int64_t w1 = line[0].write, w2 = line[1].write;
     double in1 = previous_in[0], in2 = previous_in[1];
     double out1 = previous_out[0], out2 = previous_out[1];
+    double fast = s1, slow = s2, target = g, since = hold;
+    // The gain's recurrence and the blockers' side by side, so that they overlap in time.
     for (std::size_t i = 0; i < m; ++i) {
+      gain[i] = next_gain(fast, slow, target, k);
       const double b1 = block_dc(x1[i], in1, out1);
       const double b2 = block_dc(x2[i], in2, out2);
       ring1[(w1 + int64_t(i)) & mask1] = b1;
       ring2[(w2 + int64_t(i)) & mask2] = b2;
-      peak[i] = std::fmax(std::fabs(b1), std::fabs(b2));
+      follow_peak(std::fmax(std::fabs(b1), std::fabs(b2)), target, since, k);
     }
     previous_in[0] = in1;
     previous_in[1] = in2;
     previous_out[0] = out1;
     previous_out[1] = out2;
-    double fast = s1, slow = s2, target = g, since = hold;
-    for (std::size_t i = 0; i < m; ++i) {
-      gain[i] = next_gain(fast, slow, target, k);
-      follow_peak(peak[i], target, since, k);
-    }
     s1 = fast;
     s2 = slow;
     g = target;
