@@ -37,11 +37,11 @@ struct Limiter {
 
   // One block: x1, x2 in; y1, y2 out (may not alias x1, x2). Inlined into the block loops'
   // builds (ring_loops.cpp), so that their FMA build also rounds and truncates in one step.
-  // Only the gain is a serial recurrence across channels: each chunk runs the DC blockers and
-  // writes the lines first, then the gains, then the delayed reads under the gains in a loop
-  // the compiler vectorises. The look-ahead reaches back more than one sample, so a read never
-  // sees its own sample's write: the steps of process_sample() in another order of
-  // independent steps, and the same bits. Lines that cannot take a chunk that way (no storage,
+  // The gain and the DC blockers are serial recurrences, the reads are not: each chunk steps
+  // the gains and the blockers (writing the lines) first, then reads the delayed samples under
+  // the gains. The look-ahead reaches back more than one sample, so a read never sees its own
+  // sample's write: the steps of process_sample() in another order of independent steps, and
+  // the same bits. Lines that cannot take a chunk that way (no storage,
   // a ring too short, a look-ahead of one sample or less) run sample by sample.
   [[gnu::always_inline]] void process(const double* x1, const double* x2, double* y1, double* y2,
                                       std::size_t n, double sample_rate) {
