@@ -124,6 +124,10 @@ struct DelayLine {
       block_reads_after_writes(x, targets, y, n);
       return;
     }
+    if (reads_one_back(targets, n)) {
+      block_one_back(x, targets, y, n);
+      return;
+    }
     // The line's fields in locals: the writes to the ring could otherwise be taken to change
     // them.
     double* const memory = ring;
@@ -218,8 +222,41 @@ struct DelayLine {
       const double a = memory[k & wrap];
       y[i] = std::fma(fraction, memory[(k + 1) & wrap] - a, a);
     }
-    // The state the sample-by-sample loop leaves: it takes up targets[i] whenever that differs
-    // from the delay in use (the value it took up last), so only the last two changes count.
+    end_block(targets, n);
+  }
+
+  // True when every sample of process_block() reads exactly one sample back: each delay read
+  // (the target of the sample before, `current` at the first) is at most 1 or NaN, so it is
+  // limited to the least delay, 1 once the line has been written; none is the -1 that makes
+  // the next sample read its own target; the block does not wrap onto its own writes.
+  bool reads_one_back(const double* targets, long n) const {
+    if (n <= 0 || n > frames || write == previous_write || max_delay < 1) return false;
+    auto other = [](double d) { return d > 1 || d == -1 ? 1 : 0; };
+    long other_reads = other(current);
+    for (long i = 0; i + 1 < n; ++i) other_reads += other(targets[i]);
+    return other_reads == 0;
+  }
+
+  // process_block() when reads_one_back(): read() at the position one sample back is the
+  // previous sample a with a fraction of 0 towards the slot about to be written, b.
+  void block_one_back(const double* x, const double* targets, double* y, long n) {
+    double* const memory = ring;
+    const int64_t wrap = mask;
+    int64_t w = write;
+    double a = memory[(w + wrap) & wrap];
+    for (long i = 0; i < n; ++i) {
+      y[i] = std::fma(0.0, memory[w] - a, a);
+      a = std::isfinite(x[i]) ? x[i] : 0.0;
+      memory[w] = a;
+      w = (w + 1) & wrap;
+    }
+    end_block(targets, n);
+  }
+
+  // The state the sample-by-sample loop leaves after a block of n > 0 samples from `write` on:
+  // it takes up targets[i] whenever that differs from the delay in use (the value it took up
+  // last), so only the last two changes count.
+  void end_block(const double* targets, long n) {
     const long last_change = change_before(targets, n);
     if (last_change >= 0) {
       const long change_before_that = change_before(targets, last_change);
@@ -228,8 +265,8 @@ struct DelayLine {
       remaining = static_cast<double>(crossfade_length - 1);
     }
     target = targets[n - 1];
-    previous_write = (start + n - 1) & wrap;
-    write = (start + n) & wrap;
+    previous_write = (write + n - 1) & mask;
+    write = (write + n) & mask;
   }
 };
 
