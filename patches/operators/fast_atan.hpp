@@ -30,22 +30,36 @@ inline double series(double u) {
 
 }  // namespace fast_atan_detail
 
+namespace fast_atan_detail {
+
+// atan(t) for t in [0, 1], folded onto [0, tan(pi/12)] (atan t = pi/6 + atan((t sqrt3 - 1) /
+// (t + sqrt3))). Both ways are computed and then chosen: no branch.
+inline double unit(double t) {
+  const double folded = (t * SQRT3 - 1) / (t + SQRT3);
+  const bool above_twelfth = t > TAN_TWELFTH_PI;
+  const double u = above_twelfth ? folded : t;
+  const double s = series(u);
+  return above_twelfth ? SIXTH_PI + s : s;
+}
+
+}  // namespace fast_atan_detail
+
 // atan(x) in (-pi/2, pi/2): NaN for NaN, +-pi/2 for +-infinity, -0 for -0. The argument is
-// folded onto [0, 1] (atan a = pi/2 - atan(1/a)), then onto [0, tan(pi/12)]
-// (atan t = pi/6 + atan((t sqrt3 - 1) / (t + sqrt3))).
+// folded onto [0, 1] (atan a = pi/2 - atan(1/a)), then onto [0, tan(pi/12)].
 inline double fast_atan(double x) {
   using namespace fast_atan_detail;
   // Both folds are computed and then chosen: no branch (1/0 gives inf, which is not chosen).
   const double a = std::fabs(x);
   const double inverse = 1 / a;
   const double t = a > 1 ? inverse : a;
-  const double folded = (t * SQRT3 - 1) / (t + SQRT3);
-  const bool above_twelfth = t > TAN_TWELFTH_PI;
-  const double u = above_twelfth ? folded : t;
-  const double s = series(u);
-  const double v = above_twelfth ? SIXTH_PI + s : s;
+  const double v = unit(t);
   const double w = a > 1 ? HALF_PI - v : v;
   return std::copysign(w, x);  // a NaN x keeps its NaN (t, u and w are NaN)
+}
+
+// fast_atan(x) for |x| <= 1, the same bits without the division of the first fold.
+inline double fast_atan_within_one(double x) {
+  return std::copysign(fast_atan_detail::unit(std::fabs(x)), x);
 }
 
 }  // namespace ops

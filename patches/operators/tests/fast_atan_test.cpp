@@ -62,4 +62,17 @@ TEST(FastAtan, IsOddAndMonotonicAcrossTheFolds) {
   }
 }
 
+TEST(FastAtan, WithinOneGivesTheSameBits) {
+  const double edges[] = {0.0, -0.0, 4.9e-324, 1e-300, 0.2679491924311227, 0.5, 0.99, 1.0};
+  for (double e : edges)
+    for (double x : {e, -e, std::nextafter(e, 0.0), -std::nextafter(e, 0.0)}) {
+      SCOPED_TRACE(x);
+      const double same = ops::fast_atan_within_one(x), full = ops::fast_atan(x);
+      EXPECT_EQ(same, full);
+      EXPECT_EQ(std::signbit(same), std::signbit(full));
+    }
+  for (double x = -1; x <= 1; x += 1.0 / 4096)
+    EXPECT_EQ(ops::fast_atan_within_one(x), ops::fast_atan(x)) << x;
+}
+
 }  // namespace

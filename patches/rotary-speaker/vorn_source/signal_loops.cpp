@@ -123,6 +123,20 @@ SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index
 
 SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,
                             const double* G, double* outLeft, double* outRight, Index n) {
+  // A gentle drive of a quiet signal keeps every argument within 1: the arctangent then needs
+  // no reciprocal.
+  bool within_one = true;
+  for (Index i = 0; i < n; ++i)
+    within_one &= (std::fabs(R[i] * inLeft[i]) <= 1) & (std::fabs(R[i] * inRight[i]) <= 1);
+  if (within_one) {
+    for (Index i = 0; i < n; ++i) {
+      const double l = G[i] * ops::fast_atan_within_one(R[i] * inLeft[i]);
+      const double r = G[i] * ops::fast_atan_within_one(R[i] * inRight[i]);
+      outLeft[i] = l;
+      outRight[i] = r;
+    }
+    return;
+  }
   for (Index i = 0; i < n; ++i) {
     const double l = G[i] * ops::fast_atan(R[i] * inLeft[i]);
     const double r = G[i] * ops::fast_atan(R[i] * inRight[i]);
