@@ -27,10 +27,12 @@ namespace VORN::rotary {
 
 namespace {
 
-// True when a crossover keeps its coefficients through n samples of frequencies f (Hz).
-bool keepsDesign(const ops::Crossover& crossover, const double* f, Index n) {
-  bool same = !crossover.recompute;
-  for (Index i = 0; i < n; ++i) same &= f[i] == crossover.last_frequency;
+// True when a filter keeps its coefficients through n samples of its control x (the crossover's
+// frequency, the one-pole's cutoff): made already, for the value `last` holds.
+template <class Filter>
+bool keepsCoefficients(const Filter& filter, double Filter::*last, const double* x, Index n) {
+  bool same = !filter.recompute;
+  for (Index i = 0; i < n; ++i) same &= x[i] == filter.*last;
   return same;
 }
 
@@ -44,7 +46,8 @@ SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
   // side by side: each lane computes exactly what Crossover::step does.
   const bool apart = lowLeft != inRight && highLeft != inRight && lowRight != inLeft &&
                      highRight != inLeft;
-  if (apart && keepsDesign(left, f, n) && keepsDesign(right, f, n)) {
+  if (apart && keepsCoefficients(left, &ops::Crossover::last_frequency, f, n) &&
+      keepsCoefficients(right, &ops::Crossover::last_frequency, f, n)) {
     using ops::Lanes;
     const Lanes low_gain = {left.low_gain, right.low_gain};
     const Lanes high_gain = {left.high_gain, right.high_gain};
@@ -145,17 +148,6 @@ SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const d
   }
 }
 
-namespace {
-
-// True when a one-pole keeps its coefficients through n samples of cutoffs t (Hz).
-bool keepsCutoff(const ops::OnePoleLowpass& lowpass, const double* t, Index n) {
-  bool same = !lowpass.recompute;
-  for (Index i = 0; i < n; ++i) same &= t[i] == lowpass.last_cutoff;
-  return same;
-}
-
-}  // namespace
-
 SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
                               double* left, double* right, const double* t, Index n,
                               double sampleRate) {
@@ -170,7 +162,9 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
     double* l = left + start;
     double* r = right + start;
     const double* cutoff = t + start;
-    if (keepsCutoff(leftLowpass, cutoff, length) && keepsCutoff(rightLowpass, cutoff, length)) {
+    constexpr double ops::OnePoleLowpass::*last_cutoff = &ops::OnePoleLowpass::last_cutoff;
+    if (keepsCoefficients(leftLowpass, last_cutoff, cutoff, length) &&
+        keepsCoefficients(rightLowpass, last_cutoff, cutoff, length)) {
       double inLeft[RUN], inRight[RUN];
       const double aL = leftLowpass.a, bL = leftLowpass.b;
       const double aR = rightLowpass.a, bR = rightLowpass.b;
