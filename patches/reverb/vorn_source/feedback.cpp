@@ -292,10 +292,16 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
 // on both outputs, so only the oscillator moves.
 bool VORNSubpatcher_1127::silentChannel(int k, Index n) {
   const auto positiveZero = [](double v) { return v == 0 && !std::signbit(v); };
-  for (Index i = 0; i < n; ++i)
-    if (gainBuffer[i] != 0) return false;
-  return positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) &&
-         network[k].at_rest();
+  if (!(positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) && network[k].at_rest()))
+    return false;
+  // Every gain +-0: no bit but the sign set. An OR over the bits is a vector loop.
+  uint64_t bits = 0;
+  for (Index i = 0; i < n; ++i) {
+    uint64_t gainBits;
+    std::memcpy(&gainBits, &gainBuffer[i], sizeof gainBits);
+    bits |= gainBits << 1;
+  }
+  return bits == 0;
 }
 
 // What channel() gives for a silent block: the network's +0 outputs on the oscillator.
