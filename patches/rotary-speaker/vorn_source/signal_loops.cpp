@@ -97,27 +97,33 @@ SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
 
 SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n,
                              double sampleRate) {
-  // Local copies, their state in registers while the outputs are written. The block runs in
-  // short chunks, so that the slide of one chunk (a chain of dependent steps) overlaps the
-  // all-passes of the chunk before (another chain) in the processor.
+  // Local copies, their state in registers while the outputs are written. Chunk by chunk: the
+  // coefficients of a chunk whose control is made, then its all-passes with, in the same loop,
+  // the slide of the next chunk's control, so that the two chains of dependent steps (the
+  // slide's, the all-passes') overlap in the processor.
   constexpr Index CHUNK = 32;
   ops::Slide slide = phaser.slide;
   ops::AllpassPair first = phaser.first, second = phaser.second;
-  for (Index start = 0; start < n; start += CHUNK) {
-    const Index end = start + CHUNK < n ? start + CHUNK : n;
-    for (Index i = start; i < end; ++i) x.s[i] = slide.step(ops::triangle(x.c[i]));
+  Index known = n < CHUNK ? n : CHUNK;  // samples whose control is made
+  for (Index i = 0; i < known; ++i) x.s[i] = slide.step(ops::triangle(x.c[i]));
+  for (Index start = 0; start < n;) {
+    const Index end = known;
     for (Index i = start; i < end; ++i) x.f[i] = phaser.sweep.map_three_halves(x.s[i]);
-    // One set of coefficients per sample serves all four stages.
     ops::allpass_coefficients_block(x.f + start, phaser.q, sampleRate, x.b0 + start,
                                     x.a1 + start, long(end - start));
-    for (Index i = start; i < end; ++i) {
-      const ops::AllpassCoefficients k = {x.b0[i], x.a1[i]};
+    const Index ahead = (n - end < CHUNK ? n - end : CHUNK);
+    for (Index k = 0; k < end - start; ++k) {
+      const Index i = start + k;
+      const ops::AllpassCoefficients c = {x.b0[i], x.a1[i]};
       const ops::Lanes in = {x.L[i], x.R[i]};
-      const ops::Lanes w = second.step(first.step(in, k), k);
+      const ops::Lanes w = second.step(first.step(in, c), c);
       const ops::Lanes y = x.g[i] * (in + x.m[i] * (w - in));
       x.outRight[i] = y[1];
       x.outLeft[i] = y[0];
+      if (k < ahead) x.s[end + k] = slide.step(ops::triangle(x.c[end + k]));
     }
+    start = end;
+    known = end + ahead;
   }
   phaser.slide = slide;
   phaser.first = first;
