@@ -242,103 +242,29 @@ RING_STEP void prefetchSteady(const ops::DelayLine& line, const SteadyReads& s, 
     __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.mask]);
 }
 
-// The allpass over a block whose operator delays (in samples, before the lines' limits) are d.
-RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, double* out, Index n) {
-  ops::DelayLine& ff = op.feed_forward;
-  ops::DelayLine& fb = op.feed_back;
-  const bool feedback = op.gain != 0;
+// An operator of two lines over a block whose delays (in samples, before the lines' limits) are
+// d: the feed-forward line ff takes the input x, the feedback line fb the output
+// y = output(x, a, b), where a is ff's delayed input and b fb's delayed output (0 while the
+// operator has no feedback, so only ff is read).
+template <class Output>
+RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback, const double* x,
+                          const double* d, double* out, Index n, Output output) {
   if (!blockReady(ff) || writeFirstSpan(ff) < n ||
       (feedback ? !blockReady(fb) : !writable(fb))) {
-    for (Index i = 0; i < n; ++i) {
-      const double dd = d[i];
-      const double x = in[i];
-      const double a = ff.read(dd);
-      const double b = feedback ? fb.read(dd) : 0.0;
-      ff.write_sample(x);
-      const double y = std::fma(x - b, -op.gain, a);
+    for (Index j = 0; j < n; ++j) {
+      const double a = ff.read(d[j]);
+      const double b = feedback ? fb.read(d[j]) : 0.0;
+      const double y = output(x[j], a, b);
+      ff.write_sample(x[j]);
       fb.write_sample(y);
-      out[i] = y;
+      out[j] = y;
     }
     return;
   }
   // Both lines read the same slots unless their rings differ (a replaced data reference).
   const bool together = !feedback || inStep(ff, fb);
-  const double g = -op.gain;
   // A steady delay in one loop; with feedback only when the block's outputs are not read back in
   // it (at least n + 2 samples back).
-  SteadyReads s;
-  if (together && findSteadyReads(ff, d, n, feedback ? double(n + 2) : 2.0, s)) {
-    const double* a = ff.ring + s.slot;
-    const double f = s.fraction;
-    writeChunk(ff, in, n);
-    if (feedback) {
-      const double* b = fb.ring + s.slot;
-      for (Index j = 0; j < n; ++j)
-        out[j] = std::fma(in[j] - steadyRead(b, f, j), g, steadyRead(a, f, j));
-      prefetchSteady(fb, s, n);
-    } else {
-      // The delayed output reads 0, and x - 0 is x.
-      for (Index j = 0; j < n; ++j) out[j] = std::fma(in[j], g, steadyRead(a, f, j));
-    }
-    prefetchSteady(ff, s, n);
-    writeChunk(fb, out, n);
-    return;
-  }
-  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
-  Reads rff, rfb;
-  limitForLine(ff, d, dff, n);
-  locate(ff, dff, rff, n);
-  if (!together) {
-    limitForLine(fb, d, dfb, n);
-    locate(fb, dfb, rfb, n);
-  }
-  const double* dOut = together ? dff : dfb;
-  const Reads& rOut = together ? rff : rfb;
-  readThenWrite(ff, rff, dff, in, a, n);
-  if (!feedback) {
-    // The delayed output reads 0, and x - 0 is x.
-    for (Index j = 0; j < n; ++j) out[j] = std::fma(in[j], g, a[j]);
-    writeChunk(fb, out, n);
-    return;
-  }
-  for (Index done = 0; done < n;) {
-    const Index len = safeRun(dOut + done, n - done);
-    readAt(fb, rOut, done, b, len);
-    for (Index j = 0; j < len; ++j) out[done + j] = std::fma(in[done + j] - b[j], g, a[done + j]);
-    writeChunk(fb, out + done, len);
-    done += len;
-  }
-}
-
-// The allpass's delay in samples for a time in ms, limited to [0, MAX_DELAY] (a NaN stays).
-RING_STEP double allpassDelay(double time_ms, double sampleRate) {
-  double d = time_ms * sampleRate * 0.001;
-  if (d > static_cast<double>(ops::Allpass::MAX_DELAY))
-    d = static_cast<double>(ops::Allpass::MAX_DELAY);
-  else if (d < 0)
-    d = 0;
-  return d;
-}
-
-// The comb over a block whose operator delays (in samples, before the lines' limits) are d.
-RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* out, Index n) {
-  ops::DelayLine& ff = op.feed_forward;
-  ops::DelayLine& fb = op.feed_back;
-  const bool feedback = op.c != 0;
-  if (!blockReady(ff) || writeFirstSpan(ff) < n ||
-      (feedback ? !blockReady(fb) : !writable(fb))) {
-    for (Index j = 0; j < n; ++j) {
-      const double fa = ff.read(d[j]);
-      const double fbv = feedback ? fb.read(d[j]) : 0.0;
-      const double v = op.a * x[j] + op.b * fa + op.c * fbv;
-      ff.write_sample(x[j]);
-      fb.write_sample(v);
-      out[j] = v;
-    }
-    return;
-  }
-  const bool together = !feedback || inStep(ff, fb);
-  const double ga = op.a, gb = op.b, gc = op.c;
   SteadyReads s;
   if (together && findSteadyReads(ff, d, n, feedback ? double(n + 2) : 2.0, s)) {
     const double* a = ff.ring + s.slot;
@@ -346,12 +272,10 @@ RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* 
     writeChunk(ff, x, n);
     if (feedback) {
       const double* b = fb.ring + s.slot;
-      for (Index j = 0; j < n; ++j)
-        out[j] = ga * x[j] + gb * steadyRead(a, f, j) + gc * steadyRead(b, f, j);
+      for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), steadyRead(b, f, j));
       prefetchSteady(fb, s, n);
     } else {
-      const double delayedOutput = gc * 0.0;  // c times the delayed output, which reads 0
-      for (Index j = 0; j < n; ++j) out[j] = ga * x[j] + gb * steadyRead(a, f, j) + delayedOutput;
+      for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), 0.0);
     }
     prefetchSteady(ff, s, n);
     writeChunk(fb, out, n);
@@ -369,18 +293,43 @@ RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* 
   const Reads& rOut = together ? rff : rfb;
   readThenWrite(ff, rff, dff, x, a, n);
   if (!feedback) {
-    const double delayedOutput = gc * 0.0;  // c times the delayed output, which reads 0
-    for (Index j = 0; j < n; ++j) out[j] = ga * x[j] + gb * a[j] + delayedOutput;
+    for (Index j = 0; j < n; ++j) out[j] = output(x[j], a[j], 0.0);
     writeChunk(fb, out, n);
     return;
   }
   for (Index done = 0; done < n;) {
     const Index len = safeRun(dOut + done, n - done);
     readAt(fb, rOut, done, b, len);
-    for (Index j = 0; j < len; ++j) out[done + j] = ga * x[done + j] + gb * a[done + j] + gc * b[j];
+    for (Index j = 0; j < len; ++j) out[done + j] = output(x[done + j], a[done + j], b[j]);
     writeChunk(fb, out + done, len);
     done += len;
   }
+}
+
+// The allpass: y = a - g (x - b), with x - 0 = x exactly while it has no feedback.
+RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, double* out, Index n) {
+  const double g = -op.gain;
+  twoLineRun(op.feed_forward, op.feed_back, op.gain != 0, in, d, out, n,
+             [g](double x, double a, double b)
+                 __attribute__((always_inline)) { return std::fma(x - b, g, a); });
+}
+
+// The allpass's delay in samples for a time in ms, limited to [0, MAX_DELAY] (a NaN stays).
+RING_STEP double allpassDelay(double time_ms, double sampleRate) {
+  double d = time_ms * sampleRate * 0.001;
+  if (d > static_cast<double>(ops::Allpass::MAX_DELAY))
+    d = static_cast<double>(ops::Allpass::MAX_DELAY);
+  else if (d < 0)
+    d = 0;
+  return d;
+}
+
+// The comb: y = c_a x + c_b a + c_c b.
+RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* out, Index n) {
+  const double ga = op.a, gb = op.b, gc = op.c;
+  twoLineRun(op.feed_forward, op.feed_back, gc != 0, x, d, out, n,
+             [ga, gb, gc](double x, double a, double b)
+                 __attribute__((always_inline)) { return ga * x + gb * a + gc * b; });
 }
 
 // The delay in use at each sample of a line without crossfade: the target of the sample before,
