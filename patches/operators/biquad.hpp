@@ -15,6 +15,19 @@ struct BiquadCoefficients {
   double* b2;
 };
 
+// One step of the filter on its state. V is double (one channel) or Lanes (two channels side by
+// side, each lane computing exactly what one channel does).
+template <class V>
+V biquad_step(V in, double a0, double a1, double a2, double b1, double b2, V& x1, V& x2, V& y1,
+              V& y2) {
+  const V out = a0 * in + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+  x2 = x1;
+  x1 = in;
+  y2 = y1;
+  y1 = out;
+  return out;
+}
+
 struct Biquad {
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   bool set_up = false;
@@ -26,12 +39,7 @@ struct Biquad {
 
   // One sample with the coefficients a0 a1 a2 b1 b2.
   double step(double in, double a0, double a1, double a2, double b1, double b2) {
-    const double out = a0 * in + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = out;
-    return out;
+    return biquad_step(in, a0, a1, a2, b1, b2, x1, x2, y1, y2);
   }
 
   // n samples of x into y (y may be x).
@@ -58,12 +66,7 @@ struct BiquadPair {
 
   // One sample of both channels.
   Lanes step(Lanes x, double a0, double a1, double a2, double b1, double b2) {
-    const Lanes out = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = out;
-    return out;
+    return biquad_step(x, a0, a1, a2, b1, b2, x1, x2, y1, y2);
   }
   // The same in place.
   void step(double (&x)[2], double a0, double a1, double a2, double b1, double b2) {

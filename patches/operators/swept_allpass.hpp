@@ -59,19 +59,24 @@ inline void allpass_coefficients_block(const double* f, double q, double sample_
   }
 }
 
+// One all-pass step on its state. V is double (one channel) or Lanes (two channels side by side,
+// each lane computing exactly what one channel does).
+template <class V>
+V allpass_step(V x, const AllpassCoefficients& c, V& x1, V& x2, V& y1, V& y2) {
+  const V y = c.b0 * x + c.a1 * x1 + x2 - c.a1 * y1 - c.b0 * y2;
+  x2 = x1;
+  x1 = x;
+  y2 = y1;
+  y1 = y;
+  return y;
+}
+
 struct AllpassStage {
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
   void reset() { x1 = x2 = y1 = y2 = 0; }
 
-  double step(double x, const AllpassCoefficients& c) {
-    const double y = c.b0 * x + c.a1 * x1 + x2 - c.a1 * y1 - c.b0 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
+  double step(double x, const AllpassCoefficients& c) { return allpass_step(x, c, x1, x2, y1, y2); }
 };
 
 // The same all-pass stage on two channels, side by side so that one vector operation serves
@@ -90,14 +95,7 @@ struct AllpassPair {
   }
 
   // One sample of both channels.
-  Lanes step(Lanes x, const AllpassCoefficients& c) {
-    const Lanes y = c.b0 * x + c.a1 * x1 + x2 - c.a1 * y1 - c.b0 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
+  Lanes step(Lanes x, const AllpassCoefficients& c) { return allpass_step(x, c, x1, x2, y1, y2); }
   // The same in place.
   void step(double (&x)[2], const AllpassCoefficients& c) {
     const Lanes y = step(Lanes{x[0], x[1]}, c);
