@@ -41,8 +41,7 @@ TEST(CosineTable, ShortOrMissingTableFallsBackToTheCosine) {
 namespace {
 
 TEST(CosineTable, WrapsNegativeAndHugePhases) {
-  std::vector<double> table(16384);
-  for (size_t i = 0; i < table.size(); ++i) table[i] = std::cos(2 * M_PI * double(i) / 16384);
+  const auto table = cosine_table(16384);
   ops::CosineTable osc;
   osc.bind(table.data(), 16384);
   EXPECT_EQ(osc.read(-0.25), osc.read(0.75));
@@ -57,8 +56,7 @@ namespace {
 // The lane-wide read gives read()'s bits for phases of every kind: either side of zero, at and
 // between the table's points and its 32-bit steps, near the saturation bounds, NaN, infinities.
 TEST(CosineTable, WideReadIsTheReadBitForBit) {
-  std::vector<double> table(16384);
-  for (size_t i = 0; i < table.size(); ++i) table[i] = std::cos(2 * M_PI * double(i) / 16384);
+  const auto table = cosine_table(16384);
   ops::CosineTable osc;
   osc.bind(table.data(), 16384);
   std::vector<double> phases = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0x1p-32, -0x1p-32, 0x1p-33,
