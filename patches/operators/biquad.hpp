@@ -51,18 +51,7 @@ struct Biquad {
 // The same biquad on two channels with shared coefficients, the channels side by side so that
 // one vector operation serves both (each lane computes exactly what Biquad::step does). The
 // state is held in vector values, which the compiler keeps in registers across a loop.
-struct BiquadPair {
-  Lanes x1 = {0, 0}, x2 = {0, 0}, y1 = {0, 0}, y2 = {0, 0};
-
-  // The pair of the states of two biquads, and back.
-  static BiquadPair of(const Biquad& first, const Biquad& second) {
-    return {Lanes{first.x1, second.x1}, Lanes{first.x2, second.x2},
-            Lanes{first.y1, second.y1}, Lanes{first.y2, second.y2}};
-  }
-  void keep(Biquad& first, Biquad& second) const {
-    first.x1 = x1[0], first.x2 = x2[0], first.y1 = y1[0], first.y2 = y2[0];
-    second.x1 = x1[1], second.x2 = x2[1], second.y1 = y1[1], second.y2 = y2[1];
-  }
+struct BiquadPair : SectionLanes<BiquadPair> {
 
   // One sample of both channels.
   Lanes step(Lanes x, double a0, double a1, double a2, double b1, double b2) {

@@ -82,18 +82,7 @@ struct AllpassStage {
 // The same all-pass stage on two channels, side by side so that one vector operation serves
 // both (each lane computes exactly what AllpassStage::step does); the state in vector values,
 // which stay in registers across a loop.
-struct AllpassPair {
-  Lanes x1 = {0, 0}, x2 = {0, 0}, y1 = {0, 0}, y2 = {0, 0};
-
-  static AllpassPair of(const AllpassStage& first, const AllpassStage& second) {
-    return {Lanes{first.x1, second.x1}, Lanes{first.x2, second.x2},
-            Lanes{first.y1, second.y1}, Lanes{first.y2, second.y2}};
-  }
-  void keep(AllpassStage& first, AllpassStage& second) const {
-    first.x1 = x1[0], first.x2 = x2[0], first.y1 = y1[0], first.y2 = y2[0];
-    second.x1 = x1[1], second.x2 = x2[1], second.y1 = y1[1], second.y2 = y2[1];
-  }
-
+struct AllpassPair : SectionLanes<AllpassPair> {
   // One sample of both channels.
   Lanes step(Lanes x, const AllpassCoefficients& c) { return allpass_step(x, c, x1, x2, y1, y2); }
   // The same in place.
