@@ -465,21 +465,22 @@ RING_STEP bool steady(const ops::OnePoleLowpass& op, const double* cutoff, Index
 
 RING_STEP bool finite(double y) { return std::fabs(y) <= std::numeric_limits<double>::max(); }
 
-}  // namespace
-
 // A steady one-pole's results are its bare recurrence, y = x * a + b * y fused, as long as they
 // are finite: no sample then meets the guard that zeroes a non-finite state, which keeps the
 // guard off the recurrence's path. A block with a result that is not finite, a cutoff that
-// moves or outputs over the inputs runs the operator's own steps.
-RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
-                            double* out, Index n, double sampleRate) {
-  if (steady(op, cutoff, n) && apart(out, in, n) && apart(out, cutoff, n)) {
+// moves or outputs over the inputs runs the operator's own steps. Each result y goes out as
+// output(i, y); `othersApart` says that the outputs share no address with what `output` reads.
+template <class Output>
+RING_STEP void onePoleRun(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+                          double* out, Index n, double sampleRate, bool othersApart,
+                          Output output) {
+  if (steady(op, cutoff, n) && apart(out, in, n) && apart(out, cutoff, n) && othersApart) {
     const double a = op.a, b = op.b;
     double y = op.y;
     bool allFinite = true;
     for (Index i = 0; i < n; ++i) {
       y = std::fma(in[i], a, b * y);
-      out[i] = y;
+      out[i] = output(i, y);
       allFinite &= finite(y);
     }
     if (allFinite) {
@@ -487,7 +488,15 @@ RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const dou
       return;
     }
   }
-  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate);
+  for (Index i = 0; i < n; ++i) out[i] = output(i, op.process(in[i], cutoff[i], sampleRate));
+}
+
+}  // namespace
+
+RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+                            double* out, Index n, double sampleRate) {
+  onePoleRun(op, in, cutoff, out, n, sampleRate, true,
+             [](Index, double y) __attribute__((always_inline)) { return y; });
 }
 
 RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right,
@@ -531,22 +540,8 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
 
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             const double* gain, double* out, Index n, double sampleRate) {
-  if (steady(op, cutoff, n) && apart(out, in, n) && apart(out, cutoff, n) &&
-      apart(out, gain, n)) {
-    const double a = op.a, b = op.b;
-    double y = op.y;
-    bool allFinite = true;
-    for (Index i = 0; i < n; ++i) {
-      y = std::fma(in[i], a, b * y);
-      out[i] = y * gain[i];
-      allFinite &= finite(y);
-    }
-    if (allFinite) {
-      op.y = y;
-      return;
-    }
-  }
-  for (Index i = 0; i < n; ++i) out[i] = op.process(in[i], cutoff[i], sampleRate) * gain[i];
+  onePoleRun(op, in, cutoff, out, n, sampleRate, apart(out, gain, n),
+             [gain](Index i, double y) __attribute__((always_inline)) { return y * gain[i]; });
 }
 
 }  // namespace VORN::reverb
