@@ -62,12 +62,14 @@ TEST(CrossoverBlock, GivesTheCrossoversStepsBitForBit) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* name;
-    double f_from, f_to;  // Hz: the frequency steps from one to the other halfway
-    double bad;           // a sample of the second block that is not finite (0: none)
+    double f_from, f_to;  // Hz: the frequency steps from one to the other at sample `at`
+    std::size_t at;
+    double bad;  // a sample of the second block that is not finite (0: none)
   };
-  for (const Case& c : {Case{"steady", 575, 575, 0}, Case{"moving", 575, 900, 0},
-                        Case{"steady with NaN", 300, 300, nan},
-                        Case{"steady with inf", 300, 300, -inf}}) {
+  for (const Case& c : {Case{"steady", 575, 575, 14, 0}, Case{"moving", 575, 900, 14, 0},
+                        Case{"moving at the last sample", 575, 900, 28, 0},
+                        Case{"steady with NaN", 300, 300, 14, nan},
+                        Case{"steady with inf", 300, 300, 14, -inf}}) {
     SCOPED_TRACE(c.name);
     ops::Crossover left, right, single_left, single_right;
     for (ops::Crossover* x : {&left, &right, &single_left, &single_right}) x->reset();
@@ -77,7 +79,7 @@ TEST(CrossoverBlock, GivesTheCrossoversStepsBitForBit) {
       for (std::size_t i = 0; i < n; ++i) {
         l[i] = std::sin(0.3 * double(i + 40 * block));
         r[i] = std::cos(0.07 * double(i + 40 * block));
-        f[i] = block == 2 && i >= n / 2 ? c.f_to : c.f_from;
+        f[i] = block == 2 && i >= c.at ? c.f_to : c.f_from;
       }
       if (block == 1 && c.bad != 0) r[11] = c.bad;
       std::vector<double> low_l(n), low_r(n), high_l(n), high_r(n);

@@ -27,13 +27,19 @@ namespace VORN::rotary {
 
 namespace {
 
+// True when each of the n values x[i] is v (a NaN never is). The differences are gathered in an
+// integer, which the compiler checks a vector at a time (it does not for a running bool).
+bool allEqual(const double* x, Index n, double v) {
+  long differ = 0;
+  for (Index i = 0; i < n; ++i) differ |= !(x[i] == v);
+  return differ == 0;
+}
+
 // True when a filter keeps its coefficients through n samples of its control x (the crossover's
 // frequency, the one-pole's cutoff): made already, for the value `last` holds.
 template <class Filter>
 bool keepsCoefficients(const Filter& filter, double Filter::*last, const double* x, Index n) {
-  bool same = !filter.recompute;
-  for (Index i = 0; i < n; ++i) same &= x[i] == filter.*last;
-  return same;
+  return !filter.recompute && allEqual(x, n, filter.*last);
 }
 
 }  // namespace
