@@ -101,4 +101,46 @@ TEST(CrossoverBlock, GivesTheCrossoversStepsBitForBit) {
   }
 }
 
+TEST(RestingCrossfadeBlock, GivesTheCrossfadesStepsBitForBitWhileThePositionRests) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double last, position;  // the fade's last position, and the block's
+    std::size_t moved_at;   // a sample whose position differs (n: none)
+  };
+  const std::size_t n = 21;
+  for (const Case& c : {Case{"rests", 0.3, 0.3, n}, Case{"rests at 1", 1, 1, n},
+                        Case{"moves at the end", 0.3, 0.3, n - 1},
+                        Case{"moves at the start", 0.3, 0.3, 0}, Case{"new position", 0.3, 0.6, n},
+                        Case{"NaN", nan, nan, n}}) {
+    SCOPED_TRACE(c.name);
+    ops::EqualPowerCrossfade fade;
+    fade.process(0, 0, c.last);
+    std::vector<double> x(n, c.position), a0(n), a1(n), b0(n), b1(n);
+    if (c.moved_at < n) x[c.moved_at] = 0.7;
+    for (std::size_t i = 0; i < n; ++i) {
+      a0[i] = std::sin(0.3 * double(i));
+      a1[i] = std::cos(0.2 * double(i)) * 1e10;
+      b0[i] = 0.5 - std::sin(0.1 * double(i));
+      b1[i] = -std::cos(0.4 * double(i));
+    }
+    std::vector<double> left(n, -1), right(n, -1);
+    const bool rests = VORN::rotary::restingCrossfadeBlock(fade, x.data(), {a0.data(), a1.data()},
+                                                           {b0.data(), b1.data()},
+                                                           {left.data(), right.data()}, n);
+    EXPECT_EQ(rests, c.last == c.position && c.moved_at == n);
+    ops::EqualPowerCrossfade single = fade;
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "sample " << i);
+      const double l = single.process(a0[i], b0[i], x[i]);
+      EXPECT_EQ(left[i], rests ? l : -1);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "sample " << i);
+      const double r = single.process(a1[i], b1[i], x[i]);
+      EXPECT_EQ(right[i], rests ? r : -1);
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "operators/equal_power_crossfade.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
+#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -29,10 +30,12 @@ class Crossfade : public Section<Self> {
     if (n > 0) {
       this->renderRamp(linetilde_01, ramp.data(), n);
       const double* x = ramp.data();
-      ops::EqualPowerCrossfade fade = crossfade;  // a local copy stays in registers
-      for (Index i = 0; i < n; ++i) out[0][i] = fade.process(in[0][i], in[2][i], x[i]);
-      for (Index i = 0; i < n; ++i) out[1][i] = fade.process(in[1][i], in[3][i], x[i]);
-      crossfade = fade;
+      if (!restingCrossfadeBlock(crossfade, x, {in[0], in[1]}, {in[2], in[3]}, out, n)) {
+        ops::EqualPowerCrossfade fade = crossfade;  // a local copy stays in registers
+        for (Index i = 0; i < n; ++i) out[0][i] = fade.process(in[0][i], in[2][i], x[i]);
+        for (Index i = 0; i < n; ++i) out[1][i] = fade.process(in[1][i], in[3][i], x[i]);
+        crossfade = fade;
+      }
     }
     this->sampleCount += n;
   }

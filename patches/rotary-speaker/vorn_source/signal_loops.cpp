@@ -282,4 +282,14 @@ SIGNAL_LOOP void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second,
   third = c;
 }
 
+SIGNAL_LOOP bool restingCrossfadeBlock(const ops::EqualPowerCrossfade& fade, const double* x,
+                                       const double* const (&a)[2], const double* const (&b)[2],
+                                       double* const (&out)[2], Index n) {
+  if (!allEqual(x, n, fade.position)) return false;
+  const double ga = fade.gains.a, gb = fade.gains.b;
+  for (int k = 0; k < 2; ++k)
+    for (Index i = 0; i < n; ++i) out[k][i] = a[k][i] * ga + b[k][i] * gb;
+  return true;
+}
+
 }  // namespace VORN::rotary

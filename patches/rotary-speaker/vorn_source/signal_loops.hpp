@@ -5,6 +5,7 @@
 #include "operators/cosine_table.hpp"
 #include "operators/crossover.hpp"
 #include "operators/delay_line.hpp"
+#include "operators/equal_power_crossfade.hpp"
 #include "operators/filter_coefficients.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
@@ -66,5 +67,12 @@ void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second, ops::BiquadP
                    const double (&c1)[5], const double (&c2)[5], const double (&c3)[5],
                    double gain, const double* inLeft, const double* inRight, double* outLeft,
                    double* outRight, Index n);
+
+// Both channels of an equal-power crossfade over a block in which its position x[i] rests at
+// the fade's last position: out[k][i] = a[k][i] ga + b[k][i] gb with the fade's gains, left
+// (k = 0) first. False, with nothing written, when the position moves.
+bool restingCrossfadeBlock(const ops::EqualPowerCrossfade& fade, const double* x,
+                           const double* const (&a)[2], const double* const (&b)[2],
+                           double* const (&out)[2], Index n);
 
 }  // namespace VORN::rotary
