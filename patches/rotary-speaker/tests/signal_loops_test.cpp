@@ -143,4 +143,19 @@ TEST(RestingCrossfadeBlock, GivesTheCrossfadesStepsBitForBitWhileThePositionRest
   }
 }
 
+TEST(BlendBlock, GivesTheBlendOfEachSampleBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> a = {0.25, -1e300, 3, 0.1, inf, 7, -2, 0, 1e-300, 5, 0.3};
+  const std::vector<double> b = {-0.5, 1e300, 3, 0.7, 1, -inf, 4, -0.0, 2, 6, 0.9};
+  const std::vector<double> c = {0, 1, 0.5, 0.123, 0.3, 0.3, 2, 1, 0.75, -1, 0.999};
+  std::vector<double> out(a.size());
+  VORN::rotary::blendBlock(a.data(), b.data(), c.data(), out.data(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "sample " << i);
+    const double expect = a[i] + c[i] * (b[i] - a[i]);
+    if (std::isnan(expect)) EXPECT_TRUE(std::isnan(out[i]));
+    else EXPECT_EQ(out[i], expect);
+  }
+}
+
 }  // namespace

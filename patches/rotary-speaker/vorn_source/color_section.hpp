@@ -68,9 +68,8 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
       equalise(in[0], in[1], n);
     }
     renderRamp(linetilde_01, blend.data(), n);
-    const double* c = blend.data();
-    for (Index i = 0; i < n; ++i) out[1][i] = in[1][i] + c[i] * (eqRight[i] - in[1][i]);
-    for (Index i = 0; i < n; ++i) out[0][i] = in[0][i] + c[i] * (eqLeft[i] - in[0][i]);
+    blendBlock(in[1], eqRight.data(), blend.data(), out[1], n);
+    blendBlock(in[0], eqLeft.data(), blend.data(), out[0], n);
     sampleCount += n;
   }
 

@@ -282,6 +282,11 @@ SIGNAL_LOOP void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second,
   third = c;
 }
 
+SIGNAL_LOOP void blendBlock(const double* a, const double* b, const double* c, double* out,
+                            Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = a[i] + c[i] * (b[i] - a[i]);
+}
+
 SIGNAL_LOOP bool restingCrossfadeBlock(const ops::EqualPowerCrossfade& fade, const double* x,
                                        const double* const (&a)[2], const double* const (&b)[2],
                                        double* const (&out)[2], Index n) {

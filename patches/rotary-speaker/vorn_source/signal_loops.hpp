@@ -68,6 +68,9 @@ void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second, ops::BiquadP
                    double gain, const double* inLeft, const double* inRight, double* outLeft,
                    double* outRight, Index n);
 
+// A blend of a towards b by c[i] (0 a, 1 b): out[i] = a[i] + c[i] (b[i] - a[i]).
+void blendBlock(const double* a, const double* b, const double* c, double* out, Index n);
+
 // Both channels of an equal-power crossfade over a block in which its position x[i] rests at
 // the fade's last position: out[k][i] = a[k][i] ga + b[k][i] gb with the fade's gains, left
 // (k = 0) first. False, with nothing written, when the position moves.
