@@ -84,11 +84,10 @@ struct ScopeMonitor {
       track(x + k + 4, high2, low2);
       track(x + k + 6, high3, low3);
     }
-    double top = -INF, bottom = INF;
-    for (const Lanes& high : {high0, high1, high2, high3})
-      top = larger(larger(high[0], high[1]), top);
-    for (const Lanes& low : {low0, low1, low2, low3})
-      bottom = smaller(smaller(low[0], low[1]), bottom);
+    // The pairs folded into one in registers, then its two lanes.
+    const Lanes high = larger(larger(high0, high1), larger(high2, high3));
+    const Lanes low = smaller(smaller(low0, low1), smaller(low2, low3));
+    double top = larger(high[0], high[1]), bottom = smaller(low[0], low[1]);
     for (; k < n; ++k) {
       top = larger(x[k], top);
       bottom = smaller(x[k], bottom);
@@ -105,9 +104,15 @@ struct ScopeMonitor {
     peak[channel] = largest;
     sign[channel] = s;
   }
-  // v when it is larger (smaller) than so_far, so a NaN v leaves so_far.
-  static double larger(double v, double so_far) { return v > so_far ? v : so_far; }
-  static double smaller(double v, double so_far) { return v < so_far ? v : so_far; }
+  // v when it is larger (smaller) than so_far, so a NaN v leaves so_far; lane by lane for Lanes.
+  template <class V>
+  static V larger(V v, V so_far) {
+    return v > so_far ? v : so_far;
+  }
+  template <class V>
+  static V smaller(V v, V so_far) {
+    return v < so_far ? v : so_far;
+  }
 };
 
 }  // namespace ops
