@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 namespace ops {
 
@@ -42,7 +43,8 @@ struct ScaleMap {
 
   // n values of x mapped into y; a run of equal inputs is mapped once.
   void map_block(const double* x, double* y, long n) const {
-    double last_x = 0, last_y = map(0);
+    if (n <= 0) return;
+    double last_x = x[0], last_y = map(last_x);
     long i = 0;
     while (i < n) {
       if (!(x[i] == last_x)) {
@@ -50,15 +52,16 @@ struct ScaleMap {
         last_y = map(last_x);
       }
       y[i++] = last_y;
-      // The inputs that follow equal to it, four at a time.
-      const double input = last_x, output = last_y;
-      while (i + 4 <= n && x[i] == input && x[i + 1] == input && x[i + 2] == input &&
-             x[i + 3] == input) {
-        y[i] = output;
-        y[i + 1] = output;
-        y[i + 2] = output;
-        y[i + 3] = output;
-        i += 4;
+      // The inputs that follow equal to it, eight at a time (four pairs side by side).
+      using Pair = double __attribute__((vector_size(16)));
+      const Pair input = {last_x, last_x}, output = {last_y, last_y};
+      for (; i + 8 <= n; i += 8) {
+        Pair v[4];
+        std::memcpy(v, x + i, sizeof v);
+        const auto same = (v[0] == input) & (v[1] == input) & (v[2] == input) & (v[3] == input);
+        if (!(same[0] & same[1])) break;
+        const Pair out[4] = {output, output, output, output};
+        std::memcpy(y + i, out, sizeof out);
       }
     }
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -70,6 +72,29 @@ TEST(ScaleMap, MapsABlockLikeEachValue) {
     else
       EXPECT_EQ(y[i], sweep.map(x[i]));
   }
+}
+
+// A run of one input with one other value at each place of a block, and a block that changes
+// every sample: each output is map() of its input, bit for bit.
+TEST(ScaleMap, MapsRunsInABlockLikeEachValue) {
+  const ops::ScaleMap scale{0, 100, 0.125, 16, 2};
+  constexpr long N = 37;
+  for (const double other : {0.5, -0.0, double(NAN)}) {
+    for (long at = 0; at <= N; ++at) {  // at N: no other value
+      SCOPED_TRACE(testing::Message() << "other " << other << " at " << at);
+      double x[N], y[N];
+      for (long i = 0; i < N; ++i) x[i] = i == at ? other : 42.5;
+      scale.map_block(x, y, N);
+      for (long i = 0; i < N; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(scale.map(x[i])));
+      }
+    }
+  }
+  double x[N], y[N];
+  for (long i = 0; i < N; ++i) x[i] = 0.37 * double(i);
+  scale.map_block(x, y, N);
+  for (long i = 0; i < N; ++i) EXPECT_EQ(y[i], scale.map(x[i])) << i;
 }
 
 }  // namespace
