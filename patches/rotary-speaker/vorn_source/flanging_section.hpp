@@ -133,42 +133,43 @@ class Flanging : public Section<Flanging<Names>> {
   // Inputs left, right and the rotor phase; outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    const SampleValue* in[3];
-    SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    double* x = depth_ms.data();
-    double* g = gain.data();
-    double* s = control.data();
-    double* d = delay.data();
-    double* D = sweep.data();
-    this->renderRamp(linetilde_01, x, n);
-    gain_scale.map_block(x, g, long(n));
-    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
-    const SampleValue* c = in[2];
-    const double rate = this->sampleRate;
+    begin(inputs, numInputs, outputs, numOutputs, n);
     ops::Slide slide = slide_01;  // a local copy: its state stays in a register
+    for (Index i = 0; i < n; ++i) controlAt(slide, i);
+    slide_01 = slide;
+    renderLines(n);
+    report(n);
+  }
+
+  // The same for this band and another one side by side (their controls' slides in one loop),
+  // in three steps: each band's begin(), this band's renderWith(the other), then each band's
+  // report(), which sends the messages that its process() sends.
+  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+             Index n) {
+    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
+    this->playRamp(linetilde_01, depth_ms.data(), n);
+    gain_scale.map_block(depth_ms.data(), gain.data(), long(n));
+  }
+  template <class Other>
+  void renderWith(Other& other, Index n) {
+    ops::Slide slide = slide_01, others = other.slide_01;
     for (Index i = 0; i < n; ++i) {
-      s[i] = slide.step(ops::triangle(c[i] + 0.5));
-      D[i] = x[i] * s[i];
-      d[i] = rate * D[i] * 0.001;
+      controlAt(slide, i);
+      other.controlAt(others, i);
     }
     slide_01 = slide;
-    const SampleValue* L = in[0];
-    const SampleValue* R = in[1];
-    double* wet_right = wet[0].data();
-    double* wet_left = wet[1].data();
-    delayBlock(delaytilde_02, R, d, wet_right, n);
-    delayBlock(delaytilde_01, L, d, wet_left, n);
-    for (Index i = 0; i < n; ++i) {
-      const double right = g[i] * (wet_right[i] + R[i]);
-      const double left = g[i] * (wet_left[i] + L[i]);
-      out[1][i] = right;
-      out[0][i] = left;
-    }
+    other.slide_01 = others;
+    renderLines(n);
+    other.renderLines(n);
+  }
+  void report(Index n) {
+    this->reportRampEnd(n);
     if (n > 0)
-      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, D[0], n);
-    this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
-    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, c, n);
+      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+    if (n > 0)
+      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
+    this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
+    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, block.in[2], n);
     this->sampleCount += n;
   }
 
@@ -195,6 +196,35 @@ class Flanging : public Section<Flanging<Names>> {
   };
 
  private:
+  template <class>
+  friend class Flanging;
+
+  // Sample i of the control: the slide of the triangle of the rotor phase half a turn on, the
+  // delay it gives at the depth, ms, and the same in samples.
+  void controlAt(ops::Slide& slide, Index i) {
+    const double s = slide.step(ops::triangle(block.in[2][i] + 0.5));
+    const double D = depth_ms[i] * s;
+    control[i] = s;
+    sweep[i] = D;
+    delay[i] = this->sampleRate * D * 0.001;
+  }
+  // Both lines with their delays, each blended with its input and lifted by the gain.
+  void renderLines(Index n) {
+    const double* g = gain.data();
+    const SampleValue* L = block.in[0];
+    const SampleValue* R = block.in[1];
+    double* wet_right = wet[0].data();
+    double* wet_left = wet[1].data();
+    delayBlock(delaytilde_02, R, delay.data(), wet_right, n);
+    delayBlock(delaytilde_01, L, delay.data(), wet_left, n);
+    for (Index i = 0; i < n; ++i) {
+      const double right = g[i] * (wet_right[i] + R[i]);
+      const double left = g[i] * (wet_left[i] + L[i]);
+      block.out[1][i] = right;
+      block.out[0][i] = left;
+    }
+  }
+
   // A line's set-up: 512 frames of its channel count (announced), cleared, no delay yet.
   void prepareLine(Float64BufferRef& view, ops::DelayLine& line) {
     line.max_delay = MAX_DELAY;
@@ -224,6 +254,10 @@ class Flanging : public Section<Flanging<Names>> {
   Float64BufferRef right_view;
   SignalBuffer depth_ms, gain, control, delay, sweep;
   SignalBuffer wet[2];  // the lines' outputs, right and left
+  struct {
+    const SampleValue* in[3];
+    SampleValue* out[2];
+  } block = {};  // the signals of the block begun last
   bool prepared = false;
 };
 

@@ -91,30 +91,49 @@ class Phasing : public Section<Phasing<Names>> {
   // Inputs left, right and the rotor phase; outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
+    begin(inputs, numInputs, outputs, numOutputs, n);
+    Stages stages = held();
+    phaserBlock(phaser(stages), block, n, this->sampleRate);
+    keep(stages);
+    report(n);
+  }
+
+  // The same for this band and another one side by side (phaserPairBlock), in three steps:
+  // each band's begin(), this band's renderWith(the other), then each band's report(), which
+  // sends the messages that its process() sends.
+  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+             Index n) {
     const SampleValue* in[3];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    double* m = mix.data();
-    double* g = gain.data();
-    double* s = control.data();
-    double* f = sweep.data();
-    double* b0 = coefficients[0].data();
-    double* a1 = coefficients[1].data();
-    this->renderRamp(linetilde_01, m, n);
-    gain_scale.map_block(m, g, long(n));
-    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
-    const SampleValue* c = in[2];
-    // Both channels side by side (left, right) through the two stages.
-    ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
-    ops::AllpassPair second = ops::AllpassPair::of(left_b, right_b);
-    phaserBlock({slide_01, first, second, sweep_scale, quality},
-                {c, in[0], in[1], m, g, s, f, b0, a1, out[0], out[1]}, n, this->sampleRate);
-    first.keep(left_a, right_a);
-    second.keep(left_b, right_b);
+    block = {in[2], in[0], in[1], mix.data(), gain.data(), control.data(), sweep.data(),
+             coefficients[0].data(), coefficients[1].data(), out[0], out[1]};
+    this->playRamp(linetilde_01, mix.data(), n);
+    gain_scale.map_block(mix.data(), gain.data(), long(n));
+  }
+  template <class Other>
+  void renderWith(Other& other, Index n) {
+    Stages stages = held();
+    auto others = other.held();
+    if (this->sampleRate == other.sampleRate) {
+      phaserPairBlock({phaser(stages), other.phaser(others)}, {block, other.block}, n,
+                      this->sampleRate);
+    } else {
+      phaserBlock(phaser(stages), block, n, this->sampleRate);
+      phaserBlock(other.phaser(others), other.block, n, other.sampleRate);
+    }
+    keep(stages);
+    other.keep(others);
+  }
+  void report(Index n) {
+    this->reportRampEnd(n);
     if (n > 0)
-      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, f[0], n);
-    this->watchScope(scope_control, Names::CONTROL_SCOPE, s, n);
-    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, c, n);
+      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, block.g[0], n);
+    if (n > 0)
+      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, block.f[0],
+                        n);
+    this->watchScope(scope_control, Names::CONTROL_SCOPE, block.s, n);
+    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, block.c, n);
     this->sampleCount += n;
   }
 
@@ -141,6 +160,23 @@ class Phasing : public Section<Phasing<Names>> {
   };
 
  private:
+  template <class>
+  friend class Phasing;
+
+  // Both channels' all-pass stages side by side (left, right), for the block loop.
+  struct Stages {
+    ops::AllpassPair first, second;
+  };
+  Stages held() const {
+    return {ops::AllpassPair::of(left_a, right_a), ops::AllpassPair::of(left_b, right_b)};
+  }
+  void keep(const Stages& stages) {
+    stages.first.keep(left_a, right_a);
+    stages.second.keep(left_b, right_b);
+  }
+  Phaser phaser(Stages& stages) {
+    return {slide_01, stages.first, stages.second, sweep_scale, quality};
+  }
   std::array<ops::AllpassStage*, 4> stages() { return {&left_a, &left_b, &right_a, &right_b}; }
 
   number quality = 0;  // the all-pass Q, held
@@ -153,6 +189,7 @@ class Phasing : public Section<Phasing<Names>> {
   ops::ScopeMonitor scope_rotor, scope_control;
   SignalBuffer mix, gain, control, sweep;
   SignalBuffer coefficients[2];  // the all-passes' b0 and a1 per sample
+  PhaserSignals block = {};      // the signals of the block begun last
   bool prepared = false;
 };
 

@@ -86,9 +86,19 @@ class Section : public SectionPatcher<Self> {
   // n samples of a ramp; the end of its last segment is reported as a clock event at the end
   // of the block.
   void renderRamp(ops::Line& line, double* out, Index n) {
-    if (line.perform(out, static_cast<long>(n), static_cast<double>(this->sampleCount)))
+    playRamp(line, out, n);
+    reportRampEnd(n);
+  }
+  // The same in two steps, for a section that renders its block before it sends its
+  // messages: the samples now, the clock event of the segment's end later.
+  void playRamp(ops::Line& line, double* out, Index n) {
+    ramp_ended = line.perform(out, static_cast<long>(n), static_cast<double>(this->sampleCount));
+  }
+  void reportRampEnd(Index n) {
+    if (ramp_ended)
       this->getEngine()->scheduleClockEventWithValue(
           this, CLOCK_RAMP_END, this->currentTime + double(n) * this->invSampleRate * 1000, 0);
+    ramp_ended = false;
   }
 
   // Block start: block size, time, and the channels (zero and dummy buffers for missing ones).
@@ -152,6 +162,7 @@ class Section : public SectionPatcher<Self> {
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
   list report;  // the values of a monitor or scope report
+  bool ramp_ended = false;  // the ramp played last ended in its block, not yet reported
 };
 
 }  // namespace VORN::rotary

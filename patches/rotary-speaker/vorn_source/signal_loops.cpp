@@ -101,39 +101,74 @@ SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
   left = l;
 }
 
-SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n,
-                             double sampleRate) {
-  // Local copies, their state in registers while the outputs are written. Chunk by chunk: the
-  // coefficients of a chunk whose control is made, then its all-passes with, in the same loop,
-  // the slide of the next chunk's control, so that the two chains of dependent steps (the
-  // slide's, the all-passes') overlap in the processor.
+namespace {
+
+// The phasers of Bands bands in one loop (one band, or both side by side): each band's steps
+// are exactly phaserBlock's, and the bands' chains of dependent steps overlap in the processor.
+// Local copies, their state in registers while the outputs are written. Chunk by chunk: the
+// coefficients of a chunk whose control is made, then its all-passes with, in the same loop,
+// the slide of the next chunk's control, so that the two chains of dependent steps (the
+// slide's, the all-passes') overlap too.
+template <int Bands>
+inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
+                        double sampleRate) {
   constexpr Index CHUNK = 32;
-  ops::Slide slide = phaser.slide;
-  ops::AllpassPair first = phaser.first, second = phaser.second;
+  ops::Slide slide[Bands];
+  ops::AllpassPair first[Bands], second[Bands];
+#pragma GCC unroll 2
+  for (int k = 0; k < Bands; ++k) {
+    slide[k] = phaser[k].slide;
+    first[k] = phaser[k].first;
+    second[k] = phaser[k].second;
+  }
   Index known = n < CHUNK ? n : CHUNK;  // samples whose control is made
-  for (Index i = 0; i < known; ++i) x.s[i] = slide.step(ops::triangle(x.c[i]));
+#pragma GCC unroll 2
+  for (int k = 0; k < Bands; ++k)
+    for (Index i = 0; i < known; ++i) x[k].s[i] = slide[k].step(ops::triangle(x[k].c[i]));
   for (Index start = 0; start < n;) {
     const Index end = known;
-    for (Index i = start; i < end; ++i) x.f[i] = phaser.sweep.map_three_halves(x.s[i]);
-    ops::allpass_coefficients_block(x.f + start, phaser.q, sampleRate, x.b0 + start,
-                                    x.a1 + start, long(end - start));
+#pragma GCC unroll 2
+    for (int k = 0; k < Bands; ++k) {
+      for (Index i = start; i < end; ++i) x[k].f[i] = phaser[k].sweep.map_three_halves(x[k].s[i]);
+      ops::allpass_coefficients_block(x[k].f + start, phaser[k].q, sampleRate, x[k].b0 + start,
+                                      x[k].a1 + start, long(end - start));
+    }
     const Index ahead = (n - end < CHUNK ? n - end : CHUNK);
-    for (Index k = 0; k < end - start; ++k) {
-      const Index i = start + k;
-      const ops::AllpassCoefficients c = {x.b0[i], x.a1[i]};
-      const ops::Lanes in = {x.L[i], x.R[i]};
-      const ops::Lanes w = second.step(first.step(in, c), c);
-      const ops::Lanes y = x.g[i] * (in + x.m[i] * (w - in));
-      x.outRight[i] = y[1];
-      x.outLeft[i] = y[0];
-      if (k < ahead) x.s[end + k] = slide.step(ops::triangle(x.c[end + k]));
+    for (Index j = 0; j < end - start; ++j) {
+      const Index i = start + j;
+#pragma GCC unroll 2
+      for (int k = 0; k < Bands; ++k) {
+        const PhaserSignals& b = x[k];
+        const ops::AllpassCoefficients c = {b.b0[i], b.a1[i]};
+        const ops::Lanes in = {b.L[i], b.R[i]};
+        const ops::Lanes w = second[k].step(first[k].step(in, c), c);
+        const ops::Lanes y = b.g[i] * (in + b.m[i] * (w - in));
+        b.outRight[i] = y[1];
+        b.outLeft[i] = y[0];
+        if (j < ahead) b.s[end + j] = slide[k].step(ops::triangle(b.c[end + j]));
+      }
     }
     start = end;
     known = end + ahead;
   }
-  phaser.slide = slide;
-  phaser.first = first;
-  phaser.second = second;
+#pragma GCC unroll 2
+  for (int k = 0; k < Bands; ++k) {
+    phaser[k].slide = slide[k];
+    phaser[k].first = first[k];
+    phaser[k].second = second[k];
+  }
+}
+
+}  // namespace
+
+SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n,
+                             double sampleRate) {
+  phaserBands<1>(&phaser, &x, n, sampleRate);
+}
+
+SIGNAL_LOOP void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
+                                 Index n, double sampleRate) {
+  phaserBands<2>(phasers, x, n, sampleRate);
 }
 
 SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,

@@ -36,6 +36,10 @@ struct PhaserSignals {
   double *s, *f, *b0, *a1, *outLeft, *outRight;
 };
 void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n, double sampleRate);
+// Two bands' phasers side by side in one loop, each with exactly phaserBlock's results: their
+// signals must not overlap.
+void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2], Index n,
+                     double sampleRate);
 
 // The drive of both channels: out[i] = G[i] atan(R[i] in[i]), the arctangent ops::fast_atan.
 void driveBlock(const double* inLeft, const double* inRight, const double* R, const double* G,

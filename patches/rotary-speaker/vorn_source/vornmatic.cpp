@@ -116,8 +116,8 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
   const auto [in1, in2, out1, out2] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* in3 = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  double* s[8];
-  for (int k = 0; k < 8; ++k) s[k] = signals[k].data();
+  double* s[SIGNALS];
+  for (int k = 0; k < SIGNALS; ++k) s[k] = signals[k].data();
 
   // Crossover into low (S0, S1) and high (S2, S3); the rotor phases into S4 (low), S5 (high).
   {
@@ -131,15 +131,32 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
     SampleValue* outs[] = {s[4], s[5]};
     lfo.process(ins, 1, outs, 2, n);
   }
-  // Each band: phaser, flanger, rotor, drive; left first on every section.
+  // Each band: phaser, flanger, rotor, drive, left first on every section. Both bands' phasers
+  // and flangers run side by side (low from S0, S1 into S6, S7 and back to S1, S0, high from
+  // S2, S3 into S8, S9 and back to S3, S2); then each band's sections send their messages in
+  // the band's order, the low band's first.
+  {
+    const SampleValue* low_in[] = {s[0], s[1], s[4]};
+    SampleValue* low_out[] = {s[6], s[7]};
+    const SampleValue* high_in[] = {s[2], s[3], s[5]};
+    SampleValue* high_out[] = {s[8], s[9]};
+    phasingLow.begin(low_in, 3, low_out, 2, n);
+    phasingHigh.begin(high_in, 3, high_out, 2, n);
+    phasingLow.renderWith(phasingHigh, n);
+  }
+  {
+    const SampleValue* low_in[] = {s[6], s[7], s[4]};
+    SampleValue* low_out[] = {s[1], s[0]};
+    const SampleValue* high_in[] = {s[8], s[9], s[5]};
+    SampleValue* high_out[] = {s[3], s[2]};
+    flangingLow.begin(low_in, 3, low_out, 2, n);
+    flangingHigh.begin(high_in, 3, high_out, 2, n);
+    flangingLow.renderWith(flangingHigh, n);
+  }
   auto band = [&](auto& phasing, auto& flanging, auto& rotation, auto& drive, double* left,
                   double* right, double* phase) {
-    const SampleValue* p_in[] = {left, right, phase};
-    SampleValue* p_out[] = {s[6], s[7]};
-    phasing.process(p_in, 3, p_out, 2, n);
-    const SampleValue* f_in[] = {s[6], s[7], phase};
-    SampleValue* f_out[] = {right, left};
-    flanging.process(f_in, 3, f_out, 2, n);
+    phasing.report(n);
+    flanging.report(n);
     const SampleValue* r_in[] = {right, left, phase};
     SampleValue* r_out[] = {s[7], s[6]};
     rotation.process(r_in, 3, r_out, 2, n);

@@ -147,7 +147,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   ops::GlobalTransport globaltransport;
   bool transportSetUp = false;
   SignalBuffer zeroBuffer, dummyBuffer;
-  SignalBuffer signals[8];  // S0..S7: the band signals between the sections
+  static constexpr int SIGNALS = 10;
+  SignalBuffer signals[SIGNALS];  // S0..S9: the band signals between the sections
   DataRef VORNDefaultSinus;
 
   VORNSubpatcher_1064 mix;
