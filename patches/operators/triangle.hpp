@@ -18,4 +18,13 @@ inline double triangle(double phase) {
   return p < 0.5 ? 2 * p : 1 - (p - 0.5) * 2;
 }
 
+// triangle() with every value computed and then chosen, so that a loop of it has no branch
+// and vectorises; the same bits: for a positive phase below 9e18 the conversion there is the
+// floor here (both exact).
+inline double triangle_wide(double phase) {
+  const double wrapped = phase - std::floor(phase);
+  const double p = phase < 0 || phase >= 1 ? (wrapped == 1 ? wrapped - 1 : wrapped) : phase;
+  return p < 0.5 ? 2 * p : 1 - (p - 0.5) * 2;
+}
+
 }  // namespace ops

@@ -134,9 +134,7 @@ class Flanging : public Section<Flanging<Names>> {
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
     begin(inputs, numInputs, outputs, numOutputs, n);
-    ops::Slide slide = slide_01;  // a local copy: its state stays in a register
-    for (Index i = 0; i < n; ++i) controlAt(slide, i);
-    slide_01 = slide;
+    flangerControlBlock(controlSignals(), n, this->sampleRate);
     renderLines(n);
     report(n);
   }
@@ -152,13 +150,12 @@ class Flanging : public Section<Flanging<Names>> {
   }
   template <class Other>
   void renderWith(Other& other, Index n) {
-    ops::Slide slide = slide_01, others = other.slide_01;
-    for (Index i = 0; i < n; ++i) {
-      controlAt(slide, i);
-      other.controlAt(others, i);
+    if (this->sampleRate == other.sampleRate) {
+      flangerControlPairBlock({controlSignals(), other.controlSignals()}, n, this->sampleRate);
+    } else {
+      flangerControlBlock(controlSignals(), n, this->sampleRate);
+      flangerControlBlock(other.controlSignals(), n, other.sampleRate);
     }
-    slide_01 = slide;
-    other.slide_01 = others;
     renderLines(n);
     other.renderLines(n);
   }
@@ -199,14 +196,9 @@ class Flanging : public Section<Flanging<Names>> {
   template <class>
   friend class Flanging;
 
-  // Sample i of the control: the slide of the triangle of the rotor phase half a turn on, the
-  // delay it gives at the depth, ms, and the same in samples.
-  void controlAt(ops::Slide& slide, Index i) {
-    const double s = slide.step(ops::triangle(block.in[2][i] + 0.5));
-    const double D = depth_ms[i] * s;
-    control[i] = s;
-    sweep[i] = D;
-    delay[i] = this->sampleRate * D * 0.001;
+  // The block's control, delay in ms and delay in samples (see FlangerControl).
+  FlangerControl controlSignals() {
+    return {slide_01, block.in[2], depth_ms.data(), control.data(), sweep.data(), delay.data()};
   }
   // Both lines with their delays, each blended with its input and lifted by the gain.
   void renderLines(Index n) {

@@ -171,6 +171,44 @@ SIGNAL_LOOP void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals
   phaserBands<2>(phasers, x, n, sampleRate);
 }
 
+namespace {
+
+// The controls of Bands flangers (one band, or both side by side): the triangles first (a
+// vector loop), then the slides alone, the bands' chains of dependent steps side by side, then
+// the delays (a vector loop).
+template <int Bands>
+inline void flangerControls(const FlangerControl* band, Index n, double sampleRate) {
+#pragma GCC unroll 2
+  for (int k = 0; k < Bands; ++k)
+    for (Index i = 0; i < n; ++i) band[k].s[i] = ops::triangle_wide(band[k].c[i] + 0.5);
+  ops::Slide slide[Bands];
+#pragma GCC unroll 2
+  for (int k = 0; k < Bands; ++k) slide[k] = band[k].slide;
+  for (Index i = 0; i < n; ++i) {
+#pragma GCC unroll 2
+    for (int k = 0; k < Bands; ++k) band[k].s[i] = slide[k].step(band[k].s[i]);
+  }
+#pragma GCC unroll 2
+  for (int k = 0; k < Bands; ++k) {
+    band[k].slide = slide[k];
+    for (Index i = 0; i < n; ++i) {
+      band[k].D[i] = band[k].x[i] * band[k].s[i];
+      band[k].d[i] = sampleRate * band[k].D[i] * 0.001;
+    }
+  }
+}
+
+}  // namespace
+
+SIGNAL_LOOP void flangerControlBlock(const FlangerControl& control, Index n, double sampleRate) {
+  flangerControls<1>(&control, n, sampleRate);
+}
+
+SIGNAL_LOOP void flangerControlPairBlock(const FlangerControl (&controls)[2], Index n,
+                                         double sampleRate) {
+  flangerControls<2>(controls, n, sampleRate);
+}
+
 SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,
                             const double* G, double* outLeft, double* outRight, Index n) {
   // A gentle drive of a quiet signal keeps every argument within 1: the arctangent then needs

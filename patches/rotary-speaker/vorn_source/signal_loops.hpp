@@ -41,6 +41,17 @@ void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n, double s
 void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2], Index n,
                      double sampleRate);
 
+// A flanger's control: s[i] is the slide of the triangle of the rotor phase half a turn on
+// (c[i] + 0.5), D[i] = x[i] s[i] the delay in ms at the depth x[i] ms, d[i] the same in samples.
+struct FlangerControl {
+  ops::Slide& slide;
+  const double *c, *x;
+  double *s, *D, *d;
+};
+void flangerControlBlock(const FlangerControl& control, Index n, double sampleRate);
+// Two bands' controls side by side, each with exactly flangerControlBlock's results.
+void flangerControlPairBlock(const FlangerControl (&controls)[2], Index n, double sampleRate);
+
 // The drive of both channels: out[i] = G[i] atan(R[i] in[i]), the arctangent ops::fast_atan.
 void driveBlock(const double* inLeft, const double* inRight, const double* R, const double* G,
                 double* outLeft, double* outRight, Index n);

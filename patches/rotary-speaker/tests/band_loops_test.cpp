@@ -1,0 +1,184 @@
+// The phaser's and the flanger's block loops, one band and both bands side by side, against
+// the operators' steps sample by sample, bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "operators/triangle.hpp"
+#include "signal_loops.hpp"
+
+namespace {
+
+using VORN::Index;
+using namespace VORN::rotary;
+
+constexpr double RATE = 48000;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+void expectSameBits(const std::vector<double>& got, const std::vector<double>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(expected[i]));
+  }
+}
+
+// A rotor phase ramp of a band (rising past 1, or falling below 0), with a NaN and an infinity
+// in the second block.
+std::vector<double> rotorPhase(int band, int block, Index n) {
+  std::vector<double> c(n);
+  for (Index i = 0; i < n; ++i)
+    c[i] = (band == 0 ? 0.93 : -0.05) + (band == 0 ? 0.004 : -0.003) * double(block * n + i);
+  if (block == 1 && n > 9) c[3] = NaN, c[9] = band == 0 ? INF : -INF;
+  return c;
+}
+
+struct Sizes {
+  const char* name;
+  Index n;
+};
+constexpr Sizes SIZES[] = {{"short", 5}, {"one chunk", 32}, {"chunks and a rest", 77}};
+
+// Each band's flanger control, sample by sample.
+struct FlangerBand {
+  ops::Slide slide;
+  std::vector<double> c, x, s, D, d;
+
+  FlangerBand(int band, int block, Index n, double coefficient)
+      : c(rotorPhase(band, block, n)), x(n), s(n), D(n), d(n) {
+    slide.coefficient = coefficient;
+    for (Index i = 0; i < n; ++i) x[i] = 0.5 + 0.01 * double(i) + double(band);
+  }
+  FlangerControl control() { return {slide, c.data(), x.data(), s.data(), D.data(), d.data()}; }
+  void step(Index n) {
+    for (Index i = 0; i < n; ++i) {
+      s[i] = slide.step(ops::triangle(c[i] + 0.5));
+      D[i] = x[i] * s[i];
+      d[i] = RATE * D[i] * 0.001;
+    }
+  }
+  void expectSame(const FlangerBand& expected) const {
+    expectSameBits(s, expected.s);
+    expectSameBits(D, expected.D);
+    expectSameBits(d, expected.d);
+    EXPECT_EQ(slide.y, expected.slide.y);
+  }
+};
+
+TEST(FlangerControlBlocks, GiveTheSlidesStepsBitForBit) {
+  for (const Sizes& size : SIZES) {
+    SCOPED_TRACE(size.name);
+    const Index n = size.n;
+    double y_single = 0, y_pair[2] = {0, 0}, y_expected[2] = {0, 0};
+    for (int block = 0; block < 3; ++block) {
+      SCOPED_TRACE(block);
+      FlangerBand expected[] = {{0, block, n, 0.001}, {1, block, n, 0.0025}};
+      FlangerBand single{0, block, n, 0.001};
+      FlangerBand pair[] = {{0, block, n, 0.001}, {1, block, n, 0.0025}};
+      single.slide.y = y_single;
+      for (int k = 0; k < 2; ++k) expected[k].slide.y = y_expected[k], pair[k].slide.y = y_pair[k];
+      for (FlangerBand& b : expected) b.step(n);
+      flangerControlBlock(single.control(), n, RATE);
+      flangerControlPairBlock({pair[0].control(), pair[1].control()}, n, RATE);
+      single.expectSame(expected[0]);
+      for (int k = 0; k < 2; ++k) pair[k].expectSame(expected[k]);
+      y_single = single.slide.y;
+      for (int k = 0; k < 2; ++k) y_pair[k] = pair[k].slide.y, y_expected[k] = expected[k].slide.y;
+    }
+  }
+}
+
+// A band's phaser state and signals; the expected band runs the single stages sample by sample.
+struct PhaserBand {
+  ops::Slide slide;
+  ops::AllpassStage left_a, left_b, right_a, right_b;
+  ops::ScaleMap sweep = {.in_low = 0, .in_high = 1, .out_low = 1500, .out_high = 4500,
+                         .exponent = 1.5};
+  std::vector<double> c, L, R, m, g, s, f, b0, a1, outLeft, outRight;
+
+  explicit PhaserBand(Index n)
+      : L(n), R(n), m(n), g(n), s(n), f(n), b0(n), a1(n), outLeft(n), outRight(n) {}
+  void fill(int band, int block, Index n) {
+    c = rotorPhase(band, block, n);
+    for (Index i = 0; i < n; ++i) {
+      const double t = double(block * n + i);
+      L[i] = std::sin(0.3 * t + band), R[i] = std::cos(0.11 * t) - 0.25 * band;
+      m[i] = 0.25 + 0.002 * double(i), g[i] = 1 + 0.41 * m[i];
+    }
+  }
+  PhaserSignals signals() {
+    return {c.data(), L.data(), R.data(),  m.data(),        g.data(),        s.data(),
+            f.data(), b0.data(), a1.data(), outLeft.data(), outRight.data()};
+  }
+  void step(Index n, double q) {
+    for (Index i = 0; i < n; ++i) {
+      s[i] = slide.step(ops::triangle(c[i]));
+      f[i] = sweep.map_three_halves(s[i]);
+      const ops::AllpassCoefficients k = ops::allpass_coefficients(f[i], q, RATE);
+      b0[i] = k.b0, a1[i] = k.a1;
+      const double wl = left_b.step(left_a.step(L[i], k), k);
+      const double wr = right_b.step(right_a.step(R[i], k), k);
+      outLeft[i] = g[i] * (L[i] + m[i] * (wl - L[i]));
+      outRight[i] = g[i] * (R[i] + m[i] * (wr - R[i]));
+    }
+  }
+  void expectSame(const PhaserBand& expected) const {
+    for (auto member : {&PhaserBand::s, &PhaserBand::f, &PhaserBand::b0, &PhaserBand::a1,
+                        &PhaserBand::outLeft, &PhaserBand::outRight})
+      expectSameBits(this->*member, expected.*member);
+    EXPECT_EQ(slide.y, expected.slide.y);
+    for (auto stage : {&PhaserBand::left_a, &PhaserBand::left_b, &PhaserBand::right_a,
+                       &PhaserBand::right_b}) {
+      EXPECT_EQ((this->*stage).y1, (expected.*stage).y1);
+      EXPECT_EQ((this->*stage).x2, (expected.*stage).x2);
+    }
+  }
+};
+
+// One band's phaser through the block loop: the single one, or a pair's band k.
+struct PhaserLoop {
+  ops::AllpassPair first, second;
+  explicit PhaserLoop(const PhaserBand& b)
+      : first(ops::AllpassPair::of(b.left_a, b.right_a)),
+        second(ops::AllpassPair::of(b.left_b, b.right_b)) {}
+  Phaser phaser(PhaserBand& b, double q) { return {b.slide, first, second, b.sweep, q}; }
+  void keep(PhaserBand& b) const {
+    first.keep(b.left_a, b.right_a);
+    second.keep(b.left_b, b.right_b);
+  }
+};
+
+TEST(PhaserBlocks, GiveTheStagesStepsBitForBit) {
+  for (const Sizes& size : SIZES) {
+    SCOPED_TRACE(size.name);
+    const Index n = size.n;
+    const double q = 1;
+    PhaserBand expected[] = {PhaserBand(n), PhaserBand(n)};
+    PhaserBand pair[] = {PhaserBand(n), PhaserBand(n)};
+    PhaserBand single(n);
+    expected[1].slide.coefficient = pair[1].slide.coefficient = 0.003;
+    for (int block = 0; block < 3; ++block) {
+      SCOPED_TRACE(block);
+      for (int k = 0; k < 2; ++k) expected[k].fill(k, block, n), pair[k].fill(k, block, n);
+      single.fill(0, block, n);
+      for (PhaserBand& b : expected) b.step(n, q);
+      PhaserLoop one(single);
+      phaserBlock(one.phaser(single, q), single.signals(), n, RATE);
+      one.keep(single);
+      PhaserLoop low(pair[0]), high(pair[1]);
+      phaserPairBlock({low.phaser(pair[0], q), high.phaser(pair[1], q)},
+                      {pair[0].signals(), pair[1].signals()}, n, RATE);
+      low.keep(pair[0]);
+      high.keep(pair[1]);
+      single.expectSame(expected[0]);
+      for (int k = 0; k < 2; ++k) pair[k].expectSame(expected[k]);
+    }
+  }
+}
+
+}  // namespace
