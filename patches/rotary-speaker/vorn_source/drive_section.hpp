@@ -111,36 +111,46 @@ class Drive : public Section<Drive<Names, Tone>> {
   // Inputs and outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    const SampleValue* in[2];
-    SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
+    begin(inputs, numInputs, outputs, numOutputs, n);
+    for (Index start = 0; start < n; start += CHUNK) renderChunk(start, std::min(CHUNK, n - start));
+    report(n);
+  }
+
+  // The same for this band and another one side by side (their chunks taking turns), in three
+  // steps: each band's begin(), this band's renderWith(the other), then each band's report(),
+  // which sends the messages that its process() sends.
+  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+             Index n) {
+    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
     double* R = drive.data();
     double* A = arctangent.data();
-    double* G = gain.data();
-    double* T = tone_control.data();
-    this->renderRamp(linetilde_01, R, n);
+    this->playRamp(linetilde_01, R, n);
     // R mostly rests: its arctangent, gain and tone are made once per run of equal values.
     double last_r = 0, last_a = std::atan(0.0);
     for (Index i = 0; i < n; ++i) {
       if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
       A[i] = last_a;
     }
-    makeup.map_block(A, G, long(n));
-    tone_scale.map_block(R, T, long(n));
-    if (n > 0) {
-      this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, G[0], n);
-      this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, A[0], n);
-    }
-    // In short chunks, so that the tone stage of one chunk (a chain of dependent steps)
-    // overlaps the drive of the next in the processor.
+    makeup.map_block(A, gain.data(), long(n));
+    tone_scale.map_block(R, tone_control.data(), long(n));
+  }
+  template <class Other>
+  void renderWith(Other& other, Index n) {
     for (Index start = 0; start < n; start += CHUNK) {
       const Index length = std::min(CHUNK, n - start);
-      driveBlock(in[0] + start, in[1] + start, R + start, G + start, out[0] + start,
-                 out[1] + start, length);
-      tone.process(out[0] + start, out[1] + start, T + start, long(length), this->sampleRate);
+      renderChunk(start, length);
+      other.renderChunk(start, length);
+    }
+  }
+  void report(Index n) {
+    this->reportRampEnd(n);
+    if (n > 0) {
+      this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, gain[0], n);
+      this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, arctangent[0], n);
     }
     if (n > 0)
-      this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, T[0], n);
+      this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, tone_control[0],
+                        n);
     this->sampleCount += n;
   }
 
@@ -168,7 +178,20 @@ class Drive : public Section<Drive<Names, Tone>> {
   };
 
  private:
+  template <class, class>
+  friend class Drive;
+
   static constexpr Index CHUNK = 16;
+
+  // Samples start .. start + length: the drive, then the tone stage. In short chunks, so that
+  // the tone stage of one chunk (a chain of dependent steps) overlaps the next drive in the
+  // processor.
+  void renderChunk(Index start, Index length) {
+    driveBlock(block.in[0] + start, block.in[1] + start, drive.data() + start,
+               gain.data() + start, block.out[0] + start, block.out[1] + start, length);
+    tone.process(block.out[0] + start, block.out[1] + start, tone_control.data() + start,
+                 long(length), this->sampleRate);
+  }
 
   ops::ScaleMap scale_01;    // Drive% onto R
   ops::ScaleMap makeup;      // atan R onto the makeup gain
@@ -177,6 +200,10 @@ class Drive : public Section<Drive<Names, Tone>> {
   ops::SignalMonitor tone_report, gain_report, atan_report;
   Tone tone;
   SignalBuffer drive, arctangent, gain, tone_control;
+  struct {
+    const SampleValue* in[2];
+    SampleValue* out[2];
+  } block = {};  // the signals of the block begun last
   bool prepared = false;
 };
 

@@ -106,24 +106,40 @@ class Rotation : public Section<Rotation<Names>> {
   // Inputs left, right and the rotor phase; outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    const SampleValue* in[3];
-    SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
+    begin(inputs, numInputs, outputs, numOutputs, n);
+    render(n);
+    report(n);
+  }
+
+  // The same for this band and another one (one after the other: no loop carries a state), in
+  // three steps: each band's begin(), this band's renderWith(the other), then each band's
+  // report(), which sends the messages that its process() sends.
+  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+             Index n) {
+    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
     // The table as it is now (the runner may have replaced it).
     cycle_01.bind(viewData(cycle_01_view), viewFrames(cycle_01_view));
     cycle_02.bind(viewData(cycle_02_view), viewFrames(cycle_02_view));
-    double* p = depth_signal.data();
-    double* g = gain.data();
-    double* a = first.data();
-    double* b = second.data();
-    this->renderRamp(linetilde_01, p, n);
-    gain_scale.map_block(p, g, long(n));
-    if (n > 0) this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, g[0], n);
-    rotorBlock(cycle_01, cycle_02, phase_offset, PAN_LAW, in[2], in[0], in[1], p, g, a, b, out[0],
-               out[1], n);
-    this->watchScope(scope_phase, Names::PHASE_SCOPE, in[2], n);
-    this->watchScope(scope_first, Names::FIRST_SCOPE, a, n);
-    this->watchScope(scope_second, Names::SECOND_SCOPE, b, n);
+    this->playRamp(linetilde_01, depth_signal.data(), n);
+    gain_scale.map_block(depth_signal.data(), gain.data(), long(n));
+  }
+  void render(Index n) {
+    rotorBlock(cycle_01, cycle_02, phase_offset, PAN_LAW, block.in[2], block.in[0], block.in[1],
+               depth_signal.data(), gain.data(), first.data(), second.data(), block.out[0],
+               block.out[1], n);
+  }
+  template <class Other>
+  void renderWith(Other& other, Index n) {
+    render(n);
+    other.render(n);
+  }
+  void report(Index n) {
+    this->reportRampEnd(n);
+    if (n > 0)
+      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+    this->watchScope(scope_phase, Names::PHASE_SCOPE, block.in[2], n);
+    this->watchScope(scope_first, Names::FIRST_SCOPE, first.data(), n);
+    this->watchScope(scope_second, Names::SECOND_SCOPE, second.data(), n);
     this->sampleCount += n;
   }
 
@@ -189,6 +205,10 @@ class Rotation : public Section<Rotation<Names>> {
   SampleBufferRef cycle_02_view;
   ops::CosineTable cycle_01, cycle_02;
   SignalBuffer depth_signal, gain, first, second;
+  struct {
+    const SampleValue* in[3];
+    SampleValue* out[2];
+  } block = {};  // the signals of the block begun last
   bool prepared = false;
 };
 

@@ -2,6 +2,7 @@
 // references, and the signal flow through the fourteen sections.
 #include "vornmatic.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace VORN {
@@ -131,41 +132,36 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
     SampleValue* outs[] = {s[4], s[5]};
     lfo.process(ins, 1, outs, 2, n);
   }
-  // Each band: phaser, flanger, rotor, drive, left first on every section. Both bands' phasers
-  // and flangers run side by side (low from S0, S1 into S6, S7 and back to S1, S0, high from
-  // S2, S3 into S8, S9 and back to S3, S2); then each band's sections send their messages in
-  // the band's order, the low band's first.
-  {
-    const SampleValue* low_in[] = {s[0], s[1], s[4]};
-    SampleValue* low_out[] = {s[6], s[7]};
-    const SampleValue* high_in[] = {s[2], s[3], s[5]};
-    SampleValue* high_out[] = {s[8], s[9]};
-    phasingLow.begin(low_in, 3, low_out, 2, n);
-    phasingHigh.begin(high_in, 3, high_out, 2, n);
-    phasingLow.renderWith(phasingHigh, n);
-  }
-  {
-    const SampleValue* low_in[] = {s[6], s[7], s[4]};
-    SampleValue* low_out[] = {s[1], s[0]};
-    const SampleValue* high_in[] = {s[8], s[9], s[5]};
-    SampleValue* high_out[] = {s[3], s[2]};
-    flangingLow.begin(low_in, 3, low_out, 2, n);
-    flangingHigh.begin(high_in, 3, high_out, 2, n);
-    flangingLow.renderWith(flangingHigh, n);
-  }
-  auto band = [&](auto& phasing, auto& flanging, auto& rotation, auto& drive, double* left,
-                  double* right, double* phase) {
-    phasing.report(n);
-    flanging.report(n);
-    const SampleValue* r_in[] = {right, left, phase};
-    SampleValue* r_out[] = {s[7], s[6]};
-    rotation.process(r_in, 3, r_out, 2, n);
-    const SampleValue* d_in[] = {s[7], s[6]};
-    SampleValue* d_out[] = {left, right};
-    drive.process(d_in, 2, d_out, 2, n);
+  // Each band: phaser, flanger, rotor, drive, left first on every section. Both bands run side
+  // by side, section by section: low from S0, S1 into S6, S7, back to S1, S0, into S7, S6 and
+  // back to S0, S1; high alike through S2, S3 and S8, S9. Then each band's sections send their
+  // messages in the band's order, the low band's first.
+  const double* phase[] = {s[4], s[5]};
+  auto ins = [&](int band, double* left, double* right) {
+    return std::array<const SampleValue*, 3>{left, right, phase[band]};
   };
-  band(phasingLow, flangingLow, rotationLow, driveLow, s[0], s[1], s[4]);
-  band(phasingHigh, flangingHigh, rotationHigh, driveHigh, s[2], s[3], s[5]);
+  auto run = [&](auto& low, auto& high, std::array<const SampleValue*, 3> low_in,
+                 std::array<SampleValue*, 2> low_out, std::array<const SampleValue*, 3> high_in,
+                 std::array<SampleValue*, 2> high_out) {
+    low.begin(low_in.data(), 3, low_out.data(), 2, n);
+    high.begin(high_in.data(), 3, high_out.data(), 2, n);
+    low.renderWith(high, n);
+  };
+  run(phasingLow, phasingHigh, ins(0, s[0], s[1]), {s[6], s[7]}, ins(1, s[2], s[3]),
+      {s[8], s[9]});
+  run(flangingLow, flangingHigh, ins(0, s[6], s[7]), {s[1], s[0]}, ins(1, s[8], s[9]),
+      {s[3], s[2]});
+  run(rotationLow, rotationHigh, ins(0, s[1], s[0]), {s[7], s[6]}, ins(1, s[3], s[2]),
+      {s[9], s[8]});
+  run(driveLow, driveHigh, ins(0, s[7], s[6]), {s[0], s[1]}, ins(1, s[9], s[8]), {s[2], s[3]});
+  phasingLow.report(n);
+  flangingLow.report(n);
+  rotationLow.report(n);
+  driveLow.report(n);
+  phasingHigh.report(n);
+  flangingHigh.report(n);
+  rotationHigh.report(n);
+  driveHigh.report(n);
   // Low/high balance into S6, S7; colour into S3, S2; dry/wet mix to the outputs.
   {
     const SampleValue* ins[] = {s[0], s[1], s[2], s[3]};
