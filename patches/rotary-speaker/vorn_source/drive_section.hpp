@@ -125,11 +125,18 @@ class Drive : public Section<Drive<Names, Tone>> {
     double* R = drive.data();
     double* A = arctangent.data();
     this->playRamp(linetilde_01, R, n);
-    // R mostly rests: its arctangent, gain and tone are made once per run of equal values.
-    double last_r = 0, last_a = std::atan(0.0);
-    for (Index i = 0; i < n; ++i) {
-      if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
-      A[i] = last_a;
+    // R mostly rests: its arctangent, gain and tone are made once per run of equal values (the
+    // last run's arctangent kept from block to block).
+    bool resting = n > 0;
+    for (Index i = 0; i < n; ++i) resting &= R[i] == R[0];
+    if (resting) {
+      if (!(R[0] == last_r)) last_a = std::atan(last_r = R[0]);
+      std::fill(A, A + n, last_a);
+    } else {
+      for (Index i = 0; i < n; ++i) {
+        if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
+        A[i] = last_a;
+      }
     }
     makeup.map_block(A, gain.data(), long(n));
     tone_scale.map_block(R, tone_control.data(), long(n));
@@ -199,6 +206,7 @@ class Drive : public Section<Drive<Names, Tone>> {
   ops::Line linetilde_01;
   ops::SignalMonitor tone_report, gain_report, atan_report;
   Tone tone;
+  double last_r = 0, last_a = 0;  // the drive R of the last run of equal values, atan R
   SignalBuffer drive, arctangent, gain, tone_control;
   struct {
     const SampleValue* in[2];

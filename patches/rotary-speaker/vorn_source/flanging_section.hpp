@@ -200,21 +200,10 @@ class Flanging : public Section<Flanging<Names>> {
   FlangerControl controlSignals() {
     return {slide_01, block.in[2], depth_ms.data(), control.data(), sweep.data(), delay.data()};
   }
-  // Both lines with their delays, each blended with its input and lifted by the gain.
+  // Both lines with their delays, each added to its input and lifted by the gain.
   void renderLines(Index n) {
-    const double* g = gain.data();
-    const SampleValue* L = block.in[0];
-    const SampleValue* R = block.in[1];
-    double* wet_right = wet[0].data();
-    double* wet_left = wet[1].data();
-    delayBlock(delaytilde_02, R, delay.data(), wet_right, n);
-    delayBlock(delaytilde_01, L, delay.data(), wet_left, n);
-    for (Index i = 0; i < n; ++i) {
-      const double right = g[i] * (wet_right[i] + R[i]);
-      const double left = g[i] * (wet_left[i] + L[i]);
-      block.out[1][i] = right;
-      block.out[0][i] = left;
-    }
+    flangerLinesBlock(delaytilde_01, delaytilde_02, block.in[0], block.in[1], delay.data(),
+                      gain.data(), wet[1].data(), wet[0].data(), block.out[0], block.out[1], n);
   }
 
   // A line's set-up: 512 frames of its channel count (announced), cleared, no delay yet.

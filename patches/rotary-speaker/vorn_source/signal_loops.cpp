@@ -299,9 +299,21 @@ SIGNAL_LOOP void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadP
   shelf = pair;
 }
 
-SIGNAL_LOOP void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y,
-                            Index n) {
-  line.process_block(x, d, y, long(n));
+SIGNAL_LOOP void flangerLinesBlock(ops::DelayLine& left, ops::DelayLine& right,
+                                   const double* L, const double* R, const double* d,
+                                   const double* g, double* wetLeft, double* wetRight,
+                                   double* outLeft, double* outRight, Index n) {
+  right.process_block(R, d, wetRight, long(n));
+  left.process_block(L, d, wetLeft, long(n));
+  // The lines' memory, the section's buffers and the signals between the sections never
+  // overlap (an output may be its input, read before it is written).
+#pragma GCC ivdep
+  for (Index i = 0; i < n; ++i) {
+    const double r = g[i] * (wetRight[i] + R[i]);
+    const double l = g[i] * (wetLeft[i] + L[i]);
+    outRight[i] = r;
+    outLeft[i] = l;
+  }
 }
 
 SIGNAL_LOOP void rotorBlock(const ops::CosineTable& first, const ops::CosineTable& second,

@@ -65,8 +65,12 @@ void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLo
 void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf, double* left,
                     double* right, const double* t, double f, Index n, double sampleRate);
 
-// A flanger line over a block: y[i] is the line's output for x[i] with the delay target d[i].
-void delayBlock(ops::DelayLine& line, const double* x, const double* d, double* y, Index n);
+// A flanger's lines over a block, the right one first: each line's output for its input (L[i],
+// R[i]) at the delay target d[i] into wetLeft, wetRight, added to that input and lifted by the
+// gain g[i] into outLeft, outRight.
+void flangerLinesBlock(ops::DelayLine& left, ops::DelayLine& right, const double* L,
+                       const double* R, const double* d, const double* g, double* wetLeft,
+                       double* wetRight, double* outLeft, double* outRight, Index n);
 
 // A band's rotor: the table weights a[i] = weight first(phi[i]) and b[i] = weight
 // second(phi[i] + offset), then each channel blended by p[i] with the rotated mix of both
