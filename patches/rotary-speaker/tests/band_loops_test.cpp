@@ -181,4 +181,45 @@ TEST(PhaserBlocks, GiveTheStagesStepsBitForBit) {
   }
 }
 
+// A flanger line of 512 frames as the section sets it up.
+struct FlangerLine {
+  std::vector<double> memory = std::vector<double>(512, 0.0);
+  ops::DelayLine line;
+  FlangerLine() {
+    line.max_delay = 384;
+    line.bind(memory.data(), 512);
+    line.clear();
+  }
+};
+
+TEST(FlangerLinesBlock, GivesTheLinesStepsBitForBit) {
+  // Delays at rest one sample back, far back, moving across both, and a NaN.
+  const Index n = 48;
+  FlangerLine left, right, expected_left, expected_right;
+  for (int block = 0; block < 4; ++block) {
+    SCOPED_TRACE(block);
+    std::vector<double> L(n), R(n), d(n), g(n), wetLeft(n), wetRight(n), outLeft(n),
+        outRight(n), expectLeft(n), expectRight(n);
+    for (Index i = 0; i < n; ++i) {
+      const double t = double(block * n + i);
+      L[i] = std::sin(0.21 * t), R[i] = std::cos(0.05 * t) - 0.5;
+      d[i] = block == 0 ? 0.0 : block == 1 ? 37.25 : 0.5 + 0.9 * double(i);
+      g[i] = 0.7 + 0.001 * double(i);
+    }
+    if (block == 3) d[11] = NaN, R[5] = INF;
+    for (Index i = 0; i < n; ++i) {
+      expected_right.line.target = d[i];
+      expectRight[i] = g[i] * (expected_right.line.process(R[i]) + R[i]);
+      expected_left.line.target = d[i];
+      expectLeft[i] = g[i] * (expected_left.line.process(L[i]) + L[i]);
+    }
+    flangerLinesBlock(left.line, right.line, L.data(), R.data(), d.data(), g.data(),
+                      wetLeft.data(), wetRight.data(), outLeft.data(), outRight.data(), n);
+    expectSameBits(outLeft, expectLeft);
+    expectSameBits(outRight, expectRight);
+    EXPECT_EQ(left.memory, expected_left.memory);
+    EXPECT_EQ(right.memory, expected_right.memory);
+  }
+}
+
 }  // namespace
