@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "operators/cosine_table.hpp"
 #include "operators/triangle.hpp"
 #include "signal_loops.hpp"
 
@@ -219,6 +220,40 @@ TEST(FlangerLinesBlock, GivesTheLinesStepsBitForBit) {
     expectSameBits(outRight, expectRight);
     EXPECT_EQ(left.memory, expected_left.memory);
     EXPECT_EQ(right.memory, expected_right.memory);
+  }
+}
+
+TEST(RotorBlock, GivesTheTableReadsBitForBit) {
+  std::vector<double> table(16384);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = std::cos(2 * M_PI * double(i) / double(table.size()));
+  ops::CosineTable cosine;
+  cosine.bind(table.data(), Index(table.size()));
+  const Index n = 150;  // chunks and a rest
+  std::vector<double> phi(n), L(n), R(n), p(n), g(n), a(n), b(n), outLeft(n), outRight(n);
+  for (Index i = 0; i < n; ++i) {
+    phi[i] = -3.1 + 0.0437 * double(i);
+    L[i] = std::sin(0.3 * double(i)), R[i] = std::cos(0.7 * double(i));
+    p[i] = 0.5 - 0.001 * double(i), g[i] = 1 + 0.82 * p[i];
+  }
+  phi[7] = NaN, phi[20] = 3e9, phi[21] = -3e9, phi[90] = -INF;
+  for (double offset : {0.25, 0.75}) {
+    SCOPED_TRACE(offset);
+    const double weight = 0.707107;
+    rotorBlock(cosine, cosine, offset, weight, phi.data(), L.data(), R.data(), p.data(), g.data(),
+               a.data(), b.data(), outLeft.data(), outRight.data(), n);
+    std::vector<double> expectA(n), expectB(n), expectLeft(n), expectRight(n);
+    for (Index i = 0; i < n; ++i) {
+      expectA[i] = weight * cosine.read(phi[i]);
+      expectB[i] = weight * cosine.read(phi[i] + offset);
+      const double d = expectA[i] * L[i], e = expectB[i] * R[i];
+      expectRight[i] = g[i] * (R[i] + p[i] * ((e + d) - R[i]));
+      expectLeft[i] = g[i] * (L[i] + p[i] * ((d - e) - L[i]));
+    }
+    expectSameBits(a, expectA);
+    expectSameBits(b, expectB);
+    expectSameBits(outLeft, expectLeft);
+    expectSameBits(outRight, expectRight);
   }
 }
 

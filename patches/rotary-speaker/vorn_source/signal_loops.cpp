@@ -324,11 +324,26 @@ SIGNAL_LOOP void rotorBlock(const ops::CosineTable& first, const ops::CosineTabl
   // overlap (an output may be its input, read before it is written): no loop carries a
   // dependence.
   if (first.table != nullptr && second.table != nullptr) {
-    const ops::CosineTable first_read = first, second_read = second;
-#pragma GCC ivdep
-    for (Index i = 0; i < n; ++i) {
-      a[i] = weight * first_read.read_wide(phi[i]);
-      b[i] = weight * second_read.read_wide(phi[i] + offset);
+    // The places of a chunk's reads several lanes wide, then the reads one at a time: built
+    // from lane extracts and inserts, a vector of table reads costs more than plain loads
+    // (the empty asm keeps that loop from being vectorised).
+    constexpr Index CHUNK = 64;
+    int k[2][CHUNK];
+    double f[2][CHUNK];
+    for (Index start = 0; start < n; start += CHUNK) {
+      const Index length = n - start < CHUNK ? n - start : CHUNK;
+      for (Index i = 0; i < length; ++i) {
+        const ops::CosineTable::Place x = ops::CosineTable::place_wide(phi[start + i]);
+        const ops::CosineTable::Place y = ops::CosineTable::place_wide(phi[start + i] + offset);
+        k[0][i] = x.k, f[0][i] = x.f;
+        k[1][i] = y.k, f[1][i] = y.f;
+      }
+      for (Index i = 0; i < length; ++i) {
+        ops::CosineTable::Place x = {k[0][i], f[0][i]}, y = {k[1][i], f[1][i]};
+        asm("" : "+r"(x.k), "+r"(y.k));
+        a[start + i] = weight * first.interpolate(x);
+        b[start + i] = weight * second.interpolate(y);
+      }
     }
   } else {
     for (Index i = 0; i < n; ++i) {
