@@ -85,4 +85,35 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
   }
 }
 
+// Seconds of quiet input bring the gain to rest (target 1, smoothers settled), where the
+// block form skips the gain's steps; a peak over the ceiling in the middle of a later chunk
+// must still start a reduction on its own sample.
+TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
+  constexpr double RATE = 48000;
+  VORN::reverb::Limiter block, plain;
+  Rings blockRings(block, RATE, 8192), plainRings(plain, RATE, 8192);
+  const auto k = VORN::reverb::Limiter::coefficients(RATE);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(-0.5, 0.5);
+  constexpr std::size_t N = 128;
+  for (int count = 0; count < 1500; ++count) {
+    SCOPED_TRACE(testing::Message() << "block " << count);
+    std::vector<double> x1(N), x2(N), y1(N), y2(N);
+    for (std::size_t i = 0; i < N; ++i) x1[i] = noise(random), x2[i] = noise(random);
+    if (count == 1200) {
+      EXPECT_EQ(block.g, 1);  // at rest by now
+      EXPECT_TRUE(sameBits(block.s1, plain.s1));
+      x2[70] = 3;  // a peak mid-chunk
+    }
+    VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), N, RATE);
+    for (std::size_t i = 0; i < N; ++i) {
+      double want1, want2;
+      plain.process_sample(x1[i], x2[i], want1, want2, k);
+      ASSERT_TRUE(sameBits(y1[i], want1)) << i;
+      ASSERT_TRUE(sameBits(y2[i], want2)) << i;
+    }
+    expectSameState(block, plain);
+  }
+}
+
 }  // namespace

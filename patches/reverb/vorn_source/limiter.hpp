@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "operators/delay_line.hpp"
 #include "pick.hpp"
@@ -108,6 +109,13 @@ struct Limiter {
     if (target > 1) target = 1;
   }
 
+  // std::fmax(|b1|, |b2|) of two blocked (finite) samples, without the library call that
+  // fmax is: neither is NaN, and two equal magnitudes have the same bits.
+  [[gnu::always_inline]] static double larger(double b1, double b2) {
+    const double a1 = std::fabs(b1), a2 = std::fabs(b2);
+    return pick(a1 > a2, a1, a2);
+  }
+
   // A DC blocker's step; a non-finite sample must not stay in it.
   [[gnu::always_inline]] static double block_dc(double x, double& last_in, double& last_out) {
     double b = x - last_in + DC_POLE * last_out;
@@ -135,6 +143,19 @@ struct Limiter {
     return true;
   }
 
+  // True when the gain rests: a target of 1 and smoothers that one more step leaves where
+  // they are. Every step is a function of these three, so they keep resting for as long as the
+  // target stays 1, which it does while no peak passes the ceiling (a release multiplies 1 by
+  // a factor of at least 1, and the cap brings it back to 1). The count since the last reduction
+  // stays a whole number that adding 1 changes.
+  bool gain_rests(const Coefficients& k) const {
+    double fast = s1, slow = s2;
+    next_gain(fast, slow, g, k);
+    return g == 1 && same_bits(fast, s1) && same_bits(slow, s2) && hold < 0x1p52;
+  }
+
+  static bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
   // m <= CHUNK samples; the state in locals, since the ring writes could otherwise be taken to
   // change it.
   [[gnu::always_inline]] void process_chunk(const double* x1, const double* x2, double* y1,
@@ -147,14 +168,38 @@ struct Limiter {
     double in1 = previous_in[0], in2 = previous_in[1];
     double out1 = previous_out[0], out2 = previous_out[1];
     double fast = s1, slow = s2, target = g, since = hold;
-    // The gain's recurrence and the blockers' side by side, so that they overlap in time.
-    for (std::size_t i = 0; i < m; ++i) {
-      gain[i] = next_gain(fast, slow, target, k);
-      const double b1 = block_dc(x1[i], in1, out1);
-      const double b2 = block_dc(x2[i], in2, out2);
-      ring1[(w1 + int64_t(i)) & mask1] = b1;
-      ring2[(w2 + int64_t(i)) & mask2] = b2;
-      follow_peak(std::fmax(std::fabs(b1), std::fabs(b2)), target, since, k);
+    if (gain_rests(k)) {
+      // The blockers alone; the gain's steps only if a peak passes the ceiling.
+      double peak[CHUNK];
+      bool over = false;
+      for (std::size_t i = 0; i < m; ++i) {
+        const double b1 = block_dc(x1[i], in1, out1);
+        const double b2 = block_dc(x2[i], in2, out2);
+        ring1[(w1 + int64_t(i)) & mask1] = b1;
+        ring2[(w2 + int64_t(i)) & mask2] = b2;
+        peak[i] = larger(b1, b2);
+        over |= peak[i] > CEILING;
+      }
+      if (over) {
+        for (std::size_t i = 0; i < m; ++i) {
+          gain[i] = next_gain(fast, slow, target, k);
+          follow_peak(peak[i], target, since, k);
+        }
+      } else {
+        const double rest = fast < slow ? fast : slow;
+        for (std::size_t i = 0; i < m; ++i) gain[i] = rest;
+        since += double(m);  // whole numbers below 2^53: m steps of 1 at once
+      }
+    } else {
+      // The gain's recurrence and the blockers' side by side, so that they overlap in time.
+      for (std::size_t i = 0; i < m; ++i) {
+        gain[i] = next_gain(fast, slow, target, k);
+        const double b1 = block_dc(x1[i], in1, out1);
+        const double b2 = block_dc(x2[i], in2, out2);
+        ring1[(w1 + int64_t(i)) & mask1] = b1;
+        ring2[(w2 + int64_t(i)) & mask2] = b2;
+        follow_peak(larger(b1, b2), target, since, k);
+      }
     }
     previous_in[0] = in1;
     previous_in[1] = in2;
