@@ -1,6 +1,8 @@
 // "Volumes~" and the ramp every reverb section uses.
 #include "volumes.hpp"
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "mix.hpp"
@@ -56,6 +58,41 @@ TEST(MixSection, ZeroPassesTheDryInputAndOneTheWet) {
     rig.run({dry.data(), dry.data(), wet.data(), wet.data()}, {outL.data(), outR.data()}, 128);
   EXPECT_EQ(outR, wet);
   EXPECT_EQ(rig.engine.valouts("Mix~/number_obj-5"), std::vector<double>{1});
+}
+
+// A resting position keeps its gains: the block form gives the per-sample crossfade's bits
+// (signed zeros, NaN, both channels' own inputs), and a moving position still moves the gains.
+TEST(MixSection, ARestingPositionGivesThePerSampleCrossfade) {
+  Rig<VORN::VORNSubpatcher_1123> rig(48000, 128);
+  std::vector<double> one(128, 1.0), zero(128, 0.0), outL(128), outR(128);
+  rig.section.numberobj_10_value_set(30);  // a 10 ms ramp to 0.3
+  std::vector<double> ramp;
+  for (int b = 0; b < 4; ++b) {
+    rig.run({one.data(), zero.data(), zero.data(), one.data()}, {outL.data(), outR.data()}, 128);
+    ramp.insert(ramp.end(), outL.begin(), outL.end());
+  }
+  for (int i = 1; i < 480; ++i) ASSERT_LT(ramp[i], ramp[i - 1]) << i;  // the dry gain falls
+
+  std::vector<double> dryL(128), dryR(128), wetL(128), wetR(128);
+  for (int i = 0; i < 128; ++i) {
+    dryL[i] = 0.01 * i - 0.6;
+    dryR[i] = -0.003 * i;
+    wetL[i] = i % 5 == 0 ? -0.0 : 0.2 - 0.002 * i;
+    wetR[i] = 0.7 - 0.01 * i;
+  }
+  dryL[9] = std::numeric_limits<double>::quiet_NaN();
+  wetR[10] = -std::numeric_limits<double>::infinity();
+  ops::EqualPowerCrossfade left, right;
+  for (int b = 0; b < 2; ++b) {
+    rig.run({dryL.data(), dryR.data(), wetL.data(), wetR.data()}, {outL.data(), outR.data()},
+            128);
+    for (int i = 0; i < 128; ++i) {
+      const double wantL = left.process(dryL[i], wetL[i], 0.3);
+      const double wantR = right.process(dryR[i], wetR[i], 0.3);
+      ASSERT_EQ(std::memcmp(&outL[i], &wantL, sizeof wantL), 0) << i;
+      ASSERT_EQ(std::memcmp(&outR[i], &wantR, sizeof wantR), 0) << i;
+    }
+  }
 }
 
 }  // namespace
