@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,14 +17,17 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-// A limiter whose two lines have their own rings of `frames` frames.
+// A limiter whose two lines have their own rings of `frames` frames, between NaN that a read
+// past either end of a ring would bring in.
 struct Rings {
+  static constexpr std::size_t GUARD = 256;
   std::vector<double> storage[2];
   Rings(VORN::reverb::Limiter& limiter, double rate, int64_t frames) {
     for (int k = 0; k < 2; ++k) {
-      storage[k].assign(std::size_t(frames), 0);
+      storage[k].assign(std::size_t(frames) + 2 * GUARD, NaN);
+      std::fill_n(storage[k].begin() + GUARD, frames, 0.0);
       limiter.line[k].max_delay = VORN::reverb::Limiter::max_delay_for(rate);
-      limiter.line[k].bind(storage[k].data(), frames);
+      limiter.line[k].bind(storage[k].data() + GUARD, frames);
     }
   }
 };

@@ -218,20 +218,41 @@ struct Limiter {
   }
 
   // y[i] = limit(gain[i] * read(l, look)) at each sample's write position w + i: a position
-  // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits. The reads index
-  // the ring one by one; the rest is a vector loop.
+  // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits.
   [[gnu::always_inline]] static void delayed(const ops::DelayLine& l, int64_t w,
                                              const double* gain, double* y, std::size_t m,
                                              double look) {
     const double* const ring = l.ring;
     const int64_t mask = l.mask, frames = l.frames;
-    for (std::size_t i = 0; i < m; ++i) {
-      const double p = double(((w + int64_t(i)) & mask) + frames) - look;
-      const int32_t at = int32_t(p);
-      const double a = ring[at & mask];
-      y[i] = a + (p - double(at)) * (ring[(at + 1) & mask] - a);
+    const int64_t slot = steady_slot(l, w, m, look);
+    if (slot >= 0) {
+      // One fraction, consecutive slots: a vector loop.
+      const double p = double(w + frames) - look;
+      const double fraction = p - double(int32_t(p));
+      const double* const at = ring + slot;
+      for (std::size_t i = 0; i < m; ++i) y[i] = at[i] + fraction * (at[i + 1] - at[i]);
+    } else {
+      for (std::size_t i = 0; i < m; ++i) {
+        const double p = double(((w + int64_t(i)) & mask) + frames) - look;
+        const int32_t at = int32_t(p);
+        const double a = ring[at & mask];
+        y[i] = a + (p - double(at)) * (ring[(at + 1) & mask] - a);
+      }
     }
     for (std::size_t i = 0; i < m; ++i) y[i] = limit(gain[i] * y[i]);
+  }
+
+  // The first slot of a chunk whose reads are steady, or -1. The positions w + i + frames - look
+  // of a chunk that passes no ring end lie in [frames + 1, 2 frames) when the first does: one
+  // binade of a power of two, where the doubles are the multiples of frames / 2^52. The whole
+  // numbers w + i + frames are multiples of twice that, so each position rounds to w + i + frames
+  // plus the same rounded -look: the same fraction for every i, and floors i apart, from the
+  // slot floor(w - look) >= 1 up to its last neighbour below w + m <= frames.
+  static int64_t steady_slot(const ops::DelayLine& l, int64_t w, std::size_t m, double look) {
+    if (w + int64_t(m) > l.frames) return -1;
+    const double p = double(w + l.frames) - look;
+    if (!(p >= double(l.frames) + 1)) return -1;
+    return int64_t(int32_t(p)) - l.frames;
   }
 
   // Linear read d samples back (not fused: the limiter's own read), d limited like the lines'.
