@@ -96,12 +96,14 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
   constexpr double RATE = 48000;
   VORN::reverb::Limiter block, plain;
   Rings blockRings(block, RATE, 8192), plainRings(plain, RATE, 8192);
-  const auto k = VORN::reverb::Limiter::coefficients(RATE);
   std::mt19937 random(5);
   std::uniform_real_distribution<double> noise(-0.5, 0.5);
   constexpr std::size_t N = 128;
-  for (int count = 0; count < 1500; ++count) {
+  for (int count = 0; count < 1510; ++count) {
     SCOPED_TRACE(testing::Message() << "block " << count);
+    // The last blocks at another rate: the coefficients follow it.
+    const double rate = count < 1500 ? RATE : 96000;
+    const auto k = VORN::reverb::Limiter::coefficients(rate);
     std::vector<double> x1(N), x2(N), y1(N), y2(N);
     for (std::size_t i = 0; i < N; ++i) x1[i] = noise(random), x2[i] = noise(random);
     if (count == 1200) {
@@ -109,7 +111,7 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
       EXPECT_TRUE(sameBits(block.s1, plain.s1));
       x2[70] = 3;  // a peak mid-chunk
     }
-    VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), N, RATE);
+    VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), N, rate);
     for (std::size_t i = 0; i < N; ++i) {
       double want1, want2;
       plain.process_sample(x1[i], x2[i], want1, want2, k);

@@ -46,7 +46,12 @@ struct Limiter {
   // a ring too short, a look-ahead of one sample or less) run sample by sample.
   [[gnu::always_inline]] void process(const double* x1, const double* x2, double* y1, double* y2,
                                       std::size_t n, double sample_rate) {
-    const Coefficients k = coefficients(sample_rate);
+    if (!made_any || !same_bits(sample_rate, made_for)) {
+      made = coefficients(sample_rate);
+      made_for = sample_rate;
+      made_any = true;
+    }
+    const Coefficients k = made;
     if (!chunks_fit(k.look)) {
       for (std::size_t i = 0; i < n; ++i) process_sample(x1[i], x2[i], y1[i], y2[i], k);
       return;
@@ -70,6 +75,12 @@ struct Limiter {
     const double c = std::exp(MINUS_60_DB / look);
     return {look, c, std::pow(c, 0.125), 1 / std::exp(MINUS_60_DB / release_samples)};
   }
+
+  // The coefficients of the last block's rate: the same values, without two exponentials and
+  // a power per block.
+  Coefficients made{};
+  double made_for = 0;
+  bool made_any = false;
 
   // One sample, every step in its order (the reference the chunks keep to).
   [[gnu::always_inline]] void process_sample(double x1, double x2, double& y1, double& y2,
