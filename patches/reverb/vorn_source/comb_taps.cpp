@@ -58,7 +58,10 @@ void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
   for (Tap& tap : taps) {
     if (!again && tap.setupDone) continue;
     prepareRing(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
-    prepareRing(tap.op.feed_back, tap.feedBack, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
+    // Without output feedback (c is 0 in every tap) the output line is never read: it keeps no
+    // history, and a small part of its ring takes the writes.
+    prepareRing(tap.op.feed_back, tap.feedBack, tap.op.c != 0 ? ops::Comb::MAX_DELAY : 0,
+                ops::Comb::FRAMES);
     tap.setupDone = true;
   }
 }

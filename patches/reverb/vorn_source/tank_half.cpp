@@ -57,8 +57,12 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
   const bool again = prepareBlockState(rate, maxBlock, force, feedback, noiseBuffer, delaySamples,
                                        time1, time2, combTime, work, zeroBuffer, dummyBuffer);
   if (again || !setupDone[0]) noise.reset();
+  // The output lines of allpass 1 (gain 0) and of the comb (c 0) are never read: they keep no
+  // history, and a small part of their rings takes the writes.
+  const int64_t reach[4] = {ops::Allpass::MAX_DELAY, allpass_1.gain != 0 ? ops::Allpass::MAX_DELAY : 0,
+                            ops::Comb::MAX_DELAY, comb.c != 0 ? ops::Comb::MAX_DELAY : 0};
   for (int i = 0; i < 4; ++i)
-    if (again || !setupDone[1 + i / 2]) prepareRing(lineOf(i), rings[i].view, ops::Allpass::MAX_DELAY, RING_FRAMES);
+    if (again || !setupDone[1 + i / 2]) prepareRing(lineOf(i), rings[i].view, reach[i], RING_FRAMES);
   if (again || !setupDone[3]) {
     damping.reset();
     for (int i = 4; i < 6; ++i)
