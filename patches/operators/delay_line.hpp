@@ -20,6 +20,10 @@ struct DelayLine {
   int64_t max_delay = 0;
   int64_t frames = 0;  // ring size in use, a power of two (0 without storage)
   int64_t mask = 0;
+  // The ring may be stored in fewer frames (a power of two dividing frames) when no read reaches
+  // that far back: frame f of the ring is kept in slot f & kept_mask. Read positions are still
+  // counted in the full ring, so their rounding stays the same.
+  int64_t kept_mask = 0;
   int64_t write = 0;
   int64_t previous_write = 0;
   double* ring = nullptr;
@@ -38,8 +42,9 @@ struct DelayLine {
   }
 
   // Takes the storage of `available` frames. Only a power-of-two prefix is used, so a
-  // replaced buffer of any size is never read or written past its end.
-  void bind(double* storage, int64_t available) {
+  // replaced buffer of any size is never read or written past its end; of that ring, at most
+  // the first `kept` frames (rounded down to a power of two, at least 2) are stored.
+  void bind(double* storage, int64_t available, int64_t kept = int64_t{1} << 62) {
     int64_t size = 0;
     if (storage != nullptr && available >= 2) {
       size = 2;
@@ -48,19 +53,24 @@ struct DelayLine {
     ring = size > 0 ? storage : nullptr;
     frames = size;
     mask = size > 0 ? size - 1 : 0;
+    kept_mask = mask;
+    while (kept_mask >= kept && kept_mask > 1) kept_mask >>= 1;
     write &= mask;
     previous_write &= mask;
   }
 
   // Zeroes the ring; positions at or beyond the longest delay restart at 0.
   void clear() {
-    for (int64_t k = 0; k < frames; ++k) ring[k] = 0;
+    for (int64_t k = 0; k < kept_frames(); ++k) ring[k] = 0;
     if (write >= max_delay || previous_write >= max_delay) write = previous_write = 0;
   }
 
   // Interpolated read `d` samples back, d limited to [1, max_delay] (to [0, max_delay] before
   // the first write; a NaN reads at that least delay). Reading precedes the write of the
   // current sample.
+  // Slots of the ring stored (frames without storage).
+  int64_t kept_frames() const { return ring != nullptr ? kept_mask + 1 : frames; }
+
   double read(double d) const {
     if (ring == nullptr) return 0;
     if (d > static_cast<double>(max_delay)) {
@@ -76,15 +86,15 @@ struct DelayLine {
         position >= 0 ? static_cast<double>(static_cast<int64_t>(position)) : std::floor(position);
     const double fraction = position - base;
     const int64_t i = static_cast<int64_t>(base);
-    const double a = ring[i & mask];
-    return std::fma(fraction, ring[(i + 1) & mask] - a, a);
+    const double a = ring[i & kept_mask];
+    return std::fma(fraction, ring[(i + 1) & kept_mask] - a, a);
   }
 
   void write_sample(double x) {
     previous_write = write;
     if (ring == nullptr) return;
     // A non-finite sample would poison every read that interpolates across it.
-    ring[write] = std::isfinite(x) ? x : 0.0;
+    ring[write & kept_mask] = std::isfinite(x) ? x : 0.0;
     if (++write == frames) write = 0;
   }
 
@@ -131,7 +141,7 @@ struct DelayLine {
     // The line's fields in locals: the writes to the ring could otherwise be taken to change
     // them.
     double* const memory = ring;
-    const int64_t size = frames, wrap = mask;
+    const int64_t size = frames, slots = kept_mask;
     const double longest = static_cast<double>(max_delay);
     double d = current, before = previous;
     bool moved = false;
@@ -152,8 +162,8 @@ struct DelayLine {
                                         : std::floor(position);
       const double fraction = position - base;
       const int64_t k = static_cast<int64_t>(base);
-      const double a = memory[k & wrap];
-      y[i] = std::fma(fraction, memory[(k + 1) & wrap] - a, a);
+      const double a = memory[k & slots];
+      y[i] = std::fma(fraction, memory[(k + 1) & slots] - a, a);
       if (t != d) {
         before = d;
         d = t;
@@ -161,7 +171,7 @@ struct DelayLine {
       }
       // write_sample(x[i])
       last_write = w;
-      memory[w] = std::isfinite(x[i]) ? x[i] : 0.0;
+      memory[w & slots] = std::isfinite(x[i]) ? x[i] : 0.0;
       if (++w == size) w = 0;
     }
     if (n > 0) target = targets[n - 1];
@@ -178,7 +188,7 @@ struct DelayLine {
   // writes later): the block's writes may then all come first. The delay read at sample i is
   // the target of sample i - 1 (`current` at the first).
   bool reads_precede_writes(const double* targets, long n) const {
-    if (n <= 0 || write == previous_write || max_delay > frames - n) return false;
+    if (n <= 0 || write == previous_write || max_delay > kept_frames() - n) return false;
     const double longest = static_cast<double>(max_delay);
     // read()'s limit of a delay d before its least delay; a NaN stays NaN (a short read).
     auto limited = [longest](double d) { return d > longest ? longest : d; };
@@ -207,11 +217,12 @@ struct DelayLine {
   // process_block() when reads_precede_writes(): the block's samples written, then read.
   void block_reads_after_writes(const double* x, const double* targets, double* y, long n) {
     double* const memory = ring;
-    const int64_t size = frames, wrap = mask, start = write;
+    const int64_t size = frames, wrap = mask, slots = kept_mask, start = write;
     const double longest = static_cast<double>(max_delay);
-    // The writes in at most two runs, up to the ring's end and on from its start (n <= size).
-    const long before_wrap = std::min<long>(n, long(size - start));
-    store(x, memory + start, before_wrap);
+    // The writes in at most two runs, up to the stored ring's end and on from its start (n is at
+    // most the slots kept).
+    const long before_wrap = std::min<long>(n, long(slots + 1 - (start & slots)));
+    store(x, memory + (start & slots), before_wrap);
     store(x + before_wrap, memory, n - before_wrap);
     for (long i = 0; i < n; ++i) {
       const double d = i == 0 ? current : targets[i - 1];
@@ -219,8 +230,8 @@ struct DelayLine {
       const double position = static_cast<double>(((start + i) & wrap) + size) - e;
       const int64_t k = static_cast<int64_t>(position);  // position > 0: the floor
       const double fraction = position - static_cast<double>(k);
-      const double a = memory[k & wrap];
-      y[i] = std::fma(fraction, memory[(k + 1) & wrap] - a, a);
+      const double a = memory[k & slots];
+      y[i] = std::fma(fraction, memory[(k + 1) & slots] - a, a);
     }
     end_block(targets, n);
   }
@@ -230,7 +241,7 @@ struct DelayLine {
   // limited to the least delay, 1 once the line has been written; none is the -1 that makes
   // the next sample read its own target; the block does not wrap onto its own writes.
   bool reads_one_back(const double* targets, long n) const {
-    if (n <= 0 || n > frames || write == previous_write || max_delay < 1) return false;
+    if (n <= 0 || n > kept_frames() || write == previous_write || max_delay < 1) return false;
     auto other = [](double d) { return d > 1 || d == -1 ? 1 : 0; };
     long other_reads = other(current);
     for (long i = 0; i + 1 < n; ++i) other_reads += other(targets[i]);
@@ -241,14 +252,14 @@ struct DelayLine {
   // previous sample a with a fraction of 0 towards the slot about to be written, b.
   void block_one_back(const double* x, const double* targets, double* y, long n) {
     double* const memory = ring;
-    const int64_t wrap = mask;
-    int64_t w = write;
-    double a = memory[(w + wrap) & wrap];
+    const int64_t slots = kept_mask;
+    int64_t w = write & slots;
+    double a = memory[(w + slots) & slots];
     for (long i = 0; i < n; ++i) {
       y[i] = std::fma(0.0, memory[w] - a, a);
       a = std::isfinite(x[i]) ? x[i] : 0.0;
       memory[w] = a;
-      w = (w + 1) & wrap;
+      w = (w + 1) & slots;
     }
     end_block(targets, n);
   }

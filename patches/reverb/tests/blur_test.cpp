@@ -1,7 +1,10 @@
 // "Blur~": the diffusion chains and their rings.
 #include "blur.hpp"
 
+#include <random>
 #include <vector>
+
+#include "operators/allpass.hpp"
 
 #include "section_fixture.hpp"
 
@@ -28,6 +31,42 @@ TEST(Blur, AnnouncesSixteenRingsOfFullSizeAtAnyRate) {
       EXPECT_EQ(ref->size, 65536u * 8);
     }
     EXPECT_EQ(rig.section.getDataRef(20), nullptr);
+  }
+}
+
+// The chains keep only the slots their fixed delays reach: the same samples as allpasses on
+// whole rings, at the highest rate too (the longest stage, 12.73 ms, is 2444.16 samples there),
+// long enough for the write positions to pass the whole ring's end.
+TEST(Blur, KeepsOnlyTheSlotsItsDelaysReachWithTheSameSamples) {
+  const double stageMs[4] = {4.76, 3.58, 12.73, 9.3};
+  const double stageGain[4] = {0.75, 0.75, 0.625, 0.625};
+  for (double rate : {22050.0, 48000.0, 192000.0}) {
+    SCOPED_TRACE(rate);
+    const VORN::Index n = 128;
+    Rig<VORN::VORNSubpatcher_1111> rig(rate, n);
+    std::vector<std::vector<double>> rings(8, std::vector<double>(65536));
+    ops::Allpass whole[4];
+    for (int k = 0; k < 4; ++k) {
+      whole[k].gain = stageGain[k];
+      int r = 2 * k;
+      for (ops::DelayLine* line : {&whole[k].feed_forward, &whole[k].feed_back}) {
+        line->max_delay = ops::Allpass::MAX_DELAY;
+        line->bind(rings[r++].data(), 65536);
+        line->clear();
+      }
+    }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> noise(-1, 1);
+    std::vector<double> in(n), outL(n), outR(n);
+    for (int block = 0; block < 600; ++block) {
+      for (double& x : in) x = noise(random);
+      rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
+      for (VORN::Index i = 0; i < n; ++i) {
+        double y = in[i];
+        for (int k = 0; k < 4; ++k) y = whole[k].process(y, stageMs[k], rate);
+        ASSERT_EQ(outL[i], y) << "block " << block << " sample " << i;
+      }
+    }
   }
 }
 

@@ -119,6 +119,44 @@ TEST(RingLoops, AllpassOnRingsOfDifferentSizesMatchesItsOperator) {
   });
 }
 
+// A line keeping fewer slots than its ring (every delay at least 2 and at most its max delay)
+// gives the samples of the whole ring: the read positions, and so their rounding, are the whole
+// ring's. Steady and sweeping delays, past the whole ring's end.
+TEST(RingLoops, AllpassKeepingFewerSlotsMatchesTheWholeRing) {
+  const int64_t most = 700;
+  ops::Allpass kept, plainKept, whole;
+  kept.gain = plainKept.gain = whole.gain = 0.625;
+  std::vector<std::vector<double>> rings(6, std::vector<double>(65536));
+  int r = 0;
+  for (ops::Allpass* op : {&kept, &plainKept, &whole}) {
+    for (ops::DelayLine* line : {&op->feed_forward, &op->feed_back}) {
+      line->max_delay = most;
+      line->bind(rings[r++].data(), 65536, op == &whole ? 65536 : 1024);
+      line->clear();
+    }
+  }
+  ASSERT_EQ(kept.feed_forward.kept_frames(), 1024);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  const std::size_t n = 128;
+  std::vector<double> x(n), t(n), got(n);
+  for (int block = 0; block < 600; ++block) {
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = noise(random);
+      // ms at 48 kHz: steady (12.73 ms) or sweeping between 2 and 700 samples.
+      t[i] = block % 3 == 0 ? 12.73 : 7.3 + 7.2 * std::sin(0.001 * double(block * n + i));
+    }
+    SCOPED_TRACE(block);
+    VORN::reverb::allpassBlock(kept, x.data(), t.data(), got.data(), n, RATE);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double want = whole.process(x[i], t[i], RATE);
+      ASSERT_TRUE(sameBits(got[i], want)) << i;
+      ASSERT_TRUE(sameBits(plainKept.process(x[i], t[i], RATE), want)) << i;
+    }
+    ASSERT_EQ(kept.feed_back.write, whole.feed_back.write);
+  }
+}
+
 TEST(RingLoops, CombMatchesItsOperator) {
   for (double c : {0.0, -0.5}) {
     SCOPED_TRACE(c);

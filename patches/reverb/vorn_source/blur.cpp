@@ -1,6 +1,9 @@
 // "Blur~": ring set-up of the eight allpasses and the two diffusion chains.
 #include "blur.hpp"
 
+#include <cmath>
+#include <cstdint>
+
 #include "ring_loops.hpp"
 
 namespace VORN {
@@ -21,6 +24,15 @@ const char* const RING_NAMES[16] = {
     "allpass_tilde_07_feedForward_bufferobj", "allpass_tilde_07_feedBack_bufferobj",
     "allpass_tilde_08_feedForward_bufferobj", "allpass_tilde_08_feedBack_bufferobj"};
 
+// The longest delay a stage's lines are read at: its fixed time at the rate, as allpassBlock
+// finds it, rounded up. A delay below 2 would read (with weight 0) the slot a whole ring back, so
+// such a stage keeps the allpass's full reach.
+int64_t stageReach(double ms, double rate) {
+  const double d = ms * rate * 0.001;
+  if (!(d >= 2 && d <= double(ops::Allpass::MAX_DELAY))) return ops::Allpass::MAX_DELAY;
+  return int64_t(std::ceil(d));
+}
+
 }  // namespace
 
 void VORNSubpatcher_1111::assignDefaults() {
@@ -38,11 +50,12 @@ void VORNSubpatcher_1111::assignDefaults() {
 
 void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool force) {
   const bool again = prepareBlockState(rate, maxBlock, force, work1, work2, zeroBuffer, dummyBuffer);
-  for (Stage& stage : allpass_tilde) {
+  for (int s = 0; s < STAGES; ++s) {
+    Stage& stage = allpass_tilde[s];
     if (!again && stage.setupDone) continue;
-    prepareRing(stage.op.feed_forward, stage.feedForward, ops::Allpass::MAX_DELAY,
-                ops::Allpass::FRAMES);
-    prepareRing(stage.op.feed_back, stage.feedBack, ops::Allpass::MAX_DELAY, ops::Allpass::FRAMES);
+    const int64_t reach = stageReach(STAGE_MS[3 - s % 4], sampleRate);
+    prepareRing(stage.op.feed_forward, stage.feedForward, reach, ops::Allpass::FRAMES);
+    prepareRing(stage.op.feed_back, stage.feedBack, reach, ops::Allpass::FRAMES);
     stage.setupDone = true;
   }
 }

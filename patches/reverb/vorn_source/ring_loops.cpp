@@ -30,17 +30,17 @@ namespace {
 constexpr Index CHUNK = 128;  // frames of the scratch arrays
 
 // True when every read of `line` in a block can be done as the block forms do it: storage
-// present, written before (least delay 1), every limited delay inside the ring, and a ring of
-// at most 2^30 frames.
+// present, written before (least delay 1), every limited delay inside the slots kept, and a ring
+// of at most 2^30 frames.
 RING_STEP bool blockReady(const ops::DelayLine& line) {
   return line.ring != nullptr && line.write != line.previous_write &&
-         line.max_delay + 2 < line.frames && line.frames <= (int64_t{1} << 30);
+         line.max_delay + 2 < line.kept_frames() && line.frames <= (int64_t{1} << 30);
 }
 
 // The most frames of a ready line that may be written before they are read: no read of the
 // block reaches a slot the block writes later.
 RING_STEP Index writeFirstSpan(const ops::DelayLine& line) {
-  return Index(std::min(int64_t(CHUNK), line.frames - line.max_delay));
+  return Index(std::min(int64_t(CHUNK), line.kept_frames() - line.max_delay));
 }
 
 // The delays d[j] limited as DelayLine::read limits them once the line has been written: to
@@ -73,12 +73,12 @@ RING_STEP Index safeRun(const double* d, Index n) {
   return j;
 }
 
-// Where the reads of a block fall in a ring: per frame the slot of the earlier of the two
+// Where the reads of a block fall in a ring: per frame the slot kept of the earlier of the two
 // samples interpolated and the fraction towards the later one, as DelayLine::read finds them (d
 // already limited, so the position is positive and, in a ring of at most 2^30 frames, fits an
 // int: the same whole part as the read's int64_t, in a form that vectorises). `consecutive`
-// when the slots follow one another without passing the ring's end, as they do for a steady
-// delay: the reads are then plain loads instead of gathers.
+// when the slots follow one another without passing the end of the slots kept, as they do for a
+// steady delay: the reads are then plain loads instead of gathers.
 struct Reads {
   int slot[CHUNK];
   double fraction[CHUNK];
@@ -89,16 +89,17 @@ struct Reads {
 RING_STEP void locate(const ops::DelayLine& line, const double* d, Reads& r, Index n) {
   const int mask = int(line.mask);
   const int frames = int(line.frames);
+  const int slots = int(line.kept_mask);
   const int write = int(line.write);
   for (int j = 0; j < int(n); ++j) {
     const double position = static_cast<double>(((write + j) & mask) + frames) - d[j];
     const int base = static_cast<int>(position);
     r.fraction[j] = position - static_cast<double>(base);
-    r.slot[j] = base & mask;
+    r.slot[j] = base & slots;
   }
   int apart = 0;
   for (int j = 0; j < int(n); ++j) apart |= r.slot[j] ^ (r.slot[0] + j);
-  r.consecutive = apart == 0 && r.slot[0] + int(n) < frames;
+  r.consecutive = apart == 0 && r.slot[0] + int(n) <= slots;
 }
 
 // out[j] = the line's interpolated sample at r's frame from + j, for j in [0, n).
@@ -110,12 +111,12 @@ RING_STEP void readAt(const ops::DelayLine& line, const Reads& r, Index from, do
     for (Index j = 0; j < n; ++j) out[j] = std::fma(fraction[j], s[j + 1] - s[j], s[j]);
     // A steady delay reads the next n frames next.
     const int next = r.slot[0] + int(from + n);
-    for (int k = 0; k < int(n); k += 8) __builtin_prefetch(&line.ring[(next + k) & line.mask]);
+    for (int k = 0; k < int(n); k += 8) __builtin_prefetch(&line.ring[(next + k) & line.kept_mask]);
     return;
   }
   const double* ring = line.ring;
   const int* slot = r.slot + from;
-  const int mask = int(line.mask);
+  const int mask = int(line.kept_mask);
   for (Index j = 0; j < n; ++j) {
     const double a = ring[slot[j]];
     out[j] = std::fma(fraction[j], ring[(slot[j] + 1) & mask] - a, a);
@@ -124,12 +125,13 @@ RING_STEP void readAt(const ops::DelayLine& line, const Reads& r, Index from, do
 
 // True when two lines, both written, read the same slots for the same delays.
 RING_STEP bool inStep(const ops::DelayLine& a, const ops::DelayLine& b) {
-  return a.write == b.write && a.frames == b.frames && a.max_delay == b.max_delay;
+  return a.write == b.write && a.frames == b.frames && a.kept_mask == b.kept_mask &&
+         a.max_delay == b.max_delay;
 }
 
 // True when the block form may write a block to a line that is not read.
 RING_STEP bool writable(const ops::DelayLine& line) {
-  return line.ring != nullptr && line.frames >= int64_t(CHUNK);
+  return line.ring != nullptr && line.kept_frames() >= int64_t(CHUNK);
 }
 
 // The next n frames a line writes were last touched a whole ring ago: asked for now, they are
@@ -137,15 +139,15 @@ RING_STEP bool writable(const ops::DelayLine& line) {
 RING_STEP void prefetchNext(const ops::DelayLine& line, Index n) {
   if (line.ring == nullptr) return;
   for (int64_t k = 0; k < int64_t(n); k += 8)
-    __builtin_prefetch(&line.ring[(line.write + k) & line.mask], 1);
+    __builtin_prefetch(&line.ring[(line.write + k) & line.kept_mask], 1);
 }
 
-// Writes x[0..n) as DelayLine::write_sample does, one after the other (n at most the ring).
+// Writes x[0..n) as DelayLine::write_sample does, one after the other (n at most the slots kept).
 RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   double* ring = line.ring;
-  const int64_t write = line.write;
-  const int64_t first = std::min(int64_t(n), line.frames - write);
-  for (int64_t j = 0; j < first; ++j) ring[write + j] = std::isfinite(x[j]) ? x[j] : 0.0;
+  const int64_t write = line.write, slot = write & line.kept_mask;
+  const int64_t first = std::min(int64_t(n), line.kept_frames() - slot);
+  for (int64_t j = 0; j < first; ++j) ring[slot + j] = std::isfinite(x[j]) ? x[j] : 0.0;
   for (int64_t j = first; j < int64_t(n); ++j) ring[j - first] = std::isfinite(x[j]) ? x[j] : 0.0;
   if (n > 0) {
     line.previous_write = (write + int64_t(n) - 1) & line.mask;
@@ -169,10 +171,10 @@ RING_STEP void readThenWrite(ops::DelayLine& line, const Reads& r, const double*
     return;
   }
   const double* ring = line.ring;
-  const int mask = int(line.mask);
-  const int write = int(line.write);
+  const int mask = int(line.kept_mask);
+  const int write = int(line.write & line.kept_mask);
   double before[CHUNK];
-  const Index untilEnd = std::min(n, Index(line.frames - line.write));
+  const Index untilEnd = std::min(n, Index(line.kept_frames() - write));
   for (Index j = 0; j < untilEnd; ++j) before[j] = ring[write + int(j)];
   for (Index j = untilEnd; j < n; ++j) before[j] = ring[j - untilEnd];
   writeChunk(line, x, n);
@@ -226,9 +228,9 @@ RING_STEP bool findSteadyReads(const ops::DelayLine& line, const double* d, Inde
   const int64_t low = whole - 1;
   const int64_t high = static_cast<int64_t>(last) + 1;
   if (low < 1 || high > (int64_t{2} << (63 - __builtin_clzll(uint64_t(low))))) return false;
-  s.slot = whole & line.mask;
+  s.slot = whole & line.kept_mask;
   s.fraction = first - static_cast<double>(whole);
-  return s.slot + int64_t(n) < line.frames;
+  return s.slot + int64_t(n) <= line.kept_mask;
 }
 
 // The interpolated sample j of steady reads from `at` (the ring at the first slot).
@@ -239,7 +241,7 @@ RING_STEP double steadyRead(const double* at, double fraction, Index j) {
 // A steady delay reads the next n frames in the next block.
 RING_STEP void prefetchSteady(const ops::DelayLine& line, const SteadyReads& s, Index n) {
   for (int64_t k = 0; k < int64_t(n); k += 8)
-    __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.mask]);
+    __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.kept_mask]);
 }
 
 // An operator of two lines over a block whose delays (in samples, before the lines' limits) are

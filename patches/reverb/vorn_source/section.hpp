@@ -3,7 +3,6 @@
 // and ramps that report their end with their own clock index.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -55,8 +54,8 @@ class Section : public SectionPatcher<Self> {
   }
 
   // Sizes a ring to `frames` one-channel frames, announces it, binds the line to it and clears
-  // it; the line reads at most maxDelay samples back, so it works on no more of the ring than
-  // usedFrames(maxDelay).
+  // it; the line reads at most maxDelay samples back, so it keeps no more of the ring than
+  // keptFrames(maxDelay).
   void prepareRing(ops::DelayLine& line, Float64BufferRef& view, int64_t maxDelay, int64_t frames) {
     line.max_delay = maxDelay;
     view->requestSize(std::size_t(frames), 1);
@@ -70,14 +69,15 @@ class Section : public SectionPatcher<Self> {
   // Re-reads a view the runner may have replaced and re-measures the line on it.
   static void rebindRing(ops::DelayLine& line, Float64BufferRef& view) {
     view->reInit();
-    line.bind(view->data, std::min(int64_t(view->frames), usedFrames(line.max_delay)));
+    line.bind(view->data, int64_t(view->frames), keptFrames(line.max_delay));
   }
 
-  // The ring frames a line reading at most maxDelay samples back works on: every read touches
-  // slots at most maxDelay back, so a smaller ring holds the same samples for it (unread slots
-  // are zero in both), and fewer slots stay in the cache. The room of 256 frames lets the ring
-  // loops write a block ahead of its reads.
-  static int64_t usedFrames(int64_t maxDelay) {
+  // The ring frames kept for a line reading at most maxDelay samples back: no read reaches a
+  // sample further back, so fewer slots hold the same samples for it, and stay in the cache. (A
+  // line whose max delay is cut below its ring must never read at a delay below 2, which would
+  // weight, by 0, the slot a whole ring back.) The room of 256 frames lets the ring loops write a
+  // block ahead of its reads.
+  static int64_t keptFrames(int64_t maxDelay) {
     const int64_t most = int64_t{1} << 62;  // ring_size_for's own limit
     return ops::DelayLine::ring_size_for(maxDelay < most ? maxDelay + 256 : most);
   }
