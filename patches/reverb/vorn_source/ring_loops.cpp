@@ -210,27 +210,29 @@ struct SteadyReads {
   double fraction;
 };
 
-// True, with the reads, when every delay of d[0..n) is one value whose limit `limited` comes at
-// least `least` samples back, and the reads are steady as above and pass no ring end.
-RING_STEP bool findSteadyReads(const ops::DelayLine& line, const double* d, Index n, double least,
-                               SteadyReads& s) {
+// When every delay of d[0..n) is one value whose limit `limited` comes at least `least` samples
+// back and the reads are steady as above, the reads and how many frames from the first read
+// without passing the end of the slots kept: n, or fewer (the next frame's two slots straddle
+// that end). 0 when not steady.
+RING_STEP Index findSteadyReads(const ops::DelayLine& line, const double* d, Index n,
+                                double least, SteadyReads& s) {
   const double d0 = d[0];
   int moved = 0;
   for (Index j = 1; j < n; ++j) moved |= d[j] != d0;
-  if (moved != 0 || line.write + int64_t(n) > line.frames) return false;
+  if (moved != 0 || line.write + int64_t(n) > line.frames) return 0;
   double limited;
   limitForLine(line, &d0, &limited, 1);
-  if (!(limited >= least)) return false;
+  if (!(limited >= least)) return 0;
   const double first = static_cast<double>(line.write + line.frames) - limited;
   const double last = static_cast<double>(line.write + int64_t(n) - 1 + line.frames) - limited;
   const int64_t whole = static_cast<int64_t>(first);
   // Every exact position lies in (whole - 1, last's whole part + 1).
   const int64_t low = whole - 1;
   const int64_t high = static_cast<int64_t>(last) + 1;
-  if (low < 1 || high > (int64_t{2} << (63 - __builtin_clzll(uint64_t(low))))) return false;
+  if (low < 1 || high > (int64_t{2} << (63 - __builtin_clzll(uint64_t(low))))) return 0;
   s.slot = whole & line.kept_mask;
   s.fraction = first - static_cast<double>(whole);
-  return s.slot + int64_t(n) <= line.kept_mask;
+  return Index(std::min(int64_t(n), line.kept_mask - s.slot));
 }
 
 // The interpolated sample j of steady reads from `at` (the ring at the first slot).
@@ -242,6 +244,56 @@ RING_STEP double steadyRead(const double* at, double fraction, Index j) {
 RING_STEP void prefetchSteady(const ops::DelayLine& line, const SteadyReads& s, Index n) {
   for (int64_t k = 0; k < int64_t(n); k += 8)
     __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.kept_mask]);
+}
+
+// twoLineRun's frames with steady reads s: ff written first, one loop of outputs, fb written.
+template <class Output>
+RING_STEP void steadyTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
+                                const double* x, const SteadyReads& s, double* out, Index n,
+                                Output output) {
+  const double* a = ff.ring + s.slot;
+  const double f = s.fraction;
+  writeChunk(ff, x, n);
+  if (feedback) {
+    const double* b = fb.ring + s.slot;
+    for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), steadyRead(b, f, j));
+    prefetchSteady(fb, s, n);
+  } else {
+    for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), 0.0);
+  }
+  prefetchSteady(ff, s, n);
+  writeChunk(fb, out, n);
+}
+
+// twoLineRun's frames with reads anywhere: ff written first and read at the positions found
+// (shared by fb when `together`), then fb's outputs in runs whose reads precede their writes.
+template <class Output>
+RING_STEP void movingTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
+                                bool together, const double* x, const double* d, double* out,
+                                Index n, Output output) {
+  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
+  Reads rff, rfb;
+  limitForLine(ff, d, dff, n);
+  locate(ff, dff, rff, n);
+  if (!together) {
+    limitForLine(fb, d, dfb, n);
+    locate(fb, dfb, rfb, n);
+  }
+  const double* dOut = together ? dff : dfb;
+  const Reads& rOut = together ? rff : rfb;
+  readThenWrite(ff, rff, dff, x, a, n);
+  if (!feedback) {
+    for (Index j = 0; j < n; ++j) out[j] = output(x[j], a[j], 0.0);
+    writeChunk(fb, out, n);
+    return;
+  }
+  for (Index done = 0; done < n;) {
+    const Index len = safeRun(dOut + done, n - done);
+    readAt(fb, rOut, done, b, len);
+    for (Index j = 0; j < len; ++j) out[done + j] = output(x[done + j], a[done + j], b[j]);
+    writeChunk(fb, out + done, len);
+    done += len;
+  }
 }
 
 // An operator of two lines over a block whose delays (in samples, before the lines' limits) are
@@ -265,46 +317,22 @@ RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
   }
   // Both lines read the same slots unless their rings differ (a replaced data reference).
   const bool together = !feedback || inStep(ff, fb);
-  // A steady delay in one loop; with feedback only when the block's outputs are not read back in
-  // it (at least n + 2 samples back).
-  SteadyReads s;
-  if (together && findSteadyReads(ff, d, n, feedback ? double(n + 2) : 2.0, s)) {
-    const double* a = ff.ring + s.slot;
-    const double f = s.fraction;
-    writeChunk(ff, x, n);
-    if (feedback) {
-      const double* b = fb.ring + s.slot;
-      for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), steadyRead(b, f, j));
-      prefetchSteady(fb, s, n);
-    } else {
-      for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), 0.0);
-    }
-    prefetchSteady(ff, s, n);
-    writeChunk(fb, out, n);
-    return;
-  }
-  double dff[CHUNK], dfb[CHUNK], a[CHUNK], b[CHUNK];
-  Reads rff, rfb;
-  limitForLine(ff, d, dff, n);
-  locate(ff, dff, rff, n);
-  if (!together) {
-    limitForLine(fb, d, dfb, n);
-    locate(fb, dfb, rfb, n);
-  }
-  const double* dOut = together ? dff : dfb;
-  const Reads& rOut = together ? rff : rfb;
-  readThenWrite(ff, rff, dff, x, a, n);
-  if (!feedback) {
-    for (Index j = 0; j < n; ++j) out[j] = output(x[j], a[j], 0.0);
-    writeChunk(fb, out, n);
-    return;
-  }
+  // Steady parts of the block in one loop each; with feedback only when the outputs are not read
+  // back in the block (at least its length + 2 samples back). Where steady reads reach the end of
+  // the slots kept, the frame straddling it runs alone and the rest is steady again.
   for (Index done = 0; done < n;) {
-    const Index len = safeRun(dOut + done, n - done);
-    readAt(fb, rOut, done, b, len);
-    for (Index j = 0; j < len; ++j) out[done + j] = output(x[done + j], a[done + j], b[j]);
-    writeChunk(fb, out + done, len);
-    done += len;
+    SteadyReads s;
+    const Index left = n - done;
+    const Index steady =
+        together ? findSteadyReads(ff, d + done, left, feedback ? double(left + 2) : 2.0, s) : 0;
+    if (steady > 0) {
+      steadyTwoLineRun(ff, fb, feedback, x + done, s, out + done, steady, output);
+      done += steady;
+    } else {
+      const Index len = done > 0 ? 1 : n;
+      movingTwoLineRun(ff, fb, feedback, together, x + done, d + done, out + done, len, output);
+      done += len;
+    }
   }
 }
 
@@ -358,7 +386,7 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
 RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, double* out,
                         Index n) {
   SteadyReads s;
-  if (findSteadyReads(line, d, n, 2.0, s)) {
+  if (findSteadyReads(line, d, n, 2.0, s) == n) {
     writeChunk(line, x, n);
     const double* a = line.ring + s.slot;
     for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
