@@ -66,6 +66,38 @@ struct SmoothedNoise {
     y1 = z1;
     y2 = z2;
   }
+
+  // a.next_block(outA, ...) and b.next_block(outB, ...) of two distinct generators side by side
+  // in one loop, so that the two filters' recurrences overlap in time; each gives its own
+  // samples and keeps its own state.
+  static void next_blocks(SmoothedNoise& a, double* outA, SmoothedNoise& b, double* outB, long n,
+                          double sample_rate) {
+    if (n <= 0) return;
+    outA[0] = a.next(sample_rate);
+    outB[0] = b.next(sample_rate);
+    std::uint64_t sa[4] = {a.state[0], a.state[1], a.state[2], a.state[3]};
+    std::uint64_t sb[4] = {b.state[0], b.state[1], b.state[2], b.state[3]};
+    const double gainA = a.gain, cA = a.c, eA = a.e, gainB = b.gain, cB = b.c, eB = b.e;
+    double za1 = a.y1, za2 = a.y2, zb1 = b.y1, zb2 = b.y2;
+    for (long i = 1; i < n; ++i) {
+      const double ya = gainA * VORN::xoshiro_uniform(sa) - cA * za1 - eA * za2;
+      const double yb = gainB * VORN::xoshiro_uniform(sb) - cB * zb1 - eB * zb2;
+      za2 = za1;
+      za1 = ya;
+      zb2 = zb1;
+      zb1 = yb;
+      outA[i] = ya;
+      outB[i] = yb;
+    }
+    for (int k = 0; k < 4; ++k) {
+      a.state[k] = sa[k];
+      b.state[k] = sb[k];
+    }
+    a.y1 = za1;
+    a.y2 = za2;
+    b.y1 = zb1;
+    b.y2 = zb2;
+  }
 };
 
 }  // namespace ops

@@ -53,4 +53,25 @@ TEST(SmoothedNoise, BlockFormMatchesSampleBySample) {
   EXPECT_EQ(block.next(48000), plain.next(48000));
 }
 
+// Two generators side by side give each one's block form and leave each one's state.
+TEST(SmoothedNoise, PairOfBlocksMatchesEachBlockForm) {
+  ops::SmoothedNoise a, b, plainA, plainB;
+  a.seed(3);
+  plainA.seed(3);
+  b.seed(11);
+  plainB.seed(11);
+  for (long n : {0L, 1L, 7L, 128L, 33L}) {
+    SCOPED_TRACE(n);
+    std::vector<double> gotA(std::size_t(n) + 1), gotB(std::size_t(n) + 1);
+    std::vector<double> wantA(std::size_t(n) + 1), wantB(std::size_t(n) + 1);
+    ops::SmoothedNoise::next_blocks(a, gotA.data(), b, gotB.data(), n, 48000);
+    plainA.next_block(wantA.data(), n, 48000);
+    plainB.next_block(wantB.data(), n, 48000);
+    EXPECT_EQ(gotA, wantA);
+    EXPECT_EQ(gotB, wantB);
+  }
+  EXPECT_EQ(a.next(48000), plainA.next(48000));
+  EXPECT_EQ(b.next(48000), plainB.next(48000));
+}
+
 }  // namespace

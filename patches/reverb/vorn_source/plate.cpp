@@ -49,6 +49,7 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* blurOut[2] = {diffL.data(), diffR.data()};
   blur.process(blurIn, 2, blurOut, 2, n);
 
+  reverb::TankHalf::drawNoise(roomA, roomB, n);
   const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
                                    size.data()};
   SampleValue* roomAOut[4] = {roomOut[0].data(), roomOut[1].data(), roomOut[2].data(),

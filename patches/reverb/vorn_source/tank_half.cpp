@@ -88,7 +88,8 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (Index j = 0; j < 4; ++j) out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
   const double sr = sampleRate;
 
-  noise.next_block(noiseBuffer.data(), long(n), sr);
+  if (!noiseDrawn) noise.next_block(noiseBuffer.data(), long(n), sr);
+  noiseDrawn = false;
   for (Index i = 0; i < n; ++i) {
     const double z = size[i];
     delaySamples[i] = z * k.final_ms * sr * 0.001;
@@ -105,6 +106,15 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   // A non-finite sample must not circulate for ever.
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[3][i]) ? out[3][i] : 0.0;
   sampleCount += n;
+}
+
+void TankHalf::drawNoise(TankHalf& a, TankHalf& b, Index n) {
+  if (&a == &b || a.sampleRate != b.sampleRate || a.noiseBuffer.size() < n ||
+      b.noiseBuffer.size() < n)
+    return;  // each draws its own
+  ops::SmoothedNoise::next_blocks(a.noise, a.noiseBuffer.data(), b.noise, b.noiseBuffer.data(),
+                                  long(n), a.sampleRate);
+  a.noiseDrawn = b.noiseDrawn = true;
 }
 
 DataRef* TankHalf::getDataRef(DataRefIndex index) {

@@ -42,6 +42,9 @@ class TankHalf : public Section<TankHalf> {
 
   // Seeds the jitter noise (the top's object set-up, once).
   void seedNoise(double seed) { noise.seed(seed); }
+  // The next block's jitter noise of both halves, drawn side by side; the next process() of
+  // each takes it instead of drawing its own.
+  static void drawNoise(TankHalf& a, TankHalf& b, Index n);
 
  private:
   void assignDefaults();
@@ -60,6 +63,7 @@ class TankHalf : public Section<TankHalf> {
   ops::OnePoleLowpass damping;
   Ring rings[7];
   bool setupDone[5] = {};  // noise filter, allpass 1, comb, damping + allpass 2, delay
+  bool noiseDrawn = false;  // noiseBuffer holds the next block's noise
   SignalBuffer feedback, noiseBuffer, delaySamples, time1, time2, combTime, work;
   SignalBuffer zeroBuffer, dummyBuffer;
 };
