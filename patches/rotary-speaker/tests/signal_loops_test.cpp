@@ -158,4 +158,68 @@ TEST(BlendBlock, GivesTheBlendOfEachSampleBitForBit) {
   }
 }
 
+// Both bands' tone stages in one loop against the operators' steps: steady and moving controls,
+// a non-finite low-band sample, over three blocks (the first makes the coefficients).
+TEST(ToneBlocks, GiveEachBandsToneStageBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double cutoff_to, gain_to;  // the low cutoff (Hz) and the shelf's gain from sample `at` on
+    std::size_t at;             // of the last block (n: no change)
+    double bad;                 // a low-band sample of the second block that is not finite (0: none)
+  };
+  const std::size_t n = 37;
+  for (const Case& c : {Case{"steady", 60, 0.5, n, 0}, Case{"low moves", 90, 0.5, 20, 0},
+                        Case{"shelf moves", 60, 0.3, 20, 0},
+                        Case{"shelf moves at the last sample", 60, 0.3, n - 1, 0},
+                        Case{"low NaN", 60, 0.5, n, nan}, Case{"low inf", 60, 0.5, n, inf}}) {
+    SCOPED_TRACE(c.name);
+    ops::OnePoleLowpass left, right, single_left, single_right;
+    for (ops::OnePoleLowpass* p : {&left, &right, &single_left, &single_right}) p->reset();
+    ops::FilterCoefficients generator, single_generator;
+    for (ops::FilterCoefficients* g : {&generator, &single_generator}) g->prepare(long(n), true);
+    ops::BiquadPair shelf, single_shelf;
+    for (int block = 0; block < 3; ++block) {
+      std::vector<double> ll(n), lr(n), lt(n), hl(n), hr(n), ht(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        ll[i] = std::sin(0.3 * double(i + 50 * block));
+        lr[i] = std::cos(0.17 * double(i + 50 * block)) - 0.25;
+        hl[i] = std::sin(1.1 * double(i + 50 * block));
+        hr[i] = 0.5 * std::cos(0.9 * double(i + 50 * block));
+        const bool changed = block == 2 && i >= c.at;
+        lt[i] = changed ? c.cutoff_to : 60;
+        ht[i] = changed ? c.gain_to : 0.5;
+      }
+      if (block == 1 && c.bad != 0) ll[7] = c.bad;
+      std::vector<double> expect_ll(n), expect_lr(n), expect_hl(n), expect_hr(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        expect_ll[i] = ll[i] - single_left.process(ll[i], lt[i], RATE);
+        expect_lr[i] = lr[i] - single_right.process(lr[i], lt[i], RATE);
+        ops::FilterCoefficients& g = single_generator;
+        g.step(3500, ht[i], 1, int(ops::FilterType::Highshelf), RATE);
+        const ops::Lanes y = single_shelf.step(ops::Lanes{hl[i], hr[i]}, g.a0, g.a1, g.a2, g.b1,
+                                               g.b2);
+        expect_hl[i] = y[0];
+        expect_hr[i] = y[1];
+      }
+      VORN::rotary::toneBlocks({left, right, ll.data(), lr.data(), lt.data()},
+                               {generator, shelf, hl.data(), hr.data(), ht.data(), 3500}, n,
+                               RATE);
+      for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(testing::Message() << "block " << block << " sample " << i);
+        if (std::isnan(expect_ll[i])) EXPECT_TRUE(std::isnan(ll[i]));
+        else EXPECT_EQ(ll[i], expect_ll[i]);
+        EXPECT_EQ(lr[i], expect_lr[i]);
+        EXPECT_EQ(hl[i], expect_hl[i]);
+        EXPECT_EQ(hr[i], expect_hr[i]);
+      }
+      EXPECT_EQ(left.y, single_left.y);
+      EXPECT_EQ(generator.a1, single_generator.a1);
+      EXPECT_EQ(generator.hold, single_generator.hold);
+      EXPECT_EQ(shelf.y1[1], single_shelf.y1[1]);
+    }
+  }
+}
+
 }  // namespace

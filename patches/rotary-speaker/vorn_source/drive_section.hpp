@@ -65,11 +65,25 @@ struct DriveHighTone {
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
     // Both channels side by side.
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_07, biquad_tilde_08);
-    highShelfBlock(filtercoeff_04, shelf, left, right, t, std::fmin(3500, sample_rate / 2),
-                   Index(n), sample_rate);
+    highShelfBlock(filtercoeff_04, shelf, left, right, t, frequency(sample_rate), Index(n),
+                   sample_rate);
     shelf.keep(biquad_tilde_07, biquad_tilde_08);
   }
+  // The shelf's frequency, Hz.
+  static double frequency(double sample_rate) { return std::fmin(3500, sample_rate / 2); }
 };
+
+// The low band's and the high band's tone stages over the same n samples, in one loop.
+inline void processTones(DriveLowTone& low, double* const (&lowOut)[2], const double* lowT,
+                         DriveHighTone& high, double* const (&highOut)[2], const double* highT,
+                         long n, double sample_rate) {
+  ops::BiquadPair shelf = ops::BiquadPair::of(high.biquad_tilde_07, high.biquad_tilde_08);
+  toneBlocks({low.onepole_01, low.onepole_02, lowOut[0], lowOut[1], lowT},
+             {high.filtercoeff_04, shelf, highOut[0], highOut[1], highT,
+              DriveHighTone::frequency(sample_rate)},
+             Index(n), sample_rate);
+  shelf.keep(high.biquad_tilde_07, high.biquad_tilde_08);
+}
 
 template <class Names, class Tone>
 class Drive : public Section<Drive<Names, Tone>> {
@@ -116,9 +130,10 @@ class Drive : public Section<Drive<Names, Tone>> {
     report(n);
   }
 
-  // The same for this band and another one side by side (their chunks taking turns), in three
-  // steps: each band's begin(), this band's renderWith(the other), then each band's report(),
-  // which sends the messages that its process() sends.
+  // The same for this band and another one side by side (their drives' chunks taking turns,
+  // then both tone stages in one loop; this band the low one), in three steps: each band's
+  // begin(), this band's renderWith(the other), then each band's report(), which sends the
+  // messages that its process() sends.
   void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
              Index n) {
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
@@ -145,9 +160,12 @@ class Drive : public Section<Drive<Names, Tone>> {
   void renderWith(Other& other, Index n) {
     for (Index start = 0; start < n; start += CHUNK) {
       const Index length = std::min(CHUNK, n - start);
-      renderChunk(start, length);
-      other.renderChunk(start, length);
+      driveChunk(start, length);
+      other.driveChunk(start, length);
     }
+    // Both tone stages in one loop: their chains of dependent steps overlap.
+    processTones(tone, block.out, tone_control.data(), other.tone, other.block.out,
+                 other.tone_control.data(), long(n), this->sampleRate);
   }
   void report(Index n) {
     this->reportRampEnd(n);
@@ -194,10 +212,13 @@ class Drive : public Section<Drive<Names, Tone>> {
   // the tone stage of one chunk (a chain of dependent steps) overlaps the next drive in the
   // processor.
   void renderChunk(Index start, Index length) {
-    driveBlock(block.in[0] + start, block.in[1] + start, drive.data() + start,
-               gain.data() + start, block.out[0] + start, block.out[1] + start, length);
+    driveChunk(start, length);
     tone.process(block.out[0] + start, block.out[1] + start, tone_control.data() + start,
                  long(length), this->sampleRate);
+  }
+  void driveChunk(Index start, Index length) {
+    driveBlock(block.in[0] + start, block.in[1] + start, drive.data() + start,
+               gain.data() + start, block.out[0] + start, block.out[1] + start, length);
   }
 
   ops::ScaleMap scale_01;    // Drive% onto R

@@ -233,9 +233,13 @@ SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const d
   }
 }
 
-SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
-                              double* left, double* right, const double* t, Index n,
-                              double sampleRate) {
+namespace {
+
+// lowToneBlock's work, calling beside(i) once for each sample i in the same loop: independent
+// work (another band's tone stage) whose chain of dependent steps then overlaps this one's.
+template <class Beside>
+void lowTone(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass, double* left,
+             double* right, const double* t, Index n, double sampleRate, Beside&& beside) {
   // While both low-passes keep their cutoffs, each is its bare recurrence y = x a + b y
   // (fused) as long as every result is finite: no sample then meets the guard that zeroes a
   // non-finite state, which keeps the guard off the recurrence's path. A run of 16 samples
@@ -247,6 +251,7 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
     double* l = left + start;
     double* r = right + start;
     const double* cutoff = t + start;
+    bool besideDone = false;
     constexpr double ops::OnePoleLowpass::*last_cutoff = &ops::OnePoleLowpass::last_cutoff;
     if (keepsCoefficients(leftLowpass, last_cutoff, cutoff, length) &&
         keepsCoefficients(rightLowpass, last_cutoff, cutoff, length)) {
@@ -256,6 +261,7 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
       double yL = leftLowpass.y, yR = rightLowpass.y;
       bool finite = true;
       for (Index i = 0; i < length; ++i) {
+        beside(start + i);
         inRight[i] = r[i];
         inLeft[i] = l[i];
         yR = std::fma(inRight[i], aR, bR * yR);
@@ -273,8 +279,10 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
         r[i] = inRight[i];
         l[i] = inLeft[i];
       }
+      besideDone = true;
     }
     for (Index i = 0; i < length; ++i) {
+      if (!besideDone) beside(start + i);
       const double x = r[i];
       const double y = l[i];
       r[i] = x - rightLowpass.process(x, cutoff[i], sampleRate);
@@ -283,20 +291,60 @@ SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowp
   }
 }
 
-SIGNAL_LOOP void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf,
-                                double* left, double* right, const double* t, double f,
-                                Index n, double sampleRate) {
-  // Local copies, their state in registers while the outputs are written.
-  ops::FilterCoefficients c = generator;
-  ops::BiquadPair pair = shelf;
-  for (Index i = 0; i < n; ++i) {
-    c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sampleRate);
+// highShelfBlock's work for one sample i, on local copies of the generator and the filters;
+// made by highShelf() below.
+struct HighShelf {
+  ops::FilterCoefficients c;
+  ops::BiquadPair pair;
+  double *left, *right;
+  const double* t;
+  double f, sampleRate;
+  bool steady;  // the generator keeps its coefficients for every sample
+
+  void operator()(Index i) {
+    if (!steady) c.step(f, t[i], 1, int(ops::FilterType::Highshelf), sampleRate);
     const ops::Lanes y = pair.step(ops::Lanes{left[i], right[i]}, c.a0, c.a1, c.a2, c.b1, c.b2);
     left[i] = y[0];
     right[i] = y[1];
   }
-  generator = c;
-  shelf = pair;
+};
+
+// The high shelf's work for n samples, steady when the generator keeps its coefficients for
+// every gain t[i] (each step would return at once).
+HighShelf highShelf(const ops::FilterCoefficients& generator, const ops::BiquadPair& shelf,
+                    double* left, double* right, const double* t, double f, Index n,
+                    double sampleRate) {
+  constexpr int TYPE = int(ops::FilterType::Highshelf);
+  const bool steady = allEqual(t, n, generator.last_gain) &&
+                      generator.steady(f, generator.last_gain, 1, TYPE);
+  return {generator, shelf, left, right, t, f, sampleRate, steady};
+}
+
+}  // namespace
+
+SIGNAL_LOOP void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLowpass,
+                              double* left, double* right, const double* t, Index n,
+                              double sampleRate) {
+  lowTone(leftLowpass, rightLowpass, left, right, t, n, sampleRate, [](Index) {});
+}
+
+SIGNAL_LOOP void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf,
+                                double* left, double* right, const double* t, double f,
+                                Index n, double sampleRate) {
+  // Local copies, their state in registers while the outputs are written.
+  HighShelf high = highShelf(generator, shelf, left, right, t, f, n, sampleRate);
+  for (Index i = 0; i < n; ++i) high(i);
+  generator = high.c;
+  shelf = high.pair;
+}
+
+SIGNAL_LOOP void toneBlocks(const LowTone& low, const HighTone& high, Index n,
+                            double sampleRate) {
+  HighShelf shelf = highShelf(high.generator, high.shelf, high.left, high.right, high.t, high.f,
+                              n, sampleRate);
+  lowTone(low.leftLowpass, low.rightLowpass, low.left, low.right, low.t, n, sampleRate, shelf);
+  high.generator = shelf.c;
+  high.shelf = shelf.pair;
 }
 
 SIGNAL_LOOP void flangerLinesBlock(ops::DelayLine& left, ops::DelayLine& right,

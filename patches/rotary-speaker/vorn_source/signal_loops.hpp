@@ -65,6 +65,22 @@ void lowToneBlock(ops::OnePoleLowpass& leftLowpass, ops::OnePoleLowpass& rightLo
 void highShelfBlock(ops::FilterCoefficients& generator, ops::BiquadPair& shelf, double* left,
                     double* right, const double* t, double f, Index n, double sampleRate);
 
+// Both bands' tone stages in place in one loop, so that their chains of dependent steps
+// overlap: the low band's as lowToneBlock, the high band's as highShelfBlock.
+struct LowTone {
+  ops::OnePoleLowpass &leftLowpass, &rightLowpass;
+  double *left, *right;
+  const double* t;
+};
+struct HighTone {
+  ops::FilterCoefficients& generator;
+  ops::BiquadPair& shelf;
+  double *left, *right;
+  const double* t;
+  double f;
+};
+void toneBlocks(const LowTone& low, const HighTone& high, Index n, double sampleRate);
+
 // A flanger's lines over a block, the right one first: each line's output for its input (L[i],
 // R[i]) at the delay target d[i] into wetLeft, wetRight, added to that input and lifted by the
 // gain g[i] into outLeft, outRight.
