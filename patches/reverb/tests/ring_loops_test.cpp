@@ -228,6 +228,25 @@ TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
   }
 }
 
+// A delay of at most 1 reads the sample before and weights, by 0, the slot a whole ring back: an
+// overflow between the two gives NaN. Huge samples of both signs, past the ring's end.
+TEST(RingLoops, DelayOfOneWeightsTheOldSlotByZero) {
+  ops::DelayLine block, plain;
+  Ring r1(block, 256, 100);
+  Ring r2(plain, 256, 100);
+  std::vector<double> x(128), got(128);
+  for (int b = 0; b < 12; ++b) {
+    SCOPED_TRACE(b);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      x[i] = (i + std::size_t(b)) % 3 == 0 ? 1e308 : -1e308 * double(i % 2);
+    block.target = plain.target = b % 4 == 3 ? 1.0 : 0.5;
+    VORN::reverb::delayBlock(block, x.data(), got.data(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_TRUE(sameBits(got[i], plain.process(x[i]))) << i;
+    expectSameLine(block, plain);
+  }
+}
+
 // One delay for many blocks (read as one fraction and consecutive slots), while the reads pass
 // the ring's end.
 TEST(RingLoops, SteadyDelaysMatchTheOperators) {

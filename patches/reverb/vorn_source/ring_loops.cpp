@@ -382,9 +382,45 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
   line.current = target[n - 1];
 }
 
-// out[j] = the line's delayed sample at the limited delays d[j], x[j] written after each.
+// True when the n values at `a` and those at `b` share no address.
+RING_STEP bool apart(const double* a, const double* b, Index n) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  const std::uintptr_t bytes = n * sizeof(double);
+  return x + bytes <= y || y + bytes <= x;
+}
+
+// True when every read of a block at the delays d (before the line's limits) is one sample back:
+// each delay at most 1 or NaN (limited to 1), the longest delay at least 1, and the block's
+// slots kept not passing their end.
+RING_STEP bool readsOneBack(const ops::DelayLine& line, const double* d, Index n) {
+  int further = 0;
+  for (Index j = 0; j < n; ++j) further |= d[j] > 1.0;
+  return further == 0 && line.max_delay >= 1 &&
+         (line.write & line.kept_mask) + int64_t(n) <= line.kept_frames();
+}
+
+// The reads one sample back of a block (readsOneBack), x written after them: the sample before,
+// at fraction 0 towards the slot about to be written (its old value weighted by 0), so read
+// before the writes, in place of the copy of the old values.
+RING_STEP void oneBackRun(ops::DelayLine& line, const double* x, double* out, Index n) {
+  const double* at = line.ring + (line.write & line.kept_mask);
+  const double first = line.ring[(line.write - 1) & line.kept_mask];
+  out[0] = std::fma(0.0, at[0] - first, first);
+  for (Index j = 1; j < n; ++j) {
+    const double a = std::isfinite(x[j - 1]) ? x[j - 1] : 0.0;
+    out[j] = std::fma(0.0, at[j] - a, a);
+  }
+  writeChunk(line, x, n);
+}
+
+// out[j] = the line's delayed sample at the delays d[j] (limited by the line), x[j] written
+// after each.
 RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, double* out,
                         Index n) {
+  if (apart(out, x, n) && readsOneBack(line, d, n)) {
+    oneBackRun(line, x, out, n);
+    return;
+  }
   SteadyReads s;
   if (findSteadyReads(line, d, n, 2.0, s) == n) {
     writeChunk(line, x, n);
@@ -477,13 +513,6 @@ RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2
 }
 
 namespace {
-
-// True when the n values at `a` and those at `b` share no address.
-RING_STEP bool apart(const double* a, const double* b, Index n) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  const std::uintptr_t bytes = n * sizeof(double);
-  return x + bytes <= y || y + bytes <= x;
-}
 
 // True when a one-pole keeps its coefficients through the block: taken up already, and the
 // same cutoff on every sample.
