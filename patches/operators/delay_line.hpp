@@ -224,14 +224,30 @@ struct DelayLine {
     const long before_wrap = std::min<long>(n, long(slots + 1 - (start & slots)));
     store(x, memory + (start & slots), before_wrap);
     store(x + before_wrap, memory, n - before_wrap);
-    for (long i = 0; i < n; ++i) {
-      const double d = i == 0 ? current : targets[i - 1];
-      const double e = d > longest ? longest : d;  // at least 2 here
-      const double position = static_cast<double>(((start + i) & wrap) + size) - e;
-      const int64_t k = static_cast<int64_t>(position);  // position > 0: the floor
-      const double fraction = position - static_cast<double>(k);
-      const double a = memory[k & slots];
-      y[i] = std::fma(fraction, memory[(k + 1) & slots] - a, a);
+    // The places of a chunk's reads several lanes wide, then the reads one at a time: built
+    // from lane extracts and inserts, a vector of ring reads costs more than plain loads (the
+    // empty asm keeps that loop from being vectorised).
+    constexpr long CHUNK = 64;
+    int64_t slot[CHUNK];
+    double delay[CHUNK], fraction[CHUNK];
+    for (long begin = 0; begin < n; begin += CHUNK) {
+      const long length = std::min(CHUNK, n - begin);
+      // The delay read at a sample is the target of the sample before (`current` at the first).
+      delay[0] = begin == 0 ? current : targets[begin - 1];
+      std::copy(targets + begin, targets + begin + length - 1, delay + 1);
+      for (long j = 0; j < length; ++j) {
+        const double e = delay[j] > longest ? longest : delay[j];  // at least 2 here
+        const double position = static_cast<double>(((start + begin + j) & wrap) + size) - e;
+        const int64_t k = static_cast<int64_t>(position);  // position > 0: the floor
+        fraction[j] = position - static_cast<double>(k);
+        slot[j] = k;
+      }
+      for (long j = 0; j < length; ++j) {
+        int64_t k = slot[j];
+        asm("" : "+r"(k));
+        const double a = memory[k & slots];
+        y[begin + j] = std::fma(fraction[j], memory[(k + 1) & slots] - a, a);
+      }
     }
     end_block(targets, n);
   }

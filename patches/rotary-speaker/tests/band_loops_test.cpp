@@ -194,20 +194,23 @@ struct FlangerLine {
 };
 
 TEST(FlangerLinesBlock, GivesTheLinesStepsBitForBit) {
-  // Delays at rest one sample back, far back, moving across both, and a NaN.
-  const Index n = 48;
+  // Delays at rest one sample back, at rest far back, moving far back, moving across both, and
+  // a NaN; blocks of more than one chunk of the lines' read loops.
+  const Index n = 100;
   FlangerLine left, right, expected_left, expected_right;
-  for (int block = 0; block < 4; ++block) {
+  for (int block = 0; block < 5; ++block) {
     SCOPED_TRACE(block);
     std::vector<double> L(n), R(n), d(n), g(n), wetLeft(n), wetRight(n), outLeft(n),
         outRight(n), expectLeft(n), expectRight(n);
     for (Index i = 0; i < n; ++i) {
       const double t = double(block * n + i);
       L[i] = std::sin(0.21 * t), R[i] = std::cos(0.05 * t) - 0.5;
-      d[i] = block == 0 ? 0.0 : block == 1 ? 37.25 : 0.5 + 0.9 * double(i);
+      const double moving[] = {0.0, 37.25, 2.5 + 0.3 * double(i), 0.5 + 0.9 * double(i),
+                               0.5 + 0.9 * double(i)};
+      d[i] = moving[block];
       g[i] = 0.7 + 0.001 * double(i);
     }
-    if (block == 3) d[11] = NaN, R[5] = INF;
+    if (block == 4) d[11] = NaN, R[5] = INF;
     for (Index i = 0; i < n; ++i) {
       expected_right.line.target = d[i];
       expectRight[i] = g[i] * (expected_right.line.process(R[i]) + R[i]);
