@@ -58,7 +58,6 @@ struct ScaleMap {
     }
   }
 
- private:
   // Two doubles side by side (one SSE2 register on x86-64, one NEON register on aarch64),
   // compared lane by lane.
   using Pair = double __attribute__((vector_size(16)));

@@ -142,11 +142,9 @@ class Drive : public Section<Drive<Names, Tone>> {
     this->playRamp(linetilde_01, R, n);
     // R mostly rests: its arctangent, gain and tone are made once per run of equal values (the
     // last run's arctangent kept from block to block).
-    bool resting = n > 0;
-    for (Index i = 0; i < n; ++i) resting &= R[i] == R[0];
-    if (resting) {
+    if (n > 0 && ops::ScaleMap::all_equal(R, long(n), R[0])) {
       if (!(R[0] == last_r)) last_a = std::atan(last_r = R[0]);
-      std::fill(A, A + n, last_a);
+      ops::ScaleMap::fill(A, long(n), last_a);
     } else {
       for (Index i = 0; i < n; ++i) {
         if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
