@@ -29,8 +29,7 @@ void Self::initializeObjects() {
 }
 
 void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
-  prepareBlockState(rate, maxBlock, force, gainA, gainB, gainC, p0, p1, q2, q3, zeroBuffer,
-                    dummyBuffer);
+  prepareBlockState(rate, maxBlock, force, gainA, gainB, gainC, p1, q3, zeroBuffer, dummyBuffer);
 }
 
 void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -41,13 +40,15 @@ void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs
   SampleValue* out0 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* out1 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   performRamp(linetilde_02, CLOCK_RAMP_1, gainA.data(), n);
-  for (Index i = 0; i < n; ++i) p1[i] = in[1][i] * gainA[i];
-  for (Index i = 0; i < n; ++i) p0[i] = in[0][i] * gainA[i];
   performRamp(linetilde_03, CLOCK_RAMP_5, gainB.data(), n);
-  for (Index i = 0; i < n; ++i) q2[i] = gainB[i] * in[2][i];
-  for (Index i = 0; i < n; ++i) q3[i] = gainB[i] * in[3][i];
   performRamp(linetilde_04, CLOCK_RAMP_3, gainC.data(), n);
-  for (Index i = 0; i < n; ++i) out0[i] = (gainC[i] * in[4][i] + q2[i]) + p0[i];
+  // The right-hand products first: an output may lie over the inputs they read.
+  for (Index i = 0; i < n; ++i) {
+    p1[i] = in[1][i] * gainA[i];
+    q3[i] = gainB[i] * in[3][i];
+  }
+  for (Index i = 0; i < n; ++i)
+    out0[i] = (gainC[i] * in[4][i] + gainB[i] * in[2][i]) + in[0][i] * gainA[i];
   for (Index i = 0; i < n; ++i) out1[i] = p1[i] + (gainC[i] * in[5][i] + q3[i]);
   sampleCount += n;
 }

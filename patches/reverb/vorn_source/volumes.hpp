@@ -36,7 +36,7 @@ class VORNSubpatcher_1124 final : public reverb::Section<VORNSubpatcher_1124> {
   ops::Line linetilde_02;  // octave gain
   ops::Line linetilde_03;  // reverb gain
   ops::Line linetilde_04;  // pitch gain
-  SignalBuffer gainA, gainB, gainC, p0, p1, q2, q3;
+  SignalBuffer gainA, gainB, gainC, p1, q3;  // the ramps; products read before the outputs
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
 
