@@ -50,6 +50,24 @@ void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter
   }
 }
 
+// Runs one block through the block form and the same input sample by sample through the
+// plain limiter; outputs and every state must agree bit for bit.
+void expectBlockMatchesSamples(VORN::reverb::Limiter& block, VORN::reverb::Limiter& plain,
+                               const std::vector<double>& x1, const std::vector<double>& x2,
+                               double rate) {
+  const std::size_t n = x1.size();
+  std::vector<double> y1(n), y2(n);
+  VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), n, rate);
+  const auto k = VORN::reverb::Limiter::coefficients(rate);
+  for (std::size_t i = 0; i < n; ++i) {
+    double want1, want2;
+    plain.process_sample(x1[i], x2[i], want1, want2, k);
+    ASSERT_TRUE(sameBits(y1[i], want1)) << i;
+    ASSERT_TRUE(sameBits(y2[i], want2)) << i;
+  }
+  expectSameState(block, plain);
+}
+
 struct Case {
   double rate;
   int64_t frames;  // ring size; 128 at 48 kHz is too short for the block form, and at
@@ -63,27 +81,20 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.frames << " frames");
     VORN::reverb::Limiter block, plain;
     Rings blockRings(block, c.rate, c.frames), plainRings(plain, c.rate, c.frames);
-    const auto k = VORN::reverb::Limiter::coefficients(c.rate);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> noise(-1, 1);
     int count = 0;
     for (std::size_t n : {1u, 7u, 128u, 300u, 64u, 129u, 1000u, 33u, 128u, 5000u}) {
       SCOPED_TRACE(testing::Message() << "block " << count << " of " << n);
-      std::vector<double> x1(n), x2(n), y1(n), y2(n);
+      std::vector<double> x1(n), x2(n);
       for (std::size_t i = 0; i < n; ++i) {
         const double level = count % 3 == 1 ? 4 : 0.3;  // peaks well over the ceiling
         x1[i] = level * noise(random);
         x2[i] = level * noise(random);
       }
       if (count == 3) x1[5] = NaN, x2[6] = INF, x2[7] = -INF;
-      VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), n, c.rate);
-      for (std::size_t i = 0; i < n; ++i) {
-        double want1, want2;
-        plain.process_sample(x1[i], x2[i], want1, want2, k);
-        ASSERT_TRUE(sameBits(y1[i], want1)) << i;
-        ASSERT_TRUE(sameBits(y2[i], want2)) << i;
-      }
-      expectSameState(block, plain);
+      expectBlockMatchesSamples(block, plain, x1, x2, c.rate);
+      if (HasFatalFailure()) return;
       ++count;
     }
   }
@@ -103,22 +114,15 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
     SCOPED_TRACE(testing::Message() << "block " << count);
     // The last blocks at another rate: the coefficients follow it.
     const double rate = count < 1500 ? RATE : 96000;
-    const auto k = VORN::reverb::Limiter::coefficients(rate);
-    std::vector<double> x1(N), x2(N), y1(N), y2(N);
+    std::vector<double> x1(N), x2(N);
     for (std::size_t i = 0; i < N; ++i) x1[i] = noise(random), x2[i] = noise(random);
     if (count == 1200) {
       EXPECT_EQ(block.g, 1);  // at rest by now
       EXPECT_TRUE(sameBits(block.s1, plain.s1));
       x2[70] = 3;  // a peak mid-chunk
     }
-    VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), N, rate);
-    for (std::size_t i = 0; i < N; ++i) {
-      double want1, want2;
-      plain.process_sample(x1[i], x2[i], want1, want2, k);
-      ASSERT_TRUE(sameBits(y1[i], want1)) << i;
-      ASSERT_TRUE(sameBits(y2[i], want2)) << i;
-    }
-    expectSameState(block, plain);
+    expectBlockMatchesSamples(block, plain, x1, x2, rate);
+    if (HasFatalFailure()) return;
   }
 }
 
