@@ -71,6 +71,26 @@ V allpass_step(V x, const AllpassCoefficients& c, V& x1, V& x2, V& y1, V& y2) {
   return y;
 }
 
+// Two stages in a row on one sample's coefficients, the second fed by the first, where the
+// second's input state is the first's output state (its x1, x2 are the first's y1, y2, as they
+// stay once two stages have started alike and run in a row): x1, x2, y1, y2 the first's state,
+// z1, z2 the second's outputs back. The second reuses the first's a1 * y1 for its a1 * x1, with
+// exactly the results of the two allpass_step() calls.
+template <class V>
+V allpass_chain_step(V x, const AllpassCoefficients& c, V& x1, V& x2, V& y1, V& y2, V& z1,
+                     V& z2) {
+  const V p = c.a1 * y1;
+  const V y = c.b0 * x + c.a1 * x1 + x2 - p - c.b0 * y2;
+  const V z = c.b0 * y + p + y2 - c.a1 * z1 - c.b0 * z2;
+  x2 = x1;
+  x1 = x;
+  y2 = y1;
+  y1 = y;
+  z2 = z1;
+  z1 = z;
+  return z;
+}
+
 struct AllpassStage {
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 

@@ -135,8 +135,9 @@ struct PhaserBand {
     EXPECT_EQ(slide.y, expected.slide.y);
     for (auto stage : {&PhaserBand::left_a, &PhaserBand::left_b, &PhaserBand::right_a,
                        &PhaserBand::right_b}) {
-      EXPECT_EQ((this->*stage).y1, (expected.*stage).y1);
-      EXPECT_EQ((this->*stage).x2, (expected.*stage).x2);
+      for (auto member : {&ops::AllpassStage::x1, &ops::AllpassStage::x2,
+                          &ops::AllpassStage::y1, &ops::AllpassStage::y2})
+        EXPECT_EQ((this->*stage).*member, (expected.*stage).*member);
     }
   }
 };
@@ -154,32 +155,51 @@ struct PhaserLoop {
   }
 };
 
+// Second stages that start as they do from a reset (their inputs back are the first stages'
+// outputs back), or with an input back of their own (the loop then takes the plain steps until
+// the states join), in the low band's left channel or the high band's right channel.
+struct SecondStageStart {
+  const char* name;
+  int band;
+  double ops::AllpassStage::*input;
+  ops::AllpassStage PhaserBand::*stage;
+  double value;
+};
+constexpr SecondStageStart STARTS[] = {
+    {"in a row", 0, &ops::AllpassStage::x1, &PhaserBand::left_b, 0.0},
+    {"low left x1 off", 0, &ops::AllpassStage::x1, &PhaserBand::left_b, 0.3},
+    {"high right x2 off", 1, &ops::AllpassStage::x2, &PhaserBand::right_b, -0.2}};
+
 TEST(PhaserBlocks, GiveTheStagesStepsBitForBit) {
-  for (const Sizes& size : SIZES) {
-    SCOPED_TRACE(size.name);
-    const Index n = size.n;
-    const double q = 1;
-    PhaserBand expected[] = {PhaserBand(n), PhaserBand(n)};
-    PhaserBand pair[] = {PhaserBand(n), PhaserBand(n)};
-    PhaserBand single(n);
-    expected[1].slide.coefficient = pair[1].slide.coefficient = 0.003;
-    for (int block = 0; block < 3; ++block) {
-      SCOPED_TRACE(block);
-      for (int k = 0; k < 2; ++k) expected[k].fill(k, block, n), pair[k].fill(k, block, n);
-      single.fill(0, block, n);
-      for (PhaserBand& b : expected) b.step(n, q);
-      PhaserLoop one(single);
-      phaserBlock(one.phaser(single, q), single.signals(), n, RATE);
-      one.keep(single);
-      PhaserLoop low(pair[0]), high(pair[1]);
-      phaserPairBlock({low.phaser(pair[0], q), high.phaser(pair[1], q)},
-                      {pair[0].signals(), pair[1].signals()}, n, RATE);
-      low.keep(pair[0]);
-      high.keep(pair[1]);
-      single.expectSame(expected[0]);
-      for (int k = 0; k < 2; ++k) pair[k].expectSame(expected[k]);
+  for (const SecondStageStart& start : STARTS)
+    for (const Sizes& size : SIZES) {
+      SCOPED_TRACE(start.name);
+      SCOPED_TRACE(size.name);
+      const Index n = size.n;
+      const double q = 1;
+      PhaserBand expected[] = {PhaserBand(n), PhaserBand(n)};
+      PhaserBand pair[] = {PhaserBand(n), PhaserBand(n)};
+      PhaserBand single(n);
+      expected[1].slide.coefficient = pair[1].slide.coefficient = 0.003;
+      for (PhaserBand* b : {&expected[start.band], &pair[start.band], &single})
+        if (b != &single || start.band == 0) (b->*start.stage).*start.input = start.value;
+      for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        for (int k = 0; k < 2; ++k) expected[k].fill(k, block, n), pair[k].fill(k, block, n);
+        single.fill(0, block, n);
+        for (PhaserBand& b : expected) b.step(n, q);
+        PhaserLoop one(single);
+        phaserBlock(one.phaser(single, q), single.signals(), n, RATE);
+        one.keep(single);
+        PhaserLoop low(pair[0]), high(pair[1]);
+        phaserPairBlock({low.phaser(pair[0], q), high.phaser(pair[1], q)},
+                        {pair[0].signals(), pair[1].signals()}, n, RATE);
+        low.keep(pair[0]);
+        high.keep(pair[1]);
+        single.expectSame(expected[0]);
+        for (int k = 0; k < 2; ++k) pair[k].expectSame(expected[k]);
+      }
     }
-  }
 }
 
 // A flanger line of 512 frames as the section sets it up.

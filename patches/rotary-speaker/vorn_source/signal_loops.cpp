@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "operators/cosine_table.hpp"
 #include "operators/fast_atan.hpp"
@@ -108,8 +109,9 @@ namespace {
 // Local copies, their state in registers while the outputs are written. Chunk by chunk: the
 // coefficients of a chunk whose control is made, then its all-passes with, in the same loop,
 // the slide of the next chunk's control, so that the two chains of dependent steps (the
-// slide's, the all-passes') overlap too.
-template <int Bands>
+// slide's, the all-passes') overlap too. InRow: each band's second stage has the first's output
+// state as its input state (see ops::allpass_chain_step), kept so and handed back at the end.
+template <int Bands, bool InRow>
 inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
                         double sampleRate) {
   constexpr Index CHUNK = 32;
@@ -141,7 +143,12 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
         const PhaserSignals& b = x[k];
         const ops::AllpassCoefficients c = {b.b0[i], b.a1[i]};
         const ops::Lanes in = {b.L[i], b.R[i]};
-        const ops::Lanes w = second[k].step(first[k].step(in, c), c);
+        ops::Lanes w;
+        if constexpr (InRow)
+          w = ops::allpass_chain_step(in, c, first[k].x1, first[k].x2, first[k].y1, first[k].y2,
+                                      second[k].y1, second[k].y2);
+        else
+          w = second[k].step(first[k].step(in, c), c);
         const ops::Lanes y = b.g[i] * (in + b.m[i] * (w - in));
         b.outRight[i] = y[1];
         b.outLeft[i] = y[0];
@@ -154,21 +161,39 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
 #pragma GCC unroll 2
   for (int k = 0; k < Bands; ++k) {
     phaser[k].slide = slide[k];
+    if constexpr (InRow) second[k].x1 = first[k].y1, second[k].x2 = first[k].y2;
     phaser[k].first = first[k];
     phaser[k].second = second[k];
   }
+}
+
+// True when the second stage's input state is, bit for bit, the first's output state: so it is
+// from a reset on, for stages that run in a row.
+bool inRow(const ops::AllpassPair& first, const ops::AllpassPair& second) {
+  return std::memcmp(&second.x1, &first.y1, sizeof(ops::Lanes)) == 0 &&
+         std::memcmp(&second.x2, &first.y2, sizeof(ops::Lanes)) == 0;
+}
+
+template <int Bands>
+void phaserRun(const Phaser* phaser, const PhaserSignals* x, Index n, double sampleRate) {
+  bool all_in_row = true;
+  for (int k = 0; k < Bands; ++k) all_in_row = all_in_row && inRow(phaser[k].first, phaser[k].second);
+  if (all_in_row)
+    phaserBands<Bands, true>(phaser, x, n, sampleRate);
+  else
+    phaserBands<Bands, false>(phaser, x, n, sampleRate);
 }
 
 }  // namespace
 
 SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n,
                              double sampleRate) {
-  phaserBands<1>(&phaser, &x, n, sampleRate);
+  phaserRun<1>(&phaser, &x, n, sampleRate);
 }
 
 SIGNAL_LOOP void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
                                  Index n, double sampleRate) {
-  phaserBands<2>(phasers, x, n, sampleRate);
+  phaserRun<2>(phasers, x, n, sampleRate);
 }
 
 namespace {
