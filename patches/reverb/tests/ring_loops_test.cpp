@@ -179,6 +179,43 @@ TEST(RingLoops, CombMatchesItsOperator) {
   }
 }
 
+// The output line of an operator without feedback and with a longest delay of 0 is never read:
+// the block forms give the operator's samples and input line without writing it. (With any
+// other longest delay the tests above check that line's every slot and position.)
+TEST(RingLoops, OperatorsWithoutFeedbackLeaveAnUnreadOutputLine) {
+  ops::Comb comb, plainComb;
+  comb.a = plainComb.a = 0.3;
+  comb.b = plainComb.b = 0.99;
+  ops::Allpass allpass, plainAllpass;
+  Ring r1(comb.feed_forward, 65536, ops::Comb::MAX_DELAY);
+  Ring r2(comb.feed_back, 65536, 0);
+  Ring r3(plainComb.feed_forward, 65536, ops::Comb::MAX_DELAY);
+  Ring r4(plainComb.feed_back, 65536, ops::Comb::MAX_DELAY);
+  Ring r5(allpass.feed_forward, 65536, ops::Allpass::MAX_DELAY);
+  Ring r6(allpass.feed_back, 65536, 0);
+  Ring r7(plainAllpass.feed_forward, 65536, ops::Allpass::MAX_DELAY);
+  Ring r8(plainAllpass.feed_back, 65536, ops::Allpass::MAX_DELAY);
+  // Steady times too, which take the steady block form.
+  auto time = [](int block, std::size_t i, double r) { return block % 2 ? 40.0 : timeMs(block, i, r); };
+  forBlocks(time, [&](const std::vector<double>& x, const std::vector<double>& t) {
+    std::vector<double> got(x.size());
+    VORN::reverb::combBlock(comb, x.data(), t.data(), got.data(), x.size(), RATE);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_TRUE(sameBits(got[i], plainComb.process(x[i], t[i], RATE))) << i;
+    expectSameLine(comb.feed_forward, plainComb.feed_forward);
+    VORN::reverb::allpassBlock(allpass, x.data(), t.data(), got.data(), x.size(), RATE);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_TRUE(sameBits(got[i], plainAllpass.process(x[i], t[i], RATE))) << i;
+    expectSameLine(allpass.feed_forward, plainAllpass.feed_forward);
+  });
+  // Past the first block (not yet written, sample by sample) the output lines stay as they were.
+  for (const std::vector<double>* ring : {&r2.storage, &r6.storage}) {
+    int written = 0;
+    for (double v : *ring) written += v != 0;
+    EXPECT_LE(written, 1);
+  }
+}
+
 // Delays in samples: as the times above, plus targets of -1, on rings whose limit the delays
 // pass.
 TEST(RingLoops, DelayLineMatchesItsOperator) {

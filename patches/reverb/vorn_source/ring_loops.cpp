@@ -134,6 +134,11 @@ RING_STEP bool writable(const ops::DelayLine& line) {
   return line.ring != nullptr && line.kept_frames() >= int64_t(CHUNK);
 }
 
+// True when nothing ever reads a line's samples: its longest delay is 0. The sections give that
+// to the output line of an operator without feedback (their data references stay inside the
+// section), so the block forms leave its slots and write position as they are.
+RING_STEP bool neverRead(const ops::DelayLine& line) { return line.max_delay == 0; }
+
 // The next n frames a line writes were last touched a whole ring ago: asked for now, they are
 // in the cache by the next block.
 RING_STEP void prefetchNext(const ops::DelayLine& line, Index n) {
@@ -262,7 +267,7 @@ RING_STEP void steadyTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool fee
     for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), 0.0);
   }
   prefetchSteady(ff, s, n);
-  writeChunk(fb, out, n);
+  if (feedback || !neverRead(fb)) writeChunk(fb, out, n);
 }
 
 // twoLineRun's frames with reads anywhere: ff written first and read at the positions found
@@ -284,7 +289,7 @@ RING_STEP void movingTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool fee
   readThenWrite(ff, rff, dff, x, a, n);
   if (!feedback) {
     for (Index j = 0; j < n; ++j) out[j] = output(x[j], a[j], 0.0);
-    writeChunk(fb, out, n);
+    if (!neverRead(fb)) writeChunk(fb, out, n);
     return;
   }
   for (Index done = 0; done < n;) {
