@@ -65,12 +65,12 @@ struct DelayLine {
     if (write >= max_delay || previous_write >= max_delay) write = previous_write = 0;
   }
 
-  // Interpolated read `d` samples back, d limited to [1, max_delay] (to [0, max_delay] before
-  // the first write; a NaN reads at that least delay). Reading precedes the write of the
-  // current sample.
   // Slots of the ring stored (frames without storage).
   int64_t kept_frames() const { return ring != nullptr ? kept_mask + 1 : frames; }
 
+  // Interpolated read `d` samples back, d limited to [1, max_delay] (to [0, max_delay] before
+  // the first write; a NaN reads at that least delay). Reading precedes the write of the
+  // current sample.
   double read(double d) const {
     if (ring == nullptr) return 0;
     if (d > static_cast<double>(max_delay)) {
