@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "lanes.hpp"
+
 namespace ops {
 
 struct LineSegment {
@@ -109,20 +111,8 @@ struct Line {
       }
       value = v;
     }
-    fill(out + i, frames - i, value);
+    ops::fill(out + i, frames - i, value);
     return ended;
-  }
-
-  // n copies of v, four at a time where they fit (one wide store each).
-  static void fill(double* out, long n, double v) {
-    long i = 0;
-    for (; i + 4 <= n; i += 4) {
-      out[i] = v;
-      out[i + 1] = v;
-      out[i + 2] = v;
-      out[i + 3] = v;
-    }
-    for (; i < n; ++i) out[i] = v;
   }
 };
 

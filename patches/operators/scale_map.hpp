@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cmath>
-#include <cstring>
+
+#include "lanes.hpp"
 
 namespace ops {
 
@@ -58,41 +59,6 @@ struct ScaleMap {
     }
   }
 
-  // Two doubles side by side (one SSE2 register on x86-64, one NEON register on aarch64),
-  // compared lane by lane.
-  using Pair = double __attribute__((vector_size(16)));
-  using PairMask = long long __attribute__((vector_size(16)));
-
-  // True when each of the n values x[i] is v (a NaN never is): the lanes that differ are
-  // gathered in four masks without a branch, then looked at once.
-  static bool all_equal(const double* x, long n, double v) {
-    const Pair value = {v, v};
-    PairMask differ0 = {0, 0}, differ1 = {0, 0}, differ2 = {0, 0}, differ3 = {0, 0};
-    long i = 0;
-    for (; i + 8 <= n; i += 8) {
-      Pair x0, x1, x2, x3;
-      std::memcpy(&x0, x + i, sizeof x0);
-      std::memcpy(&x1, x + i + 2, sizeof x1);
-      std::memcpy(&x2, x + i + 4, sizeof x2);
-      std::memcpy(&x3, x + i + 6, sizeof x3);
-      differ0 |= x0 != value;
-      differ1 |= x1 != value;
-      differ2 |= x2 != value;
-      differ3 |= x3 != value;
-    }
-    const PairMask differ = differ0 | differ1 | differ2 | differ3;
-    long long any = differ[0] | differ[1];
-    for (; i < n; ++i) any |= !(x[i] == v);
-    return any == 0;
-  }
-
-  // n copies of v, two a store.
-  static void fill(double* y, long n, double v) {
-    const Pair value = {v, v};
-    long i = 0;
-    for (; i + 2 <= n; i += 2) std::memcpy(y + i, &value, sizeof value);
-    if (i < n) y[i] = v;
-  }
 };
 
 }  // namespace ops

@@ -9,6 +9,8 @@
 #include <limits>
 #include <span>
 
+#include "lanes.hpp"
+
 namespace ops {
 
 struct ScopeMonitor {
@@ -56,10 +58,6 @@ struct ScopeMonitor {
   }
 
  private:
-  // Two doubles side by side (GCC vector type: one SSE2 register on x86-64, one NEON register
-  // on aarch64); the comparisons below work lane by lane.
-  using Lanes = double __attribute__((vector_size(16)));
-
   // The largest magnitude of n samples beside the channel's peak so far; its sign is that of
   // the first sample reaching it (NaN never counts). It is the larger of the largest sample and
   // the negated smallest, whose sign it takes; only when both reach it is the first one looked

@@ -142,9 +142,9 @@ class Drive : public Section<Drive<Names, Tone>> {
     this->playRamp(linetilde_01, R, n);
     // R mostly rests: its arctangent, gain and tone are made once per run of equal values (the
     // last run's arctangent kept from block to block).
-    if (n > 0 && ops::ScaleMap::all_equal(R, long(n), R[0])) {
+    if (n > 0 && ops::all_equal(R, long(n), R[0])) {
       if (!(R[0] == last_r)) last_a = std::atan(last_r = R[0]);
-      ops::ScaleMap::fill(A, long(n), last_a);
+      ops::fill(A, long(n), last_a);
     } else {
       for (Index i = 0; i < n; ++i) {
         if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
