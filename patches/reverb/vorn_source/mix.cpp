@@ -1,6 +1,7 @@
 // "Mix~": the mix percentage to a ramped fraction, and the crossfade per channel.
 #include "mix.hpp"
 
+#include "operators/lanes.hpp"
 #include "ring_loops.hpp"
 
 namespace VORN {
@@ -9,15 +10,8 @@ using namespace reverb;
 
 namespace {
 
-// True when every position of the block is the one the crossfade's gains were made for, so
-// that none of them changes the gains.
-bool rests(const ops::EqualPowerCrossfade& fade, const double* position, Index n) {
-  bool same = true;
-  for (Index i = 0; i < n; ++i) same &= position[i] == fade.position;
-  return same;
-}
-
-// out[i] = the crossfade of dry[i] and wet[i] at its resting gains: a vector loop.
+// out[i] = the crossfade of dry[i] and wet[i] at its resting gains (every position of the block
+// the one they were made for): a vector loop.
 RING_LOOP void restingFade(const ops::EqualPowerCrossfade& fade, const double* dry,
                            const double* wet, double* out, Index n) {
   const double a = fade.gains.a, b = fade.gains.b;
@@ -57,11 +51,11 @@ void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   SampleValue* m = rampBuffer.data();
   performRamp(linetilde_01, CLOCK_RAMP_1, m, n);
-  if (rests(fadeL, m, n))
+  if (ops::all_equal(m, long(n), fadeL.position))
     restingFade(fadeL, dryL, wetL, outL, n);
   else
     for (Index i = 0; i < n; ++i) outL[i] = fadeL.process(dryL[i], wetL[i], m[i]);
-  if (rests(fadeR, m, n))
+  if (ops::all_equal(m, long(n), fadeR.position))
     restingFade(fadeR, dryR, wetR, outR, n);
   else
     for (Index i = 0; i < n; ++i) outR[i] = fadeR.process(dryR[i], wetR[i], m[i]);
