@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "lanes.hpp"
 
@@ -42,10 +43,11 @@ struct ScaleMap {
     return std::fma(p, out_high - out_low, out_low);
   }
 
-  // n values of x mapped into y; a run of equal inputs is mapped once.
-  void map_block(const double* x, double* y, long n) const {
+  // n values of x mapped into y; a run of equal inputs is mapped once, and a first input
+  // that the last block began with too is not mapped again.
+  void map_block(const double* x, double* y, long n) {
     if (n <= 0) return;
-    double last_x = x[0], last_y = map(last_x);
+    double last_x = x[0], last_y = map_first(last_x);
     if (all_equal(x, n, last_x)) {  // mostly a block is one run: checked, then filled
       fill(y, n, last_y);
       return;
@@ -59,6 +61,24 @@ struct ScaleMap {
     }
   }
 
+  // map(x) of the last block's first input, with the map it was made with, bit for bit.
+  struct Remembered {
+    double x, in_low, in_high, out_low, out_high, exponent;
+  };
+  Remembered remembered_input{};
+  double remembered_output = 0;
+  bool remembers = false;
+
+ private:
+  double map_first(double x) {
+    const Remembered input = {x, in_low, in_high, out_low, out_high, exponent};
+    if (!remembers || std::memcmp(&input, &remembered_input, sizeof input) != 0) {
+      remembered_input = input;
+      remembered_output = map(x);
+      remembers = true;
+    }
+    return remembered_output;
+  }
 };
 
 }  // namespace ops

@@ -61,7 +61,7 @@ TEST(ScaleMap, AddsTheOutputLowWithOneRounding) {
 namespace {
 
 TEST(ScaleMap, MapsABlockLikeEachValue) {
-  const ops::ScaleMap sweep{0, 1, 1500, 4500, 1.5};
+  ops::ScaleMap sweep{0, 1, 1500, 4500, 1.5};
   const double x[] = {0, 0, 0.3, 0.3, 0.3, 0.7, NAN, NAN, 0.1};
   double y[9];
   sweep.map_block(x, y, 9);
@@ -77,7 +77,7 @@ TEST(ScaleMap, MapsABlockLikeEachValue) {
 // A run of one input with one other value at each place of a block, and a block that changes
 // every sample: each output is map() of its input, bit for bit.
 TEST(ScaleMap, MapsRunsInABlockLikeEachValue) {
-  const ops::ScaleMap scale{0, 100, 0.125, 16, 2};
+  ops::ScaleMap scale{0, 100, 0.125, 16, 2};
   constexpr long N = 37;
   for (const double other : {0.5, -0.0, double(NAN)}) {
     for (long at = 0; at <= N; ++at) {  // at N: no other value
@@ -95,6 +95,32 @@ TEST(ScaleMap, MapsRunsInABlockLikeEachValue) {
   for (long i = 0; i < N; ++i) x[i] = 0.37 * double(i);
   scale.map_block(x, y, N);
   for (long i = 0; i < N; ++i) EXPECT_EQ(y[i], scale.map(x[i])) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A block that begins with the last block's first input reuses its value; any other first
+// input (also -0 after +0, or the same input under a changed map) is mapped afresh.
+TEST(ScaleMap, MapsAFirstInputAgainOnlyWhenItOrTheMapChanged) {
+  ops::ScaleMap scale{0, 100, -0.0, 16, 1};  // map(-0) is -0, map(+0) is +0
+  struct Step {
+    double x;
+    double in_high;
+  };
+  const Step STEPS[] = {{0.0, 100}, {0.0, 100}, {-0.0, 100}, {-0.0, 100}, {0.0, 100},
+                        {42.5, 100}, {42.5, 50}, {42.5, 50}, {NAN, 50}, {NAN, 50}};
+  for (const Step& s : STEPS) {
+    SCOPED_TRACE(testing::Message() << s.x << " over 0.." << s.in_high);
+    scale.in_high = s.in_high;
+    const double x[3] = {s.x, s.x, 7};
+    double y[3];
+    scale.map_block(x, y, 3);
+    const ops::ScaleMap fresh{0, s.in_high, -0.0, 16, 1};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(fresh.map(x[i]))) << i;
+  }
 }
 
 }  // namespace
