@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 namespace ops {
 
@@ -26,6 +27,14 @@ struct RateDivider {
   }
 
   // Takes divisor m for the coming block (a NaN keeps the divisor in use).
+  // True when other is in this state bit for bit: the same inputs then give the same outputs.
+  bool same_state(const RateDivider& other) const {
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return same(output, other.output) && same(previous_input, other.previous_input) &&
+           same(divisor, other.divisor) && same(inverse, other.inverse) &&
+           same(quantum, other.quantum) && resync == other.resync && set_up == other.set_up;
+  }
+
   void set_divisor(double m) {
     if (std::isnan(m) || m == divisor) return;
     divisor = m;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "section_rig.hpp"
 
 namespace rotary_test {
@@ -43,6 +46,34 @@ TEST(LfoSection, AnIndexBoxOfEightTurnsTheBandFourTimesAsFast) {
   const std::size_t divisors = rig.valouts("LFO~/number_obj-124").size();
   rig.number("valin", "LFO~/number_obj-182", 9);  // outside the table: no change
   EXPECT_EQ(rig.valouts("LFO~/number_obj-124").size(), divisors);
+}
+
+// The bands at two ratios, then both at one (each re-aligned at once), then apart again: the low
+// band turns bit for bit as beside a high band that stays at the other ratio, and at one ratio
+// the bands turn alike.
+TEST(LfoSection, BandsAtOneRatioTurnAsEachOnItsOwn) {
+  SectionRig<Lfo> joined, apart;
+  start(joined, 100, 8, 4);
+  start(apart, 100, 8, 4);
+  for (int part = 0; part < 3; ++part) {
+    SCOPED_TRACE(part);
+    if (part == 1) {
+      for (SectionRig<Lfo>* rig : {&joined, &apart}) {
+        rig->section.numberobj_10_value_set(4);
+        rig->section.numberobj_10_value_set(8);
+      }
+      joined.section.numberobj_13_value_set(8);
+    }
+    if (part == 2) joined.section.numberobj_13_value_set(4);
+    const auto a = joined.run({constant(2048, 0)});
+    const auto b = apart.run({constant(2048, 0)});
+    for (std::size_t i = 0; i < 2048; ++i) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(a[0][i]), std::bit_cast<uint64_t>(b[0][i])) << i;
+      if (part == 1) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(a[1][i]), std::bit_cast<uint64_t>(a[0][i])) << i;
+      }
+    }
+  }
 }
 
 TEST(LfoSection, TheExternalPhaseDrivesBothBandsAndANanCountsAsZero) {

@@ -114,6 +114,8 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     ops::RateDivider high_divider = divider_high, low_divider = divider_low;
     const Source kind = sourceKind();
     const SampleValue* external = in[0];
+    // Dividers in one state (both bands at one ratio) give one phase: stepped once.
+    const bool twins = high_divider.same_state(low_divider);
     for (Index i = 0; i < n; ++i) {
       const double internal = phasor.next(reset[i], rate_hz[i]);
       reset[i] = -1;
@@ -123,8 +125,9 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
       if (kind == Source::External) x = std::isfinite(external[i]) ? external[i] : 0.0;
       source[i] = x;
       high[i] = high_divider.step(x);
-      low[i] = low_divider.step(x);
+      low[i] = twins ? high[i] : low_divider.step(x);
     }
+    if (twins) low_divider = high_divider;
     phasor_01 = phasor;
     divider_high = high_divider;
     divider_low = low_divider;
