@@ -140,6 +140,12 @@ TEST(RestingCrossfadeBlock, GivesTheCrossfadesStepsBitForBitWhileThePositionRest
       const double r = single.process(a1[i], b1[i], x[i]);
       EXPECT_EQ(right[i], rests ? r : -1);
     }
+    if (!rests) continue;
+    std::vector<double> at_rest_left(n, -1), at_rest_right(n, -1);
+    VORN::rotary::crossfadeAtRestBlock(fade, {a0.data(), a1.data()}, {b0.data(), b1.data()},
+                                       {at_rest_left.data(), at_rest_right.data()}, n);
+    EXPECT_EQ(at_rest_left, left);
+    EXPECT_EQ(at_rest_right, right);
   }
 }
 

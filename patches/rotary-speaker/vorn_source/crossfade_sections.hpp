@@ -27,7 +27,11 @@ class Crossfade : public Section<Self> {
     const SampleValue* in[4];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    if (n > 0) {
+    // A ramp at rest at the fade's position: every position of the block is the fade's, and
+    // the ramp has nothing to report.
+    if (n > 0 && linetilde_01.segments.empty() && linetilde_01.value == crossfade.position) {
+      crossfadeAtRestBlock(crossfade, {in[0], in[1]}, {in[2], in[3]}, out, n);
+    } else if (n > 0) {
       this->renderRamp(linetilde_01, ramp.data(), n);
       const double* x = ramp.data();
       if (!restingCrossfadeBlock(crossfade, x, {in[0], in[1]}, {in[2], in[3]}, out, n)) {

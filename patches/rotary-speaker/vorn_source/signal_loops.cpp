@@ -460,14 +460,30 @@ SIGNAL_LOOP void blendBlock(const double* a, const double* b, const double* c, d
   for (Index i = 0; i < n; ++i) out[i] = a[i] + c[i] * (b[i] - a[i]);
 }
 
+namespace {
+
+// Both channels of a crossfade at its gains.
+void crossfadeAtRest(const ops::EqualPowerCrossfade& fade, const double* const (&a)[2],
+                     const double* const (&b)[2], double* const (&out)[2], Index n) {
+  const double ga = fade.gains.a, gb = fade.gains.b;
+  for (int k = 0; k < 2; ++k)
+    for (Index i = 0; i < n; ++i) out[k][i] = a[k][i] * ga + b[k][i] * gb;
+}
+
+}  // namespace
+
 SIGNAL_LOOP bool restingCrossfadeBlock(const ops::EqualPowerCrossfade& fade, const double* x,
                                        const double* const (&a)[2], const double* const (&b)[2],
                                        double* const (&out)[2], Index n) {
   if (!allEqual(x, n, fade.position)) return false;
-  const double ga = fade.gains.a, gb = fade.gains.b;
-  for (int k = 0; k < 2; ++k)
-    for (Index i = 0; i < n; ++i) out[k][i] = a[k][i] * ga + b[k][i] * gb;
+  crossfadeAtRest(fade, a, b, out, n);
   return true;
+}
+
+SIGNAL_LOOP void crossfadeAtRestBlock(const ops::EqualPowerCrossfade& fade,
+                                      const double* const (&a)[2], const double* const (&b)[2],
+                                      double* const (&out)[2], Index n) {
+  crossfadeAtRest(fade, a, b, out, n);
 }
 
 }  // namespace VORN::rotary

@@ -112,5 +112,8 @@ void blendBlock(const double* a, const double* b, const double* c, double* out, 
 bool restingCrossfadeBlock(const ops::EqualPowerCrossfade& fade, const double* x,
                            const double* const (&a)[2], const double* const (&b)[2],
                            double* const (&out)[2], Index n);
+// The same for a block whose position the caller knows to rest at the fade's last one.
+void crossfadeAtRestBlock(const ops::EqualPowerCrossfade& fade, const double* const (&a)[2],
+                          const double* const (&b)[2], double* const (&out)[2], Index n);
 
 }  // namespace VORN::rotary
