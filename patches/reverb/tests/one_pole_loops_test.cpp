@@ -98,4 +98,35 @@ TEST(OnePoleLoops, PairMatchesTwoOperators) {
   }
 }
 
+// The pair with a gain (the tank halves' damping): each output as its own operator gives it,
+// times the gain, over blocks with a moving cutoff, non-finite and overflowing input, and with
+// the first's output over the second's input (then the second filters the first's output).
+TEST(OnePoleLoops, GainPairMatchesTwoOperators) {
+  for (bool chained : {false, true}) {
+    SCOPED_TRACE(chained);
+    ops::OnePoleLowpass pairA, pairB, aloneA, aloneB;
+    for (ops::OnePoleLowpass* op : {&pairA, &pairB, &aloneA, &aloneB}) op->reset();
+    const std::vector<Block> first = blocks(7), second = blocks(8);
+    for (std::size_t k = 0; k < first.size(); ++k) {
+      const Block& b = first[k];
+      const std::size_t n = b.x.size();
+      std::vector<double> inA = b.x, inB = second[k].x, outA(n), outB(n), wantA(n), wantB(n);
+      double* pairOutA = chained ? inB.data() : outA.data();
+      for (std::size_t i = 0; i < n; ++i)
+        wantA[i] = aloneA.process(inA[i], b.cutoff[i], RATE) * b.gain[i];
+      const std::vector<double>& inOfB = chained ? wantA : inB;
+      for (std::size_t i = 0; i < n; ++i)
+        wantB[i] = aloneB.process(inOfB[i], b.cutoff[i], RATE) * b.gain[i];
+      VORN::reverb::onePolePair(pairA, pairB, inA.data(), inB.data(), b.cutoff.data(),
+                                b.gain.data(), pairOutA, outB.data(), n, RATE);
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(sameBits(pairOutA[i], wantA[i])) << n << " samples, at " << i;
+        ASSERT_TRUE(sameBits(outB[i], wantB[i])) << n << " samples, at " << i;
+      }
+      ASSERT_TRUE(sameBits(pairA.y, aloneA.y));
+      ASSERT_TRUE(sameBits(pairB.y, aloneB.y));
+    }
+  }
+}
+
 }  // namespace

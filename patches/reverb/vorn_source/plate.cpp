@@ -54,12 +54,11 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
                                    size.data()};
   SampleValue* roomAOut[4] = {roomOut[0].data(), roomOut[1].data(), roomOut[2].data(),
                               roomOut[3].data()};
-  roomA.process(roomAIn, 5, roomAOut, 4, n);
   const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),
                                    size.data()};
   SampleValue* roomBOut[4] = {roomOut[4].data(), roomOut[5].data(), roomOut[6].data(),
                               roomOut[7].data()};
-  roomB.process(roomBIn, 5, roomBOut, 4, n);
+  reverb::TankHalf::processPair(roomA, roomAIn, roomAOut, roomB, roomBIn, roomBOut, n);
 
   const SampleValue* shuffleIn[8];
   for (int k = 0; k < 8; ++k) shuffleIn[k] = roomOut[k].data();

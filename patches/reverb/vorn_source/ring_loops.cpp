@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "operators/lanes.hpp"
+
 // Helpers of the loops, compiled into each of their builds.
 #define RING_STEP [[gnu::always_inline]] inline
 
@@ -522,9 +524,7 @@ namespace {
 // True when a one-pole keeps its coefficients through the block: taken up already, and the
 // same cutoff on every sample.
 RING_STEP bool steady(const ops::OnePoleLowpass& op, const double* cutoff, Index n) {
-  bool same = !op.recompute;
-  for (Index i = 0; i < n; ++i) same &= cutoff[i] == op.last_cutoff;
-  return same;
+  return !op.recompute && ops::all_equal(cutoff, long(n), op.last_cutoff);
 }
 
 RING_STEP bool finite(double y) { return std::fabs(y) <= std::numeric_limits<double>::max(); }
@@ -606,6 +606,34 @@ RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const dou
                             const double* gain, double* out, Index n, double sampleRate) {
   onePoleRun(op, in, cutoff, out, n, sampleRate, apart(out, gain, n),
              [gain](Index i, double y) __attribute__((always_inline)) { return y * gain[i]; });
+}
+
+RING_LOOP void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second,
+                           const double* inA, const double* inB, const double* cutoff,
+                           const double* gain, double* outA, double* outB, Index n,
+                           double sampleRate) {
+  bool outsApart = apart(outA, outB, n);
+  for (const double* other : {inA, inB, cutoff, gain})
+    outsApart = outsApart && apart(outA, other, n) && apart(outB, other, n);
+  if (outsApart && steady(first, cutoff, n) && steady(second, cutoff, n)) {
+    const double aA = first.a, bA = first.b, aB = second.a, bB = second.b;
+    double yA = first.y, yB = second.y;
+    bool allFinite = true;
+    for (Index i = 0; i < n; ++i) {
+      yA = std::fma(inA[i], aA, bA * yA);
+      yB = std::fma(inB[i], aB, bB * yB);
+      outA[i] = yA * gain[i];
+      outB[i] = yB * gain[i];
+      allFinite &= finite(yA) & finite(yB);
+    }
+    if (allFinite) {
+      first.y = yA;
+      second.y = yB;
+      return;
+    }
+  }
+  onePoleBlock(first, inA, cutoff, gain, outA, n, sampleRate);
+  onePoleBlock(second, inB, cutoff, gain, outB, n, sampleRate);
 }
 
 }  // namespace VORN::reverb

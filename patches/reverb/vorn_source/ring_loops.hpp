@@ -46,5 +46,10 @@ void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right, const do
                  double sampleRate);
 void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                   const double* gain, double* out, Index n, double sampleRate);
+// Two one-poles with their own inputs on one cutoff, their outputs times gain[i]: side by side,
+// so that their recurrences overlap in time; the first before the second where buffers overlap.
+void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second, const double* inA,
+                 const double* inB, const double* cutoff, const double* gain, double* outA,
+                 double* outB, Index n, double sampleRate);
 
 }  // namespace VORN::reverb

@@ -76,35 +76,72 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
   for (bool& done : setupDone) done = true;
 }
 
+TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                                Index numOutputs) {
+  Ports p{.audio = inputOrZero(inputs, numInputs, 0, zeroBuffer),
+          .cutoff = inputOrZero(inputs, numInputs, 1, zeroBuffer),
+          .decay = inputOrZero(inputs, numInputs, 2, zeroBuffer),
+          .jitter = inputOrZero(inputs, numInputs, 3, zeroBuffer),
+          .size = inputOrZero(inputs, numInputs, 4, zeroBuffer),
+          .out = {}};
+  for (Index j = 0; j < 4; ++j) p.out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
+  return p;
+}
+
 void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                        Index numOutputs, Index n) {
   beginBlock(n);
-  const SampleValue* audio = inputOrZero(inputs, numInputs, 0, zeroBuffer);
-  const SampleValue* cutoff = inputOrZero(inputs, numInputs, 1, zeroBuffer);
-  const SampleValue* decay = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  const SampleValue* jitter = inputOrZero(inputs, numInputs, 3, zeroBuffer);
-  const SampleValue* size = inputOrZero(inputs, numInputs, 4, zeroBuffer);
-  SampleValue* out[4];
-  for (Index j = 0; j < 4; ++j) out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
-  const double sr = sampleRate;
+  const Ports p = ports(inputs, numInputs, outputs, numOutputs);
+  runToDamping(p, n);
+  onePoleBlock(damping, p.out[1], p.cutoff, p.decay, work.data(), n, sampleRate);
+  runFromDamping(p, n);
+}
 
+void TankHalf::processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
+                           TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n) {
+  if (&a == &b || a.sampleRate != b.sampleRate) {
+    a.process(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n);
+    b.process(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n);
+    return;
+  }
+  a.beginBlock(n);
+  b.beginBlock(n);
+  const Ports pa = a.ports(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels);
+  const Ports pb = b.ports(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels);
+  a.runToDamping(pa, n);
+  b.runToDamping(pb, n);
+  if (pa.cutoff == pb.cutoff && pa.decay == pb.decay) {
+    onePolePair(a.damping, b.damping, pa.out[1], pb.out[1], pa.cutoff, pa.decay, a.work.data(),
+                b.work.data(), n, a.sampleRate);
+  } else {
+    onePoleBlock(a.damping, pa.out[1], pa.cutoff, pa.decay, a.work.data(), n, a.sampleRate);
+    onePoleBlock(b.damping, pb.out[1], pb.cutoff, pb.decay, b.work.data(), n, b.sampleRate);
+  }
+  a.runFromDamping(pa, n);
+  b.runFromDamping(pb, n);
+}
+
+void TankHalf::runToDamping(const Ports& p, Index n) {
+  const double sr = sampleRate;
   if (!noiseDrawn) noise.next_block(noiseBuffer.data(), long(n), sr);
   noiseDrawn = false;
   for (Index i = 0; i < n; ++i) {
-    const double z = size[i];
+    const double z = p.size[i];
     delaySamples[i] = z * k.final_ms * sr * 0.001;
     time2[i] = z * k.second_ms;
-    combTime[i] = jitter[i] * noiseBuffer[i] + z * k.modulated_ms;
+    combTime[i] = p.jitter[i] * noiseBuffer[i] + z * k.modulated_ms;
     time1[i] = z * k.first_ms;
   }
-  for (Index i = 0; i < n; ++i) work[i] = feedback[i] + audio[i];
-  allpassBlock(allpass_1, work.data(), time1.data(), out[0], n, sr);
-  combBlock(comb, out[0], combTime.data(), out[1], n, sr);
-  onePoleBlock(damping, out[1], cutoff, decay, work.data(), n, sr);
-  allpassBlock(allpass_2, work.data(), time2.data(), out[2], n, sr);
-  delayBlock(delay, out[2], delaySamples.data(), out[3], n);
+  for (Index i = 0; i < n; ++i) work[i] = feedback[i] + p.audio[i];
+  allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
+  combBlock(comb, p.out[0], combTime.data(), p.out[1], n, sr);
+}
+
+void TankHalf::runFromDamping(const Ports& p, Index n) {
+  allpassBlock(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
+  delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
   // A non-finite sample must not circulate for ever.
-  for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[3][i]) ? out[3][i] : 0.0;
+  for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(p.out[3][i]) ? p.out[3][i] : 0.0;
   sampleCount += n;
 }
 

@@ -40,6 +40,12 @@ class TankHalf : public Section<TankHalf> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
+  // Both halves over a block, as a.process() then b.process() would run them, with their
+  // damping filters side by side (each half feeds only itself, so nothing of one is read by
+  // the other within the block).
+  static void processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
+                          TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n);
+
   // Seeds the jitter noise (the top's object set-up, once).
   void seedNoise(double seed) { noise.seed(seed); }
   // The next block's jitter noise of both halves, drawn side by side; the next process() of
@@ -48,6 +54,18 @@ class TankHalf : public Section<TankHalf> {
 
  private:
   void assignDefaults();
+  // A block's inputs and outputs (silence for a missing input, a scratch buffer for a missing
+  // output).
+  struct Ports {
+    const SampleValue *audio, *cutoff, *decay, *jitter, *size;
+    SampleValue* out[4];
+  };
+  Ports ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs);
+  // The loop before the damping: its input (the block's audio and the last block's return),
+  // allpass 1 and the comb into out[0] and out[1].
+  void runToDamping(const Ports& p, Index n);
+  // The loop after the damping (in `work`): allpass 2, the final delay and the return.
+  void runFromDamping(const Ports& p, Index n);
   struct Ring {
     DataRef ref;
     Float64BufferRef view;
