@@ -170,34 +170,75 @@ constexpr SecondStageStart STARTS[] = {
     {"low left x1 off", 0, &ops::AllpassStage::x1, &PhaserBand::left_b, 0.3},
     {"high right x2 off", 1, &ops::AllpassStage::x2, &PhaserBand::right_b, -0.2}};
 
+// Qualities: 1 (the section's, whose division the coefficients leave out) and another.
+constexpr double QUALITIES[] = {1, 0.7};
+
 TEST(PhaserBlocks, GiveTheStagesStepsBitForBit) {
-  for (const SecondStageStart& start : STARTS)
+  for (const double q : QUALITIES)
+    for (const SecondStageStart& start : STARTS)
+      for (const Sizes& size : SIZES) {
+        SCOPED_TRACE(q);
+        SCOPED_TRACE(start.name);
+        SCOPED_TRACE(size.name);
+        const Index n = size.n;
+        PhaserBand expected[] = {PhaserBand(n), PhaserBand(n)};
+        PhaserBand pair[] = {PhaserBand(n), PhaserBand(n)};
+        PhaserBand single(n);
+        expected[1].slide.coefficient = pair[1].slide.coefficient = 0.003;
+        for (PhaserBand* b : {&expected[start.band], &pair[start.band], &single})
+          if (b != &single || start.band == 0) (b->*start.stage).*start.input = start.value;
+        for (int block = 0; block < 3; ++block) {
+          SCOPED_TRACE(block);
+          for (int k = 0; k < 2; ++k) expected[k].fill(k, block, n), pair[k].fill(k, block, n);
+          single.fill(0, block, n);
+          for (PhaserBand& b : expected) b.step(n, q);
+          PhaserLoop one(single);
+          phaserBlock(one.phaser(single, q), single.signals(), n, RATE);
+          one.keep(single);
+          PhaserLoop low(pair[0]), high(pair[1]);
+          phaserPairBlock({low.phaser(pair[0], q), high.phaser(pair[1], q)},
+                          {pair[0].signals(), pair[1].signals()}, n, RATE);
+          low.keep(pair[0]);
+          high.keep(pair[1]);
+          single.expectSame(expected[0]);
+          for (int k = 0; k < 2; ++k) pair[k].expectSame(expected[k]);
+        }
+      }
+}
+
+// Both bands' phasers with both bands' flanger controls made in their loop: each as its
+// operators' steps give it.
+TEST(PhaserBlocks, MakeTheFlangerControlsBesideBitForBit) {
+  for (const double q : QUALITIES)
     for (const Sizes& size : SIZES) {
-      SCOPED_TRACE(start.name);
+      SCOPED_TRACE(q);
       SCOPED_TRACE(size.name);
       const Index n = size.n;
-      const double q = 1;
       PhaserBand expected[] = {PhaserBand(n), PhaserBand(n)};
-      PhaserBand pair[] = {PhaserBand(n), PhaserBand(n)};
-      PhaserBand single(n);
-      expected[1].slide.coefficient = pair[1].slide.coefficient = 0.003;
-      for (PhaserBand* b : {&expected[start.band], &pair[start.band], &single})
-        if (b != &single || start.band == 0) (b->*start.stage).*start.input = start.value;
+      PhaserBand got[] = {PhaserBand(n), PhaserBand(n)};
+      expected[1].slide.coefficient = got[1].slide.coefficient = 0.003;
+      double y_got[2] = {0, 0.4}, y_expected[2] = {0, 0.4};
       for (int block = 0; block < 3; ++block) {
         SCOPED_TRACE(block);
-        for (int k = 0; k < 2; ++k) expected[k].fill(k, block, n), pair[k].fill(k, block, n);
-        single.fill(0, block, n);
-        for (PhaserBand& b : expected) b.step(n, q);
-        PhaserLoop one(single);
-        phaserBlock(one.phaser(single, q), single.signals(), n, RATE);
-        one.keep(single);
-        PhaserLoop low(pair[0]), high(pair[1]);
-        phaserPairBlock({low.phaser(pair[0], q), high.phaser(pair[1], q)},
-                        {pair[0].signals(), pair[1].signals()}, n, RATE);
-        low.keep(pair[0]);
-        high.keep(pair[1]);
-        single.expectSame(expected[0]);
-        for (int k = 0; k < 2; ++k) pair[k].expectSame(expected[k]);
+        FlangerBand expected_flanger[] = {{0, block, n, 0.001}, {1, block, n, 0.0025}};
+        FlangerBand flanger[] = {{0, block, n, 0.001}, {1, block, n, 0.0025}};
+        for (int k = 0; k < 2; ++k) {
+          expected[k].fill(k, block, n), got[k].fill(k, block, n);
+          expected_flanger[k].slide.y = y_expected[k], flanger[k].slide.y = y_got[k];
+          expected[k].step(n, q);
+          expected_flanger[k].step(n);
+        }
+        PhaserLoop low(got[0]), high(got[1]);
+        phaserFlangerPairBlock({low.phaser(got[0], q), high.phaser(got[1], q)},
+                               {got[0].signals(), got[1].signals()},
+                               {flanger[0].control(), flanger[1].control()}, n, RATE);
+        low.keep(got[0]);
+        high.keep(got[1]);
+        for (int k = 0; k < 2; ++k) {
+          got[k].expectSame(expected[k]);
+          flanger[k].expectSame(expected_flanger[k]);
+          y_got[k] = flanger[k].slide.y, y_expected[k] = expected_flanger[k].slide.y;
+        }
       }
     }
 }

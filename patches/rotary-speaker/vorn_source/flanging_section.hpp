@@ -150,12 +150,22 @@ class Flanging : public Section<Flanging<Names>> {
   }
   template <class Other>
   void renderWith(Other& other, Index n) {
+    renderControlsWith(other, n);
+    renderLinesWith(other, n);
+  }
+  // renderWith() in two steps: both bands' controls (made elsewhere too: see
+  // Phasing::renderWith), then both bands' lines.
+  template <class Other>
+  void renderControlsWith(Other& other, Index n) {
     if (this->sampleRate == other.sampleRate) {
       flangerControlPairBlock({controlSignals(), other.controlSignals()}, n, this->sampleRate);
     } else {
       flangerControlBlock(controlSignals(), n, this->sampleRate);
       flangerControlBlock(other.controlSignals(), n, other.sampleRate);
     }
+  }
+  template <class Other>
+  void renderLinesWith(Other& other, Index n) {
     renderLines(n);
     other.renderLines(n);
   }
@@ -185,6 +195,11 @@ class Flanging : public Section<Flanging<Names>> {
     if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
   }
 
+  // The block's control, delay in ms and delay in samples (see FlangerControl).
+  FlangerControl controlSignals() {
+    return {slide_01, block.in[2], depth_ms.data(), control.data(), sweep.data(), delay.data()};
+  }
+
   ops::NumberBox percent;
   ops::NumberBox depth;
   static constexpr NumberBoxRow<Flanging> NUMBER_BOXES[] = {
@@ -196,10 +211,6 @@ class Flanging : public Section<Flanging<Names>> {
   template <class>
   friend class Flanging;
 
-  // The block's control, delay in ms and delay in samples (see FlangerControl).
-  FlangerControl controlSignals() {
-    return {slide_01, block.in[2], depth_ms.data(), control.data(), sweep.data(), delay.data()};
-  }
   // Both lines with their delays, each added to its input and lifted by the gain.
   void renderLines(Index n) {
     flangerLinesBlock(delaytilde_01, delaytilde_02, block.in[0], block.in[1], delay.data(),

@@ -125,6 +125,23 @@ class Phasing : public Section<Phasing<Names>> {
     keep(stages);
     other.keep(others);
   }
+  // renderWith(other) with both bands' flanger controls (Flanging::renderControlsWith's work)
+  // made in the phasers' loop, for flangers begun already.
+  template <class Other, class LowFlanger, class HighFlanger>
+  void renderWith(Other& other, LowFlanger& low, HighFlanger& high, Index n) {
+    const number rate = this->sampleRate;
+    if (other.sampleRate != rate || low.getSampleRate() != rate || high.getSampleRate() != rate) {
+      renderWith(other, n);
+      low.renderControlsWith(high, n);
+      return;
+    }
+    Stages stages = held();
+    auto others = other.held();
+    phaserFlangerPairBlock({phaser(stages), other.phaser(others)}, {block, other.block},
+                           {low.controlSignals(), high.controlSignals()}, n, rate);
+    keep(stages);
+    other.keep(others);
+  }
   void report(Index n) {
     this->reportRampEnd(n);
     if (n > 0)

@@ -104,6 +104,43 @@ SIGNAL_LOOP void crossoverBlock(ops::Crossover& left, ops::Crossover& right,
 
 namespace {
 
+// The controls of Bands flangers (one band, or both side by side) in three steps: the triangles
+// (a vector loop) when made, the slides sample by sample (step(i), the bands' chains of
+// dependent steps side by side; in a loop of their own or beside other work), then the delays
+// (a vector loop) in finish(). Local copies of the slides, kept in registers.
+template <int Bands>
+struct FlangerSlides {
+  const FlangerControl* band;
+  ops::Slide slide[Bands];
+
+  FlangerSlides(const FlangerControl* controls, Index n) : band(controls) {
+#pragma GCC unroll 2
+    for (int k = 0; k < Bands; ++k) {
+      for (Index i = 0; i < n; ++i) band[k].s[i] = ops::triangle_wide(band[k].c[i] + 0.5);
+      slide[k] = band[k].slide;
+    }
+  }
+  void step(Index i) {
+#pragma GCC unroll 2
+    for (int k = 0; k < Bands; ++k) band[k].s[i] = slide[k].step(band[k].s[i]);
+  }
+  void finish(Index n, double sampleRate) {
+#pragma GCC unroll 2
+    for (int k = 0; k < Bands; ++k) {
+      band[k].slide = slide[k];
+      for (Index i = 0; i < n; ++i) {
+        band[k].D[i] = band[k].x[i] * band[k].s[i];
+        band[k].d[i] = sampleRate * band[k].D[i] * 0.001;
+      }
+    }
+  }
+};
+
+// No work beside the phasers.
+struct Alone {
+  void step(Index) {}
+};
+
 // The phasers of Bands bands in one loop (one band, or both side by side): each band's steps
 // are exactly phaserBlock's, and the bands' chains of dependent steps overlap in the processor.
 // Local copies, their state in registers while the outputs are written. Chunk by chunk: the
@@ -111,9 +148,10 @@ namespace {
 // the slide of the next chunk's control, so that the two chains of dependent steps (the
 // slide's, the all-passes') overlap too. InRow: each band's second stage has the first's output
 // state as its input state (see ops::allpass_chain_step), kept so and handed back at the end.
-template <int Bands, bool InRow>
-inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
-                        double sampleRate) {
+// beside.step(i), independent work, runs beside the slide of sample i.
+template <int Bands, bool InRow, class Beside>
+inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n, double sampleRate,
+                        Beside& beside) {
   constexpr Index CHUNK = 32;
   ops::Slide slide[Bands];
   ops::AllpassPair first[Bands], second[Bands];
@@ -124,9 +162,11 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
     second[k] = phaser[k].second;
   }
   Index known = n < CHUNK ? n : CHUNK;  // samples whose control is made
+  for (Index i = 0; i < known; ++i) {
 #pragma GCC unroll 2
-  for (int k = 0; k < Bands; ++k)
-    for (Index i = 0; i < known; ++i) x[k].s[i] = slide[k].step(ops::triangle(x[k].c[i]));
+    for (int k = 0; k < Bands; ++k) x[k].s[i] = slide[k].step(ops::triangle(x[k].c[i]));
+    beside.step(i);
+  }
   for (Index start = 0; start < n;) {
     const Index end = known;
 #pragma GCC unroll 2
@@ -154,6 +194,7 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n,
         b.outLeft[i] = y[0];
         if (j < ahead) b.s[end + j] = slide[k].step(ops::triangle(b.c[end + j]));
       }
+      if (j < ahead) beside.step(end + j);
     }
     start = end;
     known = end + ahead;
@@ -174,64 +215,48 @@ bool inRow(const ops::AllpassPair& first, const ops::AllpassPair& second) {
          std::memcmp(&second.x2, &first.y2, sizeof(ops::Lanes)) == 0;
 }
 
-template <int Bands>
-void phaserRun(const Phaser* phaser, const PhaserSignals* x, Index n, double sampleRate) {
+template <int Bands, class Beside>
+void phaserRun(const Phaser* phaser, const PhaserSignals* x, Index n, double sampleRate,
+               Beside&& beside) {
   bool all_in_row = true;
   for (int k = 0; k < Bands; ++k) all_in_row = all_in_row && inRow(phaser[k].first, phaser[k].second);
   if (all_in_row)
-    phaserBands<Bands, true>(phaser, x, n, sampleRate);
+    phaserBands<Bands, true>(phaser, x, n, sampleRate, beside);
   else
-    phaserBands<Bands, false>(phaser, x, n, sampleRate);
+    phaserBands<Bands, false>(phaser, x, n, sampleRate, beside);
 }
 
 }  // namespace
 
 SIGNAL_LOOP void phaserBlock(const Phaser& phaser, const PhaserSignals& x, Index n,
                              double sampleRate) {
-  phaserRun<1>(&phaser, &x, n, sampleRate);
+  phaserRun<1>(&phaser, &x, n, sampleRate, Alone());
 }
 
 SIGNAL_LOOP void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
                                  Index n, double sampleRate) {
-  phaserRun<2>(phasers, x, n, sampleRate);
+  phaserRun<2>(phasers, x, n, sampleRate, Alone());
 }
 
-namespace {
-
-// The controls of Bands flangers (one band, or both side by side): the triangles first (a
-// vector loop), then the slides alone, the bands' chains of dependent steps side by side, then
-// the delays (a vector loop).
-template <int Bands>
-inline void flangerControls(const FlangerControl* band, Index n, double sampleRate) {
-#pragma GCC unroll 2
-  for (int k = 0; k < Bands; ++k)
-    for (Index i = 0; i < n; ++i) band[k].s[i] = ops::triangle_wide(band[k].c[i] + 0.5);
-  ops::Slide slide[Bands];
-#pragma GCC unroll 2
-  for (int k = 0; k < Bands; ++k) slide[k] = band[k].slide;
-  for (Index i = 0; i < n; ++i) {
-#pragma GCC unroll 2
-    for (int k = 0; k < Bands; ++k) band[k].s[i] = slide[k].step(band[k].s[i]);
-  }
-#pragma GCC unroll 2
-  for (int k = 0; k < Bands; ++k) {
-    band[k].slide = slide[k];
-    for (Index i = 0; i < n; ++i) {
-      band[k].D[i] = band[k].x[i] * band[k].s[i];
-      band[k].d[i] = sampleRate * band[k].D[i] * 0.001;
-    }
-  }
+SIGNAL_LOOP void phaserFlangerPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
+                                        const FlangerControl (&controls)[2], Index n,
+                                        double sampleRate) {
+  FlangerSlides<2> flangers(controls, n);
+  phaserRun<2>(phasers, x, n, sampleRate, flangers);
+  flangers.finish(n, sampleRate);
 }
-
-}  // namespace
 
 SIGNAL_LOOP void flangerControlBlock(const FlangerControl& control, Index n, double sampleRate) {
-  flangerControls<1>(&control, n, sampleRate);
+  FlangerSlides<1> flanger(&control, n);
+  for (Index i = 0; i < n; ++i) flanger.step(i);
+  flanger.finish(n, sampleRate);
 }
 
 SIGNAL_LOOP void flangerControlPairBlock(const FlangerControl (&controls)[2], Index n,
                                          double sampleRate) {
-  flangerControls<2>(controls, n, sampleRate);
+  FlangerSlides<2> flangers(controls, n);
+  for (Index i = 0; i < n; ++i) flangers.step(i);
+  flangers.finish(n, sampleRate);
 }
 
 SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,

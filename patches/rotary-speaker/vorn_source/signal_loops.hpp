@@ -51,6 +51,11 @@ struct FlangerControl {
 void flangerControlBlock(const FlangerControl& control, Index n, double sampleRate);
 // Two bands' controls side by side, each with exactly flangerControlBlock's results.
 void flangerControlPairBlock(const FlangerControl (&controls)[2], Index n, double sampleRate);
+// Both bands' phasers and, in their all-passes' loop, both bands' flanger controls (the slides'
+// chains of dependent steps then overlap the all-passes'): exactly phaserPairBlock's and
+// flangerControlPairBlock's results. No signal may overlap another.
+void phaserFlangerPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
+                            const FlangerControl (&controls)[2], Index n, double sampleRate);
 
 // The drive of both channels: out[i] = G[i] atan(R[i] in[i]), the arctangent ops::fast_atan.
 void driveBlock(const double* inLeft, const double* inRight, const double* R, const double* G,

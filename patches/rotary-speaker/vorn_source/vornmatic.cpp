@@ -134,26 +134,30 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
   }
   // Each band: phaser, flanger, rotor, drive, left first on every section. Both bands run side
   // by side, section by section: low from S0, S1 into S6, S7, back to S1, S0, into S7, S6 and
-  // back to S0, S1; high alike through S2, S3 and S8, S9. Then each band's sections send their
-  // messages in the band's order, the low band's first.
+  // back to S0, S1; high alike through S2, S3 and S8, S9. The flangers' controls are made in
+  // the phasers' loop. Then each band's sections send their messages in the band's order, the
+  // low band's first.
   const double* phase[] = {s[4], s[5]};
   auto ins = [&](int band, double* left, double* right) {
     return std::array<const SampleValue*, 3>{left, right, phase[band]};
   };
-  auto run = [&](auto& low, auto& high, std::array<const SampleValue*, 3> low_in,
-                 std::array<SampleValue*, 2> low_out, std::array<const SampleValue*, 3> high_in,
-                 std::array<SampleValue*, 2> high_out) {
+  auto begin = [&](auto& low, auto& high, std::array<const SampleValue*, 3> low_in,
+                   std::array<SampleValue*, 2> low_out, std::array<const SampleValue*, 3> high_in,
+                   std::array<SampleValue*, 2> high_out) {
     low.begin(low_in.data(), 3, low_out.data(), 2, n);
     high.begin(high_in.data(), 3, high_out.data(), 2, n);
-    low.renderWith(high, n);
   };
-  run(phasingLow, phasingHigh, ins(0, s[0], s[1]), {s[6], s[7]}, ins(1, s[2], s[3]),
-      {s[8], s[9]});
-  run(flangingLow, flangingHigh, ins(0, s[6], s[7]), {s[1], s[0]}, ins(1, s[8], s[9]),
-      {s[3], s[2]});
-  run(rotationLow, rotationHigh, ins(0, s[1], s[0]), {s[7], s[6]}, ins(1, s[3], s[2]),
-      {s[9], s[8]});
-  run(driveLow, driveHigh, ins(0, s[7], s[6]), {s[0], s[1]}, ins(1, s[9], s[8]), {s[2], s[3]});
+  begin(phasingLow, phasingHigh, ins(0, s[0], s[1]), {s[6], s[7]}, ins(1, s[2], s[3]),
+        {s[8], s[9]});
+  begin(flangingLow, flangingHigh, ins(0, s[6], s[7]), {s[1], s[0]}, ins(1, s[8], s[9]),
+        {s[3], s[2]});
+  phasingLow.renderWith(phasingHigh, flangingLow, flangingHigh, n);
+  flangingLow.renderLinesWith(flangingHigh, n);
+  begin(rotationLow, rotationHigh, ins(0, s[1], s[0]), {s[7], s[6]}, ins(1, s[3], s[2]),
+        {s[9], s[8]});
+  rotationLow.renderWith(rotationHigh, n);
+  begin(driveLow, driveHigh, ins(0, s[7], s[6]), {s[0], s[1]}, ins(1, s[9], s[8]), {s[2], s[3]});
+  driveLow.renderWith(driveHigh, n);
   phasingLow.report(n);
   flangingLow.report(n);
   rotationLow.report(n);
