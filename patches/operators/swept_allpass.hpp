@@ -32,6 +32,30 @@ inline AllpassCoefficients allpass_coefficients(double f, double q, double sampl
   return {(1 - alpha) / a0, k / a0};
 }
 
+namespace allpass_detail {
+
+// allpass_coefficients_block's branch-free loop; the count of samples out of its reach back.
+// UnitQuality: the quality is 1, whose division is left out (it is exact).
+template <bool UnitQuality>
+long coefficients_near(const double* f, double quality, double sample_rate,
+                       double* __restrict b0, double* __restrict a1, long n) {
+  long far = 0;
+  for (long i = 0; i < n; ++i) {
+    const double w = 6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate;
+    far += std::fabs(w) < fast_sincos_detail::LIMIT ? 0 : 1;
+    const SinCos sc = fast_sincos_near(w);
+    const double alpha = UnitQuality ? 0.5 * sc.sin : 0.5 * sc.sin / quality;
+    const double a0 = 1 + alpha;
+    const double b = (1 - alpha) / a0;
+    const double a = -2 * sc.cos / a0;
+    b0[i] = a0 == 0 ? 0.0 : b;
+    a1[i] = a0 == 0 ? 0.0 : a;
+  }
+  return far;
+}
+
+}  // namespace allpass_detail
+
 // allpass_coefficients() of n frequencies f (Hz) at one quality and sample rate, into b0 and
 // a1, with the same results. The loop has no branch (ops::fast_sincos_near), so that it
 // vectorises; in the rare block where some w = 2 pi f / rate reaches 2^19 in magnitude (or is
@@ -39,18 +63,11 @@ inline AllpassCoefficients allpass_coefficients(double f, double q, double sampl
 inline void allpass_coefficients_block(const double* f, double q, double sample_rate,
                                        double* __restrict b0, double* __restrict a1, long n) {
   const double quality = q < 1e-6 ? 1e-6 : q;
-  long far = sample_rate == 0;  // samples whose w is out of fast_sincos_near's reach
-  for (long i = 0; i < n; ++i) {
-    const double w = 6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate;
-    far += std::fabs(w) < fast_sincos_detail::LIMIT ? 0 : 1;
-    const SinCos sc = fast_sincos_near(w);
-    const double alpha = 0.5 * sc.sin / quality;
-    const double a0 = 1 + alpha;
-    const double b = (1 - alpha) / a0;
-    const double a = -2 * sc.cos / a0;
-    b0[i] = a0 == 0 ? 0.0 : b;
-    a1[i] = a0 == 0 ? 0.0 : a;
-  }
+  const long far =
+      (quality == 1 ? allpass_detail::coefficients_near<true>(f, quality, sample_rate, b0, a1, n)
+                    : allpass_detail::coefficients_near<false>(f, quality, sample_rate, b0, a1,
+                                                               n)) +
+      (sample_rate == 0);
   if (far == 0) return;
   for (long i = 0; i < n; ++i) {
     const AllpassCoefficients c = allpass_coefficients(f[i], q, sample_rate);
