@@ -26,7 +26,6 @@ struct RateDivider {
     set_up = true;
   }
 
-  // Takes divisor m for the coming block (a NaN keeps the divisor in use).
   // True when other is in this state bit for bit: the same inputs then give the same outputs.
   bool same_state(const RateDivider& other) const {
     auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -35,6 +34,7 @@ struct RateDivider {
            same(quantum, other.quantum) && resync == other.resync && set_up == other.set_up;
   }
 
+  // Takes divisor m for the coming block (a NaN keeps the divisor in use).
   void set_divisor(double m) {
     if (std::isnan(m) || m == divisor) return;
     divisor = m;
