@@ -1,6 +1,10 @@
 // "CombL~" and "CombR~": the signed tap sum.
 #include "comb_taps.hpp"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "section_fixture.hpp"
@@ -28,6 +32,55 @@ TEST(CombTaps, ZeroSpreadReadsEveryTapOneSampleBack) {
     EXPECT_NEAR(out[i], want, 1e-9);
   }
   EXPECT_EQ(out[0], 0);
+}
+
+// CombL~ against its seven combs run sample by sample, over blocks of several lengths with a
+// resting spread (one time a tap), a moving one, and a NaN input.
+TEST(CombTaps, MatchesItsCombsSampleBySample) {
+  constexpr double RATE = 48000;
+  constexpr int INPUT[7] = {6, 0, 1, 2, 3, 4, 5};
+  constexpr double MS[7] = {75, 110, 160, 50, 25, 69, 80};
+  Rig<VORN::VORNSubpatcher_1115> rig{RATE, 256};
+  ops::Comb plain[7];
+  std::vector<std::vector<double>> rings;
+  for (ops::Comb& comb : plain) {
+    comb.b = 0.99;
+    for (ops::DelayLine* line : {&comb.feed_forward, &comb.feed_back}) {
+      rings.emplace_back(ops::Comb::FRAMES);
+      line->max_delay = ops::Comb::MAX_DELAY;
+      line->bind(rings.back().data(), ops::Comb::FRAMES);
+    }
+  }
+  std::mt19937 random(4);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  int block = 0;
+  for (VORN::Index n : {128, 128, 7, 256, 64, 128, 1, 128, 200}) {
+    SCOPED_TRACE(testing::Message() << "block " << block << " of " << n);
+    std::vector<std::vector<double>> in(7, std::vector<double>(n));
+    for (auto& x : in)
+      for (double& v : x) v = noise(random);
+    std::vector<double> size(n, 0.02), spread(n, 0.5), out(n);
+    if (block == 4)
+      for (VORN::Index i = 0; i < n; ++i) spread[i] = 0.5 + 0.001 * double(i);
+    if (block == 5) in[2][7] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<const double*> ins;
+    for (auto& x : in) ins.push_back(x.data());
+    ins.push_back(size.data());
+    ins.push_back(spread.data());
+    rig.run(ins, {out.data()}, n);
+    for (VORN::Index i = 0; i < n; ++i) {
+      double y[7];
+      for (int t = 0; t < 7; ++t)
+        y[t] = plain[t].process(in[INPUT[t]][i], spread[i] * size[i] * MS[t], RATE);
+      double sum = -(((y[3] + y[0]) + y[6]) + y[5]);
+      sum = ((sum + y[4]) + y[2]) + y[1];
+      const double want = sum * VORN::reverb::CombTaps::OUTPUT_GAIN;
+      ASSERT_TRUE(std::memcmp(&out[i], &want, sizeof want) == 0 ||
+                  (std::isnan(out[i]) && std::isnan(want)))
+          << i;
+    }
+    ++block;
+  }
 }
 
 TEST(CombTaps, AnnouncesFourteenRings) {

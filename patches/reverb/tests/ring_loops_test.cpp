@@ -169,12 +169,17 @@ TEST(RingLoops, CombMatchesItsOperator) {
     Ring r3(plain.feed_forward, 65536, ops::Comb::MAX_DELAY);
     Ring r4(plain.feed_back, 65536, ops::Comb::MAX_DELAY);
     forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
-      std::vector<double> got(x.size());
+      std::vector<double> got(x.size()), fixed(x.size());
       VORN::reverb::combBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
       expectSameLine(block.feed_forward, plain.feed_forward);
       expectSameLine(block.feed_back, plain.feed_back);
+      // One fixed time for the whole block.
+      VORN::reverb::combBlock(block, x.data(), t[0], fixed.data(), x.size(), RATE);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
+      expectSameLine(block.feed_forward, plain.feed_forward);
     });
   }
 }
@@ -284,10 +289,12 @@ TEST(RingLoops, DelayOfOneWeightsTheOldSlotByZero) {
   }
 }
 
-// One delay for many blocks (read as one fraction and consecutive slots), while the reads pass
-// the ring's end.
+// One delay for many blocks (read as one fraction and consecutive slots), while the reads and
+// the writes pass the ring's end.
 TEST(RingLoops, SteadyDelaysMatchTheOperators) {
-  const double delay = 700.123456789;  // samples
+  // Samples; a read position of it rounds apart in the binades below and above 2048, so a
+  // steady read across a wrap of the writes would show.
+  const double delay = 700.987654321;
   const double ms = delay / RATE * 1000;
   ops::Allpass allpassBlock, allpass;
   allpassBlock.gain = allpass.gain = 0.5;
@@ -300,23 +307,27 @@ TEST(RingLoops, SteadyDelaysMatchTheOperators) {
   for (ops::DelayLine* l : {&allpassBlock.feed_forward, &allpassBlock.feed_back,
                             &allpass.feed_forward, &allpass.feed_back, &combBlock.feed_forward,
                             &combBlock.feed_back, &comb.feed_forward, &comb.feed_back})
-    rings.emplace_back(*l, 65536, ops::Allpass::MAX_DELAY);
-  rings.emplace_back(lineBlock, 65536, 48000);
-  rings.emplace_back(line, 65536, 48000);
+    rings.emplace_back(*l, 2048, 1500);
+  rings.emplace_back(lineBlock, 2048, 1500);
+  rings.emplace_back(line, 2048, 1500);
   std::mt19937 random(11);
   std::uniform_real_distribution<double> noise(-1, 1);
-  for (int block = 0; block < 12; ++block) {
+  constexpr std::size_t N = 100;  // blocks that wrap the ring now and then
+  for (int block = 0; block < 50; ++block) {
     SCOPED_TRACE(block);
-    std::vector<double> x(128), times(128, ms), delays(128, delay), got(128);
+    std::vector<double> x(N), times(N, ms), delays(N, delay), got(N);
     for (double& v : x) v = noise(random);
-    VORN::reverb::allpassBlock(allpassBlock, x.data(), ms, got.data(), 128, RATE);
-    for (std::size_t i = 0; i < 128; ++i)
+    VORN::reverb::allpassBlock(allpassBlock, x.data(), ms, got.data(), N, RATE);
+    for (std::size_t i = 0; i < N; ++i)
       ASSERT_TRUE(sameBits(got[i], allpass.process(x[i], ms, RATE))) << i;
-    VORN::reverb::combBlock(combBlock, x.data(), times.data(), got.data(), 128, RATE);
-    for (std::size_t i = 0; i < 128; ++i)
+    if (block % 2 == 0)
+      VORN::reverb::combBlock(combBlock, x.data(), times.data(), got.data(), N, RATE);
+    else
+      VORN::reverb::combBlock(combBlock, x.data(), ms, got.data(), N, RATE);
+    for (std::size_t i = 0; i < N; ++i)
       ASSERT_TRUE(sameBits(got[i], comb.process(x[i], ms, RATE))) << i;
-    VORN::reverb::delayBlock(lineBlock, x.data(), delays.data(), got.data(), 128);
-    for (std::size_t i = 0; i < 128; ++i) {
+    VORN::reverb::delayBlock(lineBlock, x.data(), delays.data(), got.data(), N);
+    for (std::size_t i = 0; i < N; ++i) {
       line.target = delay;
       ASSERT_TRUE(sameBits(got[i], line.process(x[i]))) << i;
     }

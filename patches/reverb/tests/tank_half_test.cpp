@@ -45,6 +45,68 @@ std::vector<Inputs> blocks(std::mt19937& random) {
   return all;
 }
 
+// RoomA~ from its operators, sample by sample: the loop's return lags one block.
+struct PlainRoomA {
+  static constexpr double FIRST_MS = 22.58, MODULATED_MS = 149.6, SECOND_MS = 60.48;
+  static constexpr double FINAL_MS = 125;
+  ops::Allpass allpass1, allpass2;
+  ops::Comb comb;
+  ops::OnePoleLowpass damping;
+  ops::DelayLine delay;
+  ops::SmoothedNoise noise;
+  std::vector<std::vector<double>> rings;
+  std::vector<double> feedback = std::vector<double>(MAX_BLOCK, 0.0);
+
+  explicit PlainRoomA(double seed) {
+    allpass2.gain = 0.5;
+    comb.b = 0.99;
+    for (ops::DelayLine* line : {&allpass1.feed_forward, &allpass1.feed_back, &comb.feed_forward,
+                                 &comb.feed_back, &allpass2.feed_forward, &allpass2.feed_back,
+                                 &delay}) {
+      rings.emplace_back(65536);
+      line->max_delay = line == &delay ? VORN::reverb::TankHalf::DELAY_MAX : 44100;
+      line->bind(rings.back().data(), 65536);
+    }
+    damping.reset();
+    noise.reset();
+    noise.seed(seed);
+  }
+
+  void run(const Inputs& in, std::vector<std::vector<double>>& out) {
+    const std::size_t n = in.audio.size();
+    std::vector<double> jitter(n);
+    noise.next_block(jitter.data(), long(n), RATE);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double z = in.size[i];
+      out[0][i] = allpass1.process(feedback[i] + in.audio[i], z * FIRST_MS, RATE);
+      out[1][i] = comb.process(out[0][i], in.jitter[i] * jitter[i] + z * MODULATED_MS, RATE);
+      const double damped = damping.process(out[1][i], in.cutoff[i], RATE) * in.decay[i];
+      out[2][i] = allpass2.process(damped, z * SECOND_MS, RATE);
+      delay.target = z * FINAL_MS * RATE * 0.001;
+      out[3][i] = delay.process(out[2][i]);
+    }
+    for (std::size_t i = 0; i < n; ++i) feedback[i] = std::isfinite(out[3][i]) ? out[3][i] : 0.0;
+  }
+};
+
+TEST(TankHalf, MatchesItsOperatorsSampleBySample) {
+  Rig<VORN::VORNSubpatcher_1112> room{RATE, MAX_BLOCK};
+  room.section.seedNoise(5);
+  PlainRoomA plain(5);
+  std::mt19937 random(2);
+  for (const Inputs& in : blocks(random)) {
+    const VORN::Index n = in.audio.size();
+    std::vector<std::vector<double>> got(4, std::vector<double>(n)), want = got;
+    room.run(in.pointers(), {got[0].data(), got[1].data(), got[2].data(), got[3].data()}, n);
+    plain.run(in, want);
+    for (int j = 0; j < 4; ++j)
+      for (VORN::Index i = 0; i < n; ++i)
+        ASSERT_TRUE(sameBits(got[j][i], want[j][i]) ||
+                    (std::isnan(got[j][i]) && std::isnan(want[j][i])))
+            << n << " samples, output " << j << ", at " << i;
+  }
+}
+
 TEST(TankHalf, PairMatchesEachHalfAlone) {
   for (bool sharedControls : {true, false}) {
     SCOPED_TRACE(sharedControls);

@@ -1,6 +1,7 @@
 // The tap sections: ring set-up of the seven combs and the signed, scaled sum.
 #include "comb_taps.hpp"
 
+#include "operators/lanes.hpp"
 #include "ring_loops.hpp"
 
 namespace VORN {
@@ -74,8 +75,14 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   const double sr = sampleRate;
   for (Index i = 0; i < n; ++i) spread[i] = spreadIn[i] * size[i];
+  // Mostly the spread rests: every tap has one time for the block (0 and -0 give one delay).
+  const bool resting = n > 0 && ops::all_equal(spread.data(), long(n), spread[0]);
   for (int t = 0; t < 7; ++t) {
     const SampleValue* in = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
+    if (resting) {
+      combBlock(taps[t].op, in, spread[0] * k.ms[t], tapOut[t].data(), n, sr);
+      continue;
+    }
     for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];
     combBlock(taps[t].op, in, tapTime.data(), tapOut[t].data(), n, sr);
   }

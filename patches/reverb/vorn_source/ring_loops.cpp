@@ -217,15 +217,16 @@ struct SteadyReads {
   double fraction;
 };
 
-// When every delay of d[0..n) is one value whose limit `limited` comes at least `least` samples
-// back and the reads are steady as above, the reads and how many frames from the first read
-// without passing the end of the slots kept: n, or fewer (the next frame's two slots straddle
-// that end). 0 when not steady.
+// When every delay of d[0..n) is one value (known already when `oneDelay`) whose limit `limited`
+// comes at least `least` samples back and the reads are steady as above, the reads and how many
+// frames from the first read without passing the end of the slots kept: n, or fewer (the next
+// frame's two slots straddle that end). 0 when not steady.
 RING_STEP Index findSteadyReads(const ops::DelayLine& line, const double* d, Index n,
-                                double least, SteadyReads& s) {
+                                double least, bool oneDelay, SteadyReads& s) {
   const double d0 = d[0];
   int moved = 0;
-  for (Index j = 1; j < n; ++j) moved |= d[j] != d0;
+  if (!oneDelay)
+    for (Index j = 1; j < n; ++j) moved |= d[j] != d0;
   if (moved != 0 || line.write + int64_t(n) > line.frames) return 0;
   double limited;
   limitForLine(line, &d0, &limited, 1);
@@ -304,12 +305,12 @@ RING_STEP void movingTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool fee
 }
 
 // An operator of two lines over a block whose delays (in samples, before the lines' limits) are
-// d: the feed-forward line ff takes the input x, the feedback line fb the output
-// y = output(x, a, b), where a is ff's delayed input and b fb's delayed output (0 while the
-// operator has no feedback, so only ff is read).
+// d (all one value when `oneDelay`): the feed-forward line ff takes the input x, the feedback
+// line fb the output y = output(x, a, b), where a is ff's delayed input and b fb's delayed
+// output (0 while the operator has no feedback, so only ff is read).
 template <class Output>
 RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback, const double* x,
-                          const double* d, double* out, Index n, Output output) {
+                          const double* d, bool oneDelay, double* out, Index n, Output output) {
   if (!blockReady(ff) || writeFirstSpan(ff) < n ||
       (feedback ? !blockReady(fb) : !writable(fb))) {
     for (Index j = 0; j < n; ++j) {
@@ -331,7 +332,9 @@ RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
     SteadyReads s;
     const Index left = n - done;
     const Index steady =
-        together ? findSteadyReads(ff, d + done, left, feedback ? double(left + 2) : 2.0, s) : 0;
+        together ? findSteadyReads(ff, d + done, left, feedback ? double(left + 2) : 2.0,
+                                   oneDelay, s)
+                 : 0;
     if (steady > 0) {
       steadyTwoLineRun(ff, fb, feedback, x + done, s, out + done, steady, output);
       done += steady;
@@ -344,9 +347,10 @@ RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
 }
 
 // The allpass: y = a - g (x - b), with x - 0 = x exactly while it has no feedback.
-RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, double* out, Index n) {
+RING_STEP void allpassRun(ops::Allpass& op, const double* in, const double* d, bool oneDelay,
+                          double* out, Index n) {
   const double g = -op.gain;
-  twoLineRun(op.feed_forward, op.feed_back, op.gain != 0, in, d, out, n,
+  twoLineRun(op.feed_forward, op.feed_back, op.gain != 0, in, d, oneDelay, out, n,
              [g](double x, double a, double b)
                  __attribute__((always_inline)) { return std::fma(x - b, g, a); });
 }
@@ -361,10 +365,22 @@ RING_STEP double allpassDelay(double time_ms, double sampleRate) {
   return d;
 }
 
+// The comb's delay in samples for a time in ms, limited to its own [0, one second of samples]
+// (a NaN stays).
+RING_STEP double combDelay(double time_ms, double sampleRate) {
+  double d = time_ms * sampleRate * 0.001;
+  if (d > sampleRate)
+    d = sampleRate;
+  else if (d < 0)
+    d = 0;
+  return d;
+}
+
 // The comb: y = c_a x + c_b a + c_c b.
-RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, double* out, Index n) {
+RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, bool oneDelay, double* out,
+                       Index n) {
   const double ga = op.a, gb = op.b, gc = op.c;
-  twoLineRun(op.feed_forward, op.feed_back, gc != 0, x, d, out, n,
+  twoLineRun(op.feed_forward, op.feed_back, gc != 0, x, d, oneDelay, out, n,
              [ga, gb, gc](double x, double a, double b)
                  __attribute__((always_inline)) { return ga * x + gb * a + gc * b; });
 }
@@ -429,7 +445,7 @@ RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, 
     return;
   }
   SteadyReads s;
-  if (findSteadyReads(line, d, n, 2.0, s) == n) {
+  if (findSteadyReads(line, d, n, 2.0, false, s) == n) {
     writeChunk(line, x, n);
     const double* a = line.ring + s.slot;
     for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
@@ -451,7 +467,7 @@ RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, const double* ti
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
     for (Index j = 0; j < len; ++j) d[j] = allpassDelay(time_ms[done + j], sampleRate);
-    allpassRun(op, in + done, d, out + done, len);
+    allpassRun(op, in + done, d, false, out + done, len);
   }
 }
 
@@ -460,7 +476,7 @@ RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, double time_ms, 
   double d[CHUNK];
   std::fill(d, d + std::min(n, CHUNK), allpassDelay(time_ms, sampleRate));
   for (Index done = 0; done < n; done += CHUNK)
-    allpassRun(op, in + done, d, out + done, std::min(n - done, CHUNK));
+    allpassRun(op, in + done, d, true, out + done, std::min(n - done, CHUNK));
 }
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
@@ -468,17 +484,17 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
   double d[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
-    // The comb's own limit: one second of samples.
-    for (Index j = 0; j < len; ++j) {
-      double v = time_ms[done + j] * sampleRate * 0.001;
-      if (v > sampleRate)
-        v = sampleRate;
-      else if (v < 0)
-        v = 0;
-      d[j] = v;
-    }
-    combRun(op, in + done, d, out + done, len);
+    for (Index j = 0; j < len; ++j) d[j] = combDelay(time_ms[done + j], sampleRate);
+    combRun(op, in + done, d, false, out + done, len);
   }
+}
+
+RING_LOOP void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
+                         double sampleRate) {
+  double d[CHUNK];
+  std::fill(d, d + std::min(n, CHUNK), combDelay(time_ms, sampleRate));
+  for (Index done = 0; done < n; done += CHUNK)
+    combRun(op, in + done, d, true, out + done, std::min(n - done, CHUNK));
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,

@@ -25,8 +25,10 @@ void allpassBlock(ops::Allpass& op, const double* in, const double* time_ms, dou
                   double sampleRate);
 void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out, Index n,
                   double sampleRate);
-// out[i] = the comb of in[i] at time_ms[i].
+// out[i] = the comb of in[i] at time_ms[i] (or one fixed time).
 void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out, Index n,
+               double sampleRate);
+void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
                double sampleRate);
 // out[i] = the delay line's step for in[i] with the target delay[i] in samples (or the line's
 // own target).

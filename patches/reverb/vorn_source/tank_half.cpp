@@ -1,6 +1,7 @@
 // The tank halves: ring set-up and the stage-by-stage block processing of the loop.
 #include "tank_half.hpp"
 
+#include "operators/lanes.hpp"
 #include "ring_loops.hpp"
 
 namespace VORN {
@@ -77,21 +78,28 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
 }
 
 TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                                Index numOutputs) {
+                                Index numOutputs, Index n) {
   Ports p{.audio = inputOrZero(inputs, numInputs, 0, zeroBuffer),
           .cutoff = inputOrZero(inputs, numInputs, 1, zeroBuffer),
           .decay = inputOrZero(inputs, numInputs, 2, zeroBuffer),
           .jitter = inputOrZero(inputs, numInputs, 3, zeroBuffer),
           .size = inputOrZero(inputs, numInputs, 4, zeroBuffer),
-          .out = {}};
+          .out = {},
+          .oneSize = false,
+          .restingSize = 0};
   for (Index j = 0; j < 4; ++j) p.out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
+  // Mostly the size rests (0 and -0 give the allpasses one delay).
+  if (n > 0 && ops::all_equal(p.size, long(n), p.size[0])) {
+    p.oneSize = true;
+    p.restingSize = p.size[0];
+  }
   return p;
 }
 
 void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                        Index numOutputs, Index n) {
   beginBlock(n);
-  const Ports p = ports(inputs, numInputs, outputs, numOutputs);
+  const Ports p = ports(inputs, numInputs, outputs, numOutputs, n);
   runToDamping(p, n);
   onePoleBlock(damping, p.out[1], p.cutoff, p.decay, work.data(), n, sampleRate);
   runFromDamping(p, n);
@@ -106,8 +114,8 @@ void TankHalf::processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray ou
   }
   a.beginBlock(n);
   b.beginBlock(n);
-  const Ports pa = a.ports(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels);
-  const Ports pb = b.ports(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels);
+  const Ports pa = a.ports(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n);
+  const Ports pb = b.ports(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n);
   a.runToDamping(pa, n);
   b.runToDamping(pb, n);
   if (pa.cutoff == pb.cutoff && pa.decay == pb.decay) {
@@ -128,17 +136,26 @@ void TankHalf::runToDamping(const Ports& p, Index n) {
   for (Index i = 0; i < n; ++i) {
     const double z = p.size[i];
     delaySamples[i] = z * k.final_ms * sr * 0.001;
-    time2[i] = z * k.second_ms;
     combTime[i] = p.jitter[i] * noiseBuffer[i] + z * k.modulated_ms;
-    time1[i] = z * k.first_ms;
   }
   for (Index i = 0; i < n; ++i) work[i] = feedback[i] + p.audio[i];
-  allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
+  if (p.oneSize) {
+    allpassBlock(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
+  } else {
+    for (Index i = 0; i < n; ++i) {
+      time1[i] = p.size[i] * k.first_ms;
+      time2[i] = p.size[i] * k.second_ms;
+    }
+    allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
+  }
   combBlock(comb, p.out[0], combTime.data(), p.out[1], n, sr);
 }
 
 void TankHalf::runFromDamping(const Ports& p, Index n) {
-  allpassBlock(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
+  if (p.oneSize)
+    allpassBlock(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
+  else
+    allpassBlock(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
   delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
   // A non-finite sample must not circulate for ever.
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(p.out[3][i]) ? p.out[3][i] : 0.0;

@@ -55,12 +55,15 @@ class TankHalf : public Section<TankHalf> {
  private:
   void assignDefaults();
   // A block's inputs and outputs (silence for a missing input, a scratch buffer for a missing
-  // output).
+  // output), and whether the size is one value all block (then that value).
   struct Ports {
     const SampleValue *audio, *cutoff, *decay, *jitter, *size;
     SampleValue* out[4];
+    bool oneSize;
+    double restingSize;
   };
-  Ports ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs);
+  Ports ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+              Index n);
   // The loop before the damping: its input (the block's audio and the last block's return),
   // allpass 1 and the comb into out[0] and out[1].
   void runToDamping(const Ports& p, Index n);
