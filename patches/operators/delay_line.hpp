@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -265,20 +266,33 @@ struct DelayLine {
   }
 
   // process_block() when reads_one_back(): read() at the position one sample back is the
-  // previous sample a with a fraction of 0 towards the slot about to be written, b.
+  // previous sample a with a fraction of 0 towards the slot about to be written, b. The block
+  // never reads a slot it writes, so all its reads come first, then all its writes, each a
+  // vector at a time, in at most two runs of slots (up to the ring's end, then from its start).
+  // y must not overlap x or the ring.
   void block_one_back(const double* x, const double* targets, double* y, long n) {
     double* const memory = ring;
     const int64_t slots = kept_mask;
-    int64_t w = write & slots;
-    double a = memory[(w + slots) & slots];
-    for (long i = 0; i < n; ++i) {
-      y[i] = std::fma(0.0, memory[w] - a, a);
-      a = std::isfinite(x[i]) ? x[i] : 0.0;
-      memory[w] = a;
-      w = (w + 1) & slots;
-    }
+    const int64_t w = write & slots;
+    const long to_end = n < slots + 1 - w ? n : long(slots + 1 - w);
+    const double a = memory[(w + slots) & slots];
+    y[0] = std::fma(0.0, memory[w] - a, a);
+    reads_one_back_run(memory + w, x, y, 1, to_end, 0);
+    reads_one_back_run(memory, x, y, to_end, n, to_end);
+    for (long i = 0; i < to_end; ++i) memory[w + i] = finite_or_zero(x[i]);
+    for (long i = to_end; i < n; ++i) memory[i - to_end] = finite_or_zero(x[i]);
     end_block(targets, n);
   }
+  // y[i] for i in [from, to) of block_one_back(), slot i - offset of run holding b.
+  static void reads_one_back_run(const double* __restrict run, const double* __restrict x,
+                                 double* __restrict y, long from, long to, long offset) {
+    for (long i = from; i < to; ++i) {
+      const double a = finite_or_zero(x[i - 1]);
+      y[i] = std::fma(0.0, run[i - offset] - a, a);
+    }
+  }
+  // What the line stores of an input: a non-finite one as silence.
+  static double finite_or_zero(double v) { return std::fabs(v) <= DBL_MAX ? v : 0.0; }
 
   // The state the sample-by-sample loop leaves after a block of n > 0 samples from `write` on:
   // it takes up targets[i] whenever that differs from the delay in use (the value it took up

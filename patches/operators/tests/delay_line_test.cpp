@@ -96,7 +96,8 @@ TEST_F(DelayLineTest, NonFiniteInputIsStoredAsSilence) {
 
 // A block without a crossfade gives what process() gives sample by sample, bit for bit, and
 // leaves the same state: delays moving, resting, short (under two samples, which the block
-// loop reads in order), beyond the longest, NaN, signed zeros, across the ring's wrap.
+// loop reads in order), beyond the longest, NaN, signed zeros, across the ring's wrap; inputs
+// now and then a signed zero, NaN or an infinity.
 TEST(DelayLineBlock, MatchesSampleBySample) {
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::vector<double>> blocks = {
@@ -106,8 +107,8 @@ TEST(DelayLineBlock, MatchesSampleBySample) {
       {2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2},  {3, 3, 3, 3, 3, 3, 3},
       {2.5, 0.5, 2.5, 2.5, 6, 6, 6, 6, 6}, {0.5, 0, NaN, 1, 1},  {1, -1, 0.25, 0.5},
       {0.5, 0.75, 30},        {0, -1, 5},             {-1, 0.5, 0.5},
-      {1, 1, 1, 1},           {1, 1, 1, 1},           {0.5, -1, 5},
-      {0, 0, -0.0, 7}};
+      {1, 1, 1, 1},           {1, 1, 1, 1},           std::vector<double>(40, 1),
+      {0.5, -1, 5},           {0, 0, -0.0, 7}};
   for (const int64_t crossfade : {0, 1}) {
     SCOPED_TRACE(crossfade);
     std::vector<double> block_ring(64), step_ring(64);
@@ -121,7 +122,13 @@ TEST(DelayLineBlock, MatchesSampleBySample) {
     for (int round = 0; round < 12; ++round)
       for (const std::vector<double>& targets : blocks) {
         std::vector<double> input(targets.size()), block_out(targets.size());
-        for (double& v : input) v = x += 0.37;
+        // Signs alternate, so that a read whose sum has a signed zero shows which slot it read.
+        for (std::size_t i = 0; i < input.size(); ++i) {
+          x += 0.37;
+          input[i] = (i + round) % 7 == 0 ? -0.0 : i % 2 == 0 ? x : -x;
+        }
+        const double odd[] = {NaN, 0.0, -std::numeric_limits<double>::infinity()};
+        if (input.size() > 2) input[round % 3] = odd[round % 3];
         block_line.process_block(input.data(), targets.data(), block_out.data(),
                                  long(targets.size()));
         for (std::size_t i = 0; i < targets.size(); ++i) {
