@@ -1,5 +1,7 @@
 // "Gate~" and "Chorus~" in process.
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "chorus.hpp"
@@ -29,6 +31,65 @@ TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
   const double middle = gateGain(-30);
   EXPECT_GT(middle, 0);
   EXPECT_LT(middle, 1);
+}
+
+// A gate started with a 4 ms attack (longer than a block) and a 2 ms release, so that its
+// envelope comes to rest quickly.
+struct QuickGate : Rig<VORN::VORNSubpatcher_1119> {
+  QuickGate() : Rig(48000, 128) {
+    section.initializeObjects();
+    for (VORN::ClockId clock : VORN::VORNSubpatcher_1119::CLOCK_LOADMESS)
+      section.processClockEvent(0, clock, false, 0);
+    number("valin", "Feedback~/Gate~/number_obj-20", 4, 0);
+    number("valin", "Feedback~/Gate~/number_obj-22", 2, 0);
+  }
+};
+
+uint64_t bits(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// Blocks whose level rests (the envelope at its level, one threshold) take one gain for the
+// block; the reference gate gets the same threshold again on the block's last sample before
+// every block, which keeps it on the frame-by-frame steps. Same bits throughout: levels in the
+// middle of the cosine curve, closed and open, signed zeros, non-finite input (level 0), a level
+// held while the envelope still climbs towards it.
+TEST(Gate, RestingBlocksMatchTheFrameByFrameSteps) {
+  QuickGate gate, reference;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Stretch {
+    double left, right;  // magnitudes; the left one alternates its sign
+    int blocks;
+  };
+  const Stretch stretches[] = {
+      {0.02, 0.01, 6},  {0.0, 0.0, 4},   {0.1, 0.3, 4},   {-0.0, 0.0, 3},  {0.03, 0.02, 5},
+      {inf, 0.0, 2},    {nan, 0.0, 2},   {0.001, 0.0, 3}, {0.5, 0.5, 2},   {0.04, 0.045, 40},
+  };
+  std::vector<double> inL(128), inR(128), outL(128), outR(128), refL(128), refR(128);
+  int block = 0;
+  for (const Stretch& s : stretches) {
+    for (int b = 0; b < s.blocks; ++b, ++block) {
+      SCOPED_TRACE(block);
+      for (int i = 0; i < 128; ++i) {
+        inL[i] = i % 2 == 0 ? s.left : -s.left;
+        inR[i] = s.right;
+      }
+      gate.number("valin", "Feedback~/Gate~/number_obj-50", -24, gate.engine.now);
+      reference.number("valin", "Feedback~/Gate~/number_obj-50", -24, reference.engine.now + 1e3);
+      gate.run({inL.data(), inR.data()}, {outL.data(), outR.data()}, 128);
+      reference.run({inL.data(), inR.data()}, {refL.data(), refR.data()}, 128);
+      for (int i = 0; i < 128; ++i) {
+        ASSERT_EQ(bits(outL[i]), bits(refL[i])) << i;
+        ASSERT_EQ(bits(outR[i]), bits(refR[i])) << i;
+      }
+    }
+  }
+  // The last stretch ends at rest part-way open.
+  EXPECT_GT(std::fabs(outR[0]), 0);
+  EXPECT_LT(std::fabs(outR[0]), 0.045);
 }
 
 TEST(Chorus, ZeroPassesTheInputAndTheSweepStaysWithinAHundredSamples) {

@@ -100,16 +100,80 @@ void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool for
   monitor.prepare(rate);
 }
 
+namespace {
+
+// The level of a frame: the larger magnitude of the pair, a non-finite one as 0 (a non-finite
+// level must not stay in the envelope).
+[[gnu::always_inline]] inline double level(double l, double r) {
+  const double m = std::max(std::fabs(l), std::fabs(r));
+  return std::isfinite(m) ? m : 0.0;
+}
+
+// True when the n samples at `a` and those at `b` are the same or share no address.
+bool sameOrApart(const double* a, const double* b, Index n) {
+  return a == b || a + n <= b || b + n <= a;
+}
+
+}  // namespace
+
+// The gain for envelope e under threshold t: closed and fully open need no cosine, since
+// (1 - cos 0) / 2 is 0 and (1 - cos pi) / 2 is 1.
+double VORNSubpatcher_1119::opening(double e, double t) const {
+  const double lo = t * ratio;
+  const double width = t - lo;
+  double x = width == 0 ? 0 : (e - lo) / width;
+  x = x < 0 ? 0 : (x > 1 ? 1 : x);
+  return x == 0 ? 0.0 : (x == 1 ? 1.0 : (1 - std::cos(TWO_PI * x / 2)) / 2);
+}
+
+// True when the envelope rests through the block: no step running, one threshold, and every
+// frame's level the last one. Each frame then sets the envelope to that level, so the gain is
+// one value. The outputs must be the inputs or lie apart from them, as the frames' order needs.
+bool VORNSubpatcher_1119::resting(const SampleValue* inL, const SampleValue* inR,
+                                  const SampleValue* outL, const SampleValue* outR, Index n) const {
+  if (n == 0 || filled != 0 || stepsLeft > 0) return false;
+  for (const SampleValue* out : {outL, outR})
+    if (!sameOrApart(out, inL, n) || !sameOrApart(out, inR, n)) return false;
+  int moved = 0;
+  for (Index i = 0; i < n; ++i) moved |= level(inL[i], inR[i]) != lastInput;
+  return moved == 0;
+}
+
 void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
+  if (resting(inL, inR, outL, outR, n)) {
+    envelope = lastInput;
+    const double g = opening(lastInput, threshold);
+    for (Index i = 0; i < n; ++i) {
+      gain[i] = g;
+      outR[i] = inR[i] * g;
+      outL[i] = g * inL[i];
+    }
+  } else {
+    steps(inL, inR, outL, outR, n);
+  }
+  filled = 0;
+  if (n > 0 && monitor.watch(gain[0], int64_t(n))) {
+    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this),
+                                             CLOCK_MONITOR,
+                                             currentTime + double(n) * 1000 / sampleRate, gain[0]);
+    report.length = 0;
+    report.push(gain[0]);
+    getEngine()->sendListMessage(TAG_MONITOR, OBJ_MONITOR, report, currentTime);
+  }
+  sampleCount += n;
+}
+
+// The envelope and gain frame by frame.
+void VORNSubpatcher_1119::steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL,
+                                SampleValue* outR, Index n) {
   const double riseSamples = std::max(rise, 1.0);
   const double fallSamples = std::max(fall, 1.0);
   for (Index i = 0; i < n; ++i) {
-    double m = std::max(std::fabs(inL[i]), std::fabs(inR[i]));
-    if (!std::isfinite(m)) m = 0;  // a non-finite level must not stay in the envelope
+    const double m = level(inL[i], inR[i]);
     if (m != lastInput) {
       if (m > envelope) {
         stepsLeft = riseSamples;
@@ -129,26 +193,10 @@ void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, Samp
       envelope = m;
       e = m;
     }
-    const double t = i < filled ? thresholds[i] : threshold;
-    const double lo = t * ratio;
-    const double width = t - lo;
-    double x = width == 0 ? 0 : (e - lo) / width;
-    x = x < 0 ? 0 : (x > 1 ? 1 : x);
-    // Closed and fully open need no cosine: (1 - cos 0) / 2 is 0 and (1 - cos pi) / 2 is 1.
-    gain[i] = x == 0 ? 0.0 : (x == 1 ? 1.0 : (1 - std::cos(TWO_PI * x / 2)) / 2);
+    gain[i] = opening(e, i < filled ? thresholds[i] : threshold);
     outR[i] = inR[i] * gain[i];
     outL[i] = gain[i] * inL[i];
   }
-  filled = 0;
-  if (n > 0 && monitor.watch(gain[0], int64_t(n))) {
-    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this),
-                                             CLOCK_MONITOR,
-                                             currentTime + double(n) * 1000 / sampleRate, gain[0]);
-    report.length = 0;
-    report.push(gain[0]);
-    getEngine()->sendListMessage(TAG_MONITOR, OBJ_MONITOR, report, currentTime);
-  }
-  sampleCount += n;
 }
 
 void VORNSubpatcher_1119::processNumMessage(MessageTag tag, MessageTag objectId,

@@ -64,6 +64,11 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
 
  private:
   void assignDefaults();
+  double opening(double envelope, double threshold) const;
+  bool resting(const SampleValue* inL, const SampleValue* inR, const SampleValue* outL,
+               const SampleValue* outR, Index n) const;
+  void steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL, SampleValue* outR,
+             Index n);
 
   ops::StartupMessage loadmess_03, loadmess_04, loadmess_05, loadmess_06;
   ops::NumberBox numberobj_30, numberobj_31, numberobj_32, numberobj_33, numberobj_34,
