@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "pick.hpp"
 #include "ring_loops.hpp"
@@ -109,6 +110,16 @@ namespace {
   return std::isfinite(m) ? m : 0.0;
 }
 
+// True when every frame's level is `last`; selects by masks, so that it is a vector loop.
+RING_LOOP bool levelsRest(const double* inL, const double* inR, double last, Index n) {
+  int moved = 0;
+  for (Index i = 0; i < n; ++i) {
+    const double m = std::max(std::fabs(inL[i]), std::fabs(inR[i]));
+    moved |= reverb::pick(m <= std::numeric_limits<double>::max(), m, 0.0) != last;
+  }
+  return moved == 0;
+}
+
 // True when the n samples at `a` and those at `b` are the same or share no address.
 bool sameOrApart(const double* a, const double* b, Index n) {
   return a == b || a + n <= b || b + n <= a;
@@ -134,9 +145,7 @@ bool VORNSubpatcher_1119::resting(const SampleValue* inL, const SampleValue* inR
   if (n == 0 || filled != 0 || stepsLeft > 0) return false;
   for (const SampleValue* out : {outL, outR})
     if (!sameOrApart(out, inL, n) || !sameOrApart(out, inR, n)) return false;
-  int moved = 0;
-  for (Index i = 0; i < n; ++i) moved |= level(inL[i], inR[i]) != lastInput;
-  return moved == 0;
+  return levelsRest(inL, inR, lastInput, n);
 }
 
 void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
