@@ -112,5 +112,51 @@ TEST(Chorus, ZeroPassesTheInputAndTheSweepStaysWithinAHundredSamples) {
   }
 }
 
+// At chorus 0 the wet gain ramps to +0 and a block without -0 input only writes the lines; the
+// reference chorus gets a -0 in each block where the other gets a +0, which keeps it reading its
+// lines. Same outputs bit for bit but at those samples while silent (NaN, infinite and -0
+// input included; a block of samples near the largest double, whose reads overflow, makes NaN in
+// both), and once the chorus opens again the lines read the same samples at the same delays.
+TEST(Chorus, SilentLinesKeepWhatTheirReadsWouldLeave) {
+  Rig<VORN::VORNSubpatcher_1126> chorus(48000, 128), reference(48000, 128);
+  chorus.section.numberobj_28_value_set(0);
+  reference.section.numberobj_28_value_set(0);
+  std::vector<double> in(128), signed_in(128), outL(128), outR(128), refL(128), refR(128);
+  const double inf = std::numeric_limits<double>::infinity();
+  int negativeZeros = 0;
+  for (int b = 0; b < 100; ++b) {
+    SCOPED_TRACE(b);
+    // Silent, opening on the last sample of block 29, silent again from block 50.
+    if (b == 29 || b == 50) {
+      for (auto* rig : {&chorus, &reference})
+        rig->number("valin", "Chorus~/number_obj-18", b == 29 ? 100 : 0, rig->engine.now + 1e3);
+    }
+    for (int i = 0; i < 128; ++i) in[i] = std::sin(0.013 * (b * 128 + i)) + 0.25;
+    if (b == 20) in[5] = inf;
+    if (b == 21) in[77] = std::numeric_limits<double>::quiet_NaN();
+    if (b >= 60 && b < 75)  // -0 in both: the wet samples' signs reach the outputs
+      for (int i = 0; i < 128; i += 3) in[i] = -0.0;
+    if (b == 90)
+      for (int i = 0; i < 128; ++i) in[i] = i % 2 == 0 ? 1.5e308 : -1.5e308;
+    const int zero = b < 29 || b >= 75 ? (b * 37) % 128 : -1;
+    signed_in = in;
+    if (zero >= 0) {
+      in[zero] = 0.0;
+      signed_in[zero] = -0.0;
+    }
+    chorus.run({in.data(), in.data()}, {outL.data(), outR.data()}, 128);
+    reference.run({signed_in.data(), signed_in.data()}, {refL.data(), refR.data()}, 128);
+    for (int i = 0; i < 128; ++i) {
+      if (i == zero) continue;
+      ASSERT_EQ(bits(outL[i]), bits(refL[i])) << i;
+      ASSERT_EQ(bits(outR[i]), bits(refR[i])) << i;
+    }
+    if (b >= 70 && b < 75)  // silent again: a -0 input gives the wet sample's sign
+      for (int i = 0; i < 128; i += 3) negativeZeros += std::signbit(outL[i]) ? 1 : 0;
+    if (b == 90) EXPECT_TRUE(std::isnan(outL[127]));
+  }
+  EXPECT_GT(negativeZeros, 0);
+}
+
 }  // namespace
 }  // namespace reverb_test

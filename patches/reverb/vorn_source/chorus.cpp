@@ -1,10 +1,37 @@
 // "Chorus~": the control chain, the two swept delay lines and the wet gain.
 #include "chorus.hpp"
 
+#include <cmath>
+
 #include "operators/triangle.hpp"
 #include "ring_loops.hpp"
 
 namespace VORN {
+
+namespace {
+
+// True when one of the n samples is finite with a magnitude of 2^1023 or more.
+bool anyLoud(const double* x, Index n) {
+  int loud = 0;
+  for (Index i = 0; i < n; ++i) loud |= std::fabs(x[i]) >= 0x1p1023 && std::isfinite(x[i]);
+  return loud != 0;
+}
+
+// True when one of the n samples is -0.
+bool anyNegativeZero(const double* x, Index n) {
+  int found = 0;
+  for (Index i = 0; i < n; ++i) found |= x[i] == 0 && std::signbit(x[i]);
+  return found != 0;
+}
+
+// True when every one of the n gains is +0.
+bool allPositiveZero(const double* gain, Index n) {
+  int other = 0;
+  for (Index i = 0; i < n; ++i) other |= !(gain[i] == 0 && !std::signbit(gain[i]));
+  return other == 0;
+}
+
+}  // namespace
 
 void VORNSubpatcher_1126::assignDefaults() {
   nameRing(refs[0], views[0], "delaytilde_07_del_bufferobj", 4);
@@ -37,6 +64,7 @@ void VORNSubpatcher_1126::prepareToProcess(number rate_, Index maxBlock, bool fo
     lines[k]->crossfade_length = 0;
     prepareRing(*lines[k], views[k], MAX_DELAY, ops::DelayLine::ring_size_for(MAX_DELAY));
   }
+  loud = false;
 }
 
 void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -56,12 +84,31 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   }
   slide_left = left;
   slide_right = right;
-  reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);
-  reverb::delayBlock(delaytilde_08, inR, delayR.data(), wetR.data(), n);
   performRamp(gainRamp, CLOCK_GAIN_RAMP, gain.data(), n);
-  for (Index i = 0; i < n; ++i) outR[i] = gain[i] * wetR[i] + inR[i];
-  for (Index i = 0; i < n; ++i) outL[i] = gain[i] * wetL[i] + inL[i];
+  loud = loud || anyLoud(inL, n) || anyLoud(inR, n);
+  if (wetUnheard(inL, inR, n)) {
+    // +0 times the wet sample is a zero, and a zero added to x gives x's bits when x is not -0
+    // (a NaN quieted as the sum quiets it).
+    reverb::delayWriteBlock(delaytilde_07, inL, delayL.data(), n);
+    reverb::delayWriteBlock(delaytilde_08, inR, delayR.data(), n);
+    for (Index i = 0; i < n; ++i) outR[i] = 0.0 + inR[i];
+    for (Index i = 0; i < n; ++i) outL[i] = 0.0 + inL[i];
+  } else {
+    reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);
+    reverb::delayBlock(delaytilde_08, inR, delayR.data(), wetR.data(), n);
+    for (Index i = 0; i < n; ++i) outR[i] = gain[i] * wetR[i] + inR[i];
+    for (Index i = 0; i < n; ++i) outL[i] = gain[i] * wetL[i] + inL[i];
+  }
   sampleCount += n;
+}
+
+// True when the wet samples cannot reach the outputs: a gain of +0 all block, so that each wet
+// sample only adds a zero, whose sign counts only on an input of -0, and wet samples that are
+// all finite: each lies between two ring samples, and no ring holds one loud enough for their
+// difference to overflow.
+bool VORNSubpatcher_1126::wetUnheard(const SampleValue* inL, const SampleValue* inR, Index n) {
+  return !loud && allPositiveZero(gain.data(), n) && !anyNegativeZero(inL, n) &&
+         !anyNegativeZero(inR, n);
 }
 
 DataRef* VORNSubpatcher_1126::getDataRef(DataRefIndex index) {
@@ -72,6 +119,9 @@ void VORNSubpatcher_1126::processDataViewUpdate(DataRefIndex index, MillisecondT
   updateTime(time);
   if (index == 4) rebindRing(delaytilde_07, views[0]);
   if (index == 5) rebindRing(delaytilde_08, views[1]);
+  // A replaced ring may hold anything.
+  for (const ops::DelayLine* line : {&delaytilde_07, &delaytilde_08})
+    if (line->ring != nullptr) loud = loud || anyLoud(line->ring, Index(line->kept_frames()));
 }
 
 void VORNSubpatcher_1126::numberobj_28_value_set(number v) {

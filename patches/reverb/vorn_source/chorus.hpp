@@ -37,6 +37,7 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
 
  private:
   void assignDefaults();
+  bool wetUnheard(const SampleValue* inL, const SampleValue* inR, Index n);
 
   ops::NumberBox numberobj_27, numberobj_28, numberobj_29;
   ops::ScaleMap scale_01{0, 100, 0.5, 2.0, 1};
@@ -46,6 +47,9 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
   ops::Slide slide_left, slide_right;
   ops::Line gainRamp;
   ops::DelayLine delaytilde_07, delaytilde_08;
+  // A ring may hold a sample of magnitude 2^1023 or more: two of them may differ by more than
+  // the largest double, and a read between them gives an infinity or NaN.
+  bool loud = false;
   DataRef refs[2];
   Float64BufferRef views[2];
   SignalBuffer phase, delayL, delayR, wetL, wetR, gain, zeroBuffer, dummyBuffer;

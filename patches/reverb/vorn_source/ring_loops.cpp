@@ -530,6 +530,23 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, I
     delayRun(line, in + done, d, out + done, std::min(n - done, span));
 }
 
+RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay,
+                               Index n) {
+  if (line.crossfade_length != 0 || line.remaining > 0 || !blockReady(line) || !writable(line)) {
+    for (Index i = 0; i < n; ++i) {
+      line.target = delay[i];
+      line.process(in[i]);
+    }
+    return;
+  }
+  double used[CHUNK];
+  for (Index done = 0; done < n; done += CHUNK) {
+    const Index len = std::min(n - done, CHUNK);
+    delaysInUse(line, delay + done, used, len);
+    writeChunk(line, in + done, len);
+  }
+}
+
 RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
                             double* y2, Index n, double sampleRate) {
   limiter.process(x1, x2, y1, y2, n, sampleRate);

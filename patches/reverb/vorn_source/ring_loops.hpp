@@ -34,6 +34,9 @@ void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Ind
 // own target).
 void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out, Index n);
 void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n);
+// What delayBlock leaves in the line and its ring, without the reads: for a line whose outputs
+// are not needed.
+void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay, Index n);
 
 // The limiter over a block (Limiter::process).
 void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1, double* y2,
