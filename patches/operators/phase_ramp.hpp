@@ -2,6 +2,9 @@
 // per sample and is set by any reset value of 0 or more.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace ops {
 
 struct PhaseRamp {
@@ -18,6 +21,26 @@ struct PhaseRamp {
     if (p > 1) p = p - 1;
     phase = p + frequency_hz * factor;
     return p;
+  }
+
+  // n samples of next(-1, frequency_hz[i]) into out. At rest (a phase in [0, 1] other than -0,
+  // and every step a zero, which leaves it as it is) that is the phase n times.
+  void run(const double* frequency_hz, double* out, long n) {
+    if (rests(frequency_hz, n)) {
+      std::fill(out, out + n, phase);
+      return;
+    }
+    PhaseRamp ramp = *this;  // in a local: the writes to out cannot change it
+    for (long i = 0; i < n; ++i) out[i] = ramp.next(-1, frequency_hz[i]);
+    *this = ramp;
+  }
+
+ private:
+  bool rests(const double* frequency_hz, long n) const {
+    if (!(phase >= 0 && phase <= 1) || std::signbit(phase)) return false;
+    int moving = 0;
+    for (long i = 0; i < n; ++i) moving |= frequency_hz[i] * factor != 0;
+    return moving == 0;
   }
 };
 

@@ -96,9 +96,7 @@ class ShiftPair : public Section<Self> {
     const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
     this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
-    ops::PhaseRamp ramp = phasor;  // in a local: the buffer writes cannot change it
-    for (Index i = 0; i < n; ++i) phaseA[i] = ramp.next(-1, frequency[i]);
-    phasor = ramp;
+    phasor.run(frequency.data(), phaseA.data(), long(n));
     for (Index i = 0; i < n; ++i) phaseB[i] = wrap(phaseA[i] - 0.5);
     this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
     const SampleValue* right[4] = {inR, phaseA.data(), phaseB.data(), span.data()};
