@@ -153,7 +153,9 @@ TEST(Chorus, SilentLinesKeepWhatTheirReadsWouldLeave) {
     }
     if (b >= 70 && b < 75)  // silent again: a -0 input gives the wet sample's sign
       for (int i = 0; i < 128; i += 3) negativeZeros += std::signbit(outL[i]) ? 1 : 0;
-    if (b == 90) EXPECT_TRUE(std::isnan(outL[127]));
+    if (b == 90) {
+      EXPECT_TRUE(std::isnan(outL[127]));
+    }
   }
   EXPECT_GT(negativeZeros, 0);
 }

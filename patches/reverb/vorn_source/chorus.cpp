@@ -2,6 +2,8 @@
 #include "chorus.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "operators/triangle.hpp"
 #include "ring_loops.hpp"
@@ -10,24 +12,32 @@ namespace VORN {
 
 namespace {
 
-// True when one of the n samples is finite with a magnitude of 2^1023 or more.
-bool anyLoud(const double* x, Index n) {
-  int loud = 0;
-  for (Index i = 0; i < n; ++i) loud |= std::fabs(x[i]) >= 0x1p1023 && std::isfinite(x[i]);
-  return loud != 0;
+// The bits of a sample.
+[[gnu::always_inline]] inline uint64_t bitsOf(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// True when one of the n samples is finite with a magnitude of 2^1023 or more: its exponent
+// field is 2046. Bit tests only, so that these are vector loops.
+RING_LOOP bool anyLoud(const double* x, Index n) {
+  uint64_t found = 0;
+  for (Index i = 0; i < n; ++i) found |= uint64_t(((bitsOf(x[i]) >> 52) & 0x7ff) == 0x7fe);
+  return found != 0;
 }
 
 // True when one of the n samples is -0.
-bool anyNegativeZero(const double* x, Index n) {
-  int found = 0;
-  for (Index i = 0; i < n; ++i) found |= x[i] == 0 && std::signbit(x[i]);
+RING_LOOP bool anyNegativeZero(const double* x, Index n) {
+  uint64_t found = 0;
+  for (Index i = 0; i < n; ++i) found |= uint64_t(bitsOf(x[i]) == uint64_t{1} << 63);
   return found != 0;
 }
 
 // True when every one of the n gains is +0.
-bool allPositiveZero(const double* gain, Index n) {
-  int other = 0;
-  for (Index i = 0; i < n; ++i) other |= !(gain[i] == 0 && !std::signbit(gain[i]));
+RING_LOOP bool allPositiveZero(const double* gain, Index n) {
+  uint64_t other = 0;
+  for (Index i = 0; i < n; ++i) other |= bitsOf(gain[i]);
   return other == 0;
 }
 
