@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "operators/fast_atan.hpp"
 
 namespace {
 
@@ -225,6 +229,42 @@ TEST(ToneBlocks, GiveEachBandsToneStageBitForBit) {
       EXPECT_EQ(generator.hold, single_generator.hold);
       EXPECT_EQ(shelf.y1[1], single_shelf.y1[1]);
     }
+  }
+}
+
+struct DriveCase {
+  const char* name;
+  std::size_t at;  // the sample whose argument lies beyond 1 (n: none)
+  int channel;     // 0 left, 1 right
+  double x;        // that sample's input
+};
+
+// A quiet block takes the arctangent without the reciprocal; one argument beyond 1 (or not a
+// number) in either channel, anywhere, takes the full one for the block.
+TEST(DriveBlock, GivesTheArctangentOfEachSampleBitForBit) {
+  constexpr std::size_t n = 37;
+  const DriveCase cases[] = {
+      {"within one", n, 0, 0},          {"right beyond at the end", n - 1, 1, 0.3},
+      {"left beyond at the start", 0, 0, -0.4},  {"left NaN", 20, 0, std::nan("")},
+      {"right infinite", 5, 1, -std::numeric_limits<double>::infinity()},
+  };
+  for (const DriveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> in[2] = {std::vector<double>(n), std::vector<double>(n)};
+    std::vector<double> R(n), G(n), out[2] = {std::vector<double>(n), std::vector<double>(n)};
+    for (std::size_t i = 0; i < n; ++i) {
+      in[0][i] = 0.1 * std::sin(0.3 * double(i)), in[1][i] = 0.1 * std::cos(0.2 * double(i));
+      R[i] = 2 + 0.05 * double(i), G[i] = 1 - 0.01 * double(i);
+    }
+    if (c.at < n) in[c.channel][c.at] = c.x;
+    VORN::rotary::driveBlock(in[0].data(), in[1].data(), R.data(), G.data(), out[0].data(),
+                             out[1].data(), n);
+    for (int k = 0; k < 2; ++k)
+      for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(testing::Message() << "channel " << k << " sample " << i);
+        EXPECT_EQ(std::bit_cast<uint64_t>(out[k][i]),
+                  std::bit_cast<uint64_t>(G[i] * ops::fast_atan(R[i] * in[k][i])));
+      }
   }
 }
 

@@ -262,11 +262,12 @@ SIGNAL_LOOP void flangerControlPairBlock(const FlangerControl (&controls)[2], In
 SIGNAL_LOOP void driveBlock(const double* inLeft, const double* inRight, const double* R,
                             const double* G, double* outLeft, double* outRight, Index n) {
   // A gentle drive of a quiet signal keeps every argument within 1: the arctangent then needs
-  // no reciprocal.
-  bool within_one = true;
+  // no reciprocal. The arguments beyond (or NaN) are counted in an integer, which the compiler
+  // checks a vector at a time (it does not for a running bool).
+  long beyond_one = 0;
   for (Index i = 0; i < n; ++i)
-    within_one &= (std::fabs(R[i] * inLeft[i]) <= 1) & (std::fabs(R[i] * inRight[i]) <= 1);
-  if (within_one) {
+    beyond_one |= !(std::fabs(R[i] * inLeft[i]) <= 1) | !(std::fabs(R[i] * inRight[i]) <= 1);
+  if (beyond_one == 0) {
     for (Index i = 0; i < n; ++i) {
       const double l = G[i] * ops::fast_atan_within_one(R[i] * inLeft[i]);
       const double r = G[i] * ops::fast_atan_within_one(R[i] * inRight[i]);
