@@ -7,6 +7,15 @@
 
 namespace ops {
 
+// t wrapped into [0, 1): t - floor(t), once more minus 1 when that rounds up to 1. From -1 up to
+// 0, floor(t) is -1: the same subtraction without the floor.
+inline double wrap_phase(double t) {
+  if (t >= 0 && t < 1) return t;
+  double w = t >= -1 && t < 0 ? t - -1.0 : t - std::floor(t);
+  if (w >= 1) w -= 1;
+  return w;
+}
+
 struct PhaseRamp {
   double phase = 0;   // phase of the next sample, wrapped when it is used
   double factor = 0;  // 1 / sample rate (0 until prepared: the phase stands still)
@@ -24,15 +33,17 @@ struct PhaseRamp {
   }
 
   // n samples of next(-1, frequency_hz[i]) into out. At rest (a phase in [0, 1] other than -0,
-  // and every step a zero, which leaves it as it is) that is the phase n times.
-  void run(const double* frequency_hz, double* out, long n) {
+  // and every step a zero, which leaves it as it is) that is the phase n times, and the result
+  // is true.
+  bool run(const double* frequency_hz, double* out, long n) {
     if (rests(frequency_hz, n)) {
       std::fill(out, out + n, phase);
-      return;
+      return true;
     }
     PhaseRamp ramp = *this;  // in a local: the writes to out cannot change it
     for (long i = 0; i < n; ++i) out[i] = ramp.next(-1, frequency_hz[i]);
     *this = ramp;
+    return false;
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -67,11 +68,37 @@ TEST(PhaseRamp, RunMatchesItsSamples) {
         run.phase = step.phase = phase;
         const std::vector<double>& f = blocks[k];
         std::vector<double> out(f.size());
-        run.run(f.data(), out.data(), long(f.size()));
+        const bool rested = run.run(f.data(), out.data(), long(f.size()));
         for (std::size_t i = 0; i < f.size(); ++i)
           EXPECT_EQ(bits(out[i]), bits(step.next(-1, f[i]))) << i;
         EXPECT_EQ(bits(run.phase), bits(step.phase));
+        if (rested) {  // one phase all block
+          for (double p : out) EXPECT_EQ(bits(p), bits(run.phase));
+        }
       }
     }
+  }
+}
+
+// wrap_phase() gives t - floor(t) (minus 1 more when that rounds to 1), bit for bit.
+TEST(PhaseRamp, WrapPhaseMatchesTheFloor) {
+  auto floored = [](double t) {
+    if (t >= 0 && t < 1) return t;
+    double w = t - std::floor(t);
+    if (w >= 1) w -= 1;
+    return w;
+  };
+  auto bits = [](double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  const double cases[] = {0.0,   -0.0,    0.25,  std::nextafter(1.0, 0.0), 1.0,    1.5,  -0.25,
+                          -0.5,  -1e-20,  -1.0,  std::nextafter(-1.0, -2), -5.5,   1e300, -1e300,
+                          -1e-320, std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+  for (double t : cases) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(bits(ops::wrap_phase(t)), bits(floored(t)));
   }
 }

@@ -2,6 +2,7 @@
 // frequency and span ramps, the phasor and its half-cycle copy, and the two shifters they drive.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "operators/phase_ramp.hpp"
@@ -96,8 +97,10 @@ class ShiftPair : public Section<Self> {
     const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
     this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
-    phasor.run(frequency.data(), phaseA.data(), long(n));
-    for (Index i = 0; i < n; ++i) phaseB[i] = wrap(phaseA[i] - 0.5);
+    if (phasor.run(frequency.data(), phaseA.data(), long(n)))
+      std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block
+    else
+      for (Index i = 0; i < n; ++i) phaseB[i] = ops::wrap_phase(phaseA[i] - 0.5);
     this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
     const SampleValue* right[4] = {inR, phaseA.data(), phaseB.data(), span.data()};
     const SampleValue* left[4] = {inL, phaseA.data(), phaseB.data(), span.data()};
@@ -115,14 +118,6 @@ class ShiftPair : public Section<Self> {
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
-
-  // t in [0, 1): t - floor(t), once more minus 1 when that rounds up to 1.
-  static double wrap(double t) {
-    if (t >= 0 && t < 1) return t;
-    double w = t - std::floor(t);
-    if (w >= 1) w -= 1;
-    return w;
-  }
 };
 
 }  // namespace VORN::reverb
