@@ -130,7 +130,7 @@ class Drive : public Section<Drive<Names, Tone>> {
     report(n);
   }
 
-  // The same for this band and another one side by side (their drives' chunks taking turns,
+  // The same for this band and another one side by side (both drives over the whole block,
   // then both tone stages in one loop; this band the low one), in three steps: each band's
   // begin(), this band's renderWith(the other), then each band's report(), which sends the
   // messages that its process() sends.
@@ -156,11 +156,8 @@ class Drive : public Section<Drive<Names, Tone>> {
   }
   template <class Other>
   void renderWith(Other& other, Index n) {
-    for (Index start = 0; start < n; start += CHUNK) {
-      const Index length = std::min(CHUNK, n - start);
-      driveChunk(start, length);
-      other.driveChunk(start, length);
-    }
+    driveChunk(0, n);
+    other.driveChunk(0, n);
     // Both tone stages in one loop: their chains of dependent steps overlap.
     processTones(tone, block.out, tone_control.data(), other.tone, other.block.out,
                  other.tone_control.data(), long(n), this->sampleRate);
