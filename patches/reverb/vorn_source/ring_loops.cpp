@@ -217,10 +217,10 @@ struct SteadyReads {
   double fraction;
 };
 
-// When every delay of d[0..n) is one value (known already when `oneDelay`) whose limit `limited`
-// comes at least `least` samples back and the reads are steady as above, the reads and how many
-// frames from the first read without passing the end of the slots kept: n, or fewer (the next
-// frame's two slots straddle that end). 0 when not steady.
+// When every delay of d[0..n) is one value (given as d[0] alone when `oneDelay`) whose limit
+// `limited` comes at least `least` samples back and the reads are steady as above, the reads and
+// how many frames from the first read without passing the end of the slots kept: n, or fewer
+// (the next frame's two slots straddle that end). 0 when not steady.
 RING_STEP Index findSteadyReads(const ops::DelayLine& line, const double* d, Index n,
                                 double least, bool oneDelay, SteadyReads& s) {
   const double d0 = d[0];
@@ -305,14 +305,23 @@ RING_STEP void movingTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool fee
 }
 
 // An operator of two lines over a block whose delays (in samples, before the lines' limits) are
-// d (all one value when `oneDelay`): the feed-forward line ff takes the input x, the feedback
+// d (one value, d[0], when `oneDelay`): the feed-forward line ff takes the input x, the feedback
 // line fb the output y = output(x, a, b), where a is ff's delayed input and b fb's delayed
 // output (0 while the operator has no feedback, so only ff is read).
 template <class Output>
 RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback, const double* x,
                           const double* d, bool oneDelay, double* out, Index n, Output output) {
+  // One delay for the block comes as d[0] alone; the paths that take a delay per frame get it
+  // copied out.
+  double copies[CHUNK];
+  auto perFrame = [&]() __attribute__((always_inline)) {
+    if (!oneDelay) return d;
+    std::fill(copies, copies + n, d[0]);
+    return static_cast<const double*>(copies);
+  };
   if (!blockReady(ff) || writeFirstSpan(ff) < n ||
       (feedback ? !blockReady(fb) : !writable(fb))) {
+    d = perFrame();
     for (Index j = 0; j < n; ++j) {
       const double a = ff.read(d[j]);
       const double b = feedback ? fb.read(d[j]) : 0.0;
@@ -332,15 +341,16 @@ RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
     SteadyReads s;
     const Index left = n - done;
     const Index steady =
-        together ? findSteadyReads(ff, d + done, left, feedback ? double(left + 2) : 2.0,
-                                   oneDelay, s)
+        together ? findSteadyReads(ff, oneDelay ? d : d + done, left,
+                                   feedback ? double(left + 2) : 2.0, oneDelay, s)
                  : 0;
     if (steady > 0) {
       steadyTwoLineRun(ff, fb, feedback, x + done, s, out + done, steady, output);
       done += steady;
     } else {
       const Index len = done > 0 ? 1 : n;
-      movingTwoLineRun(ff, fb, feedback, together, x + done, d + done, out + done, len, output);
+      movingTwoLineRun(ff, fb, feedback, together, x + done, perFrame() + done, out + done, len,
+                       output);
       done += len;
     }
   }
@@ -473,10 +483,9 @@ RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, const double* ti
 
 RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out,
                             Index n, double sampleRate) {
-  double d[CHUNK];
-  std::fill(d, d + std::min(n, CHUNK), allpassDelay(time_ms, sampleRate));
+  const double d = allpassDelay(time_ms, sampleRate);
   for (Index done = 0; done < n; done += CHUNK)
-    allpassRun(op, in + done, d, true, out + done, std::min(n - done, CHUNK));
+    allpassRun(op, in + done, &d, true, out + done, std::min(n - done, CHUNK));
 }
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
@@ -491,10 +500,9 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
                          double sampleRate) {
-  double d[CHUNK];
-  std::fill(d, d + std::min(n, CHUNK), combDelay(time_ms, sampleRate));
+  const double d = combDelay(time_ms, sampleRate);
   for (Index done = 0; done < n; done += CHUNK)
-    combRun(op, in + done, d, true, out + done, std::min(n - done, CHUNK));
+    combRun(op, in + done, &d, true, out + done, std::min(n - done, CHUNK));
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
