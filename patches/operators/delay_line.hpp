@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "operators/lanes.hpp"
 #include "operators/saturate.hpp"
 
 namespace ops {
@@ -203,8 +204,11 @@ struct DelayLine {
   // first). The value in use before i is targets[j] of the last such j < i, so a run of equal
   // values changes nothing and a NaN is always taken up.
   long change_before(const double* targets, long end) const {
-    // Ends of runs of equal values, from the back: the change is the run's first index.
+    // Ends of runs of equal values, from the back: the change is the run's first index. A
+    // block that ends in a run is checked a vector at a time for being one run (a resting
+    // delay).
     long i = end - 1;
+    if (i > 0 && targets[i] == targets[i - 1] && all_equal(targets, end, targets[i])) i = 0;
     while (i > 0 && targets[i] == targets[i - 1]) --i;
     if (i < 0) return -1;
     return i > 0 || !(targets[0] == current) ? i : -1;
