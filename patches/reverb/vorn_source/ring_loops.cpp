@@ -425,9 +425,9 @@ RING_STEP bool apart(const double* a, const double* b, Index n) {
 // True when every read of a block at the delays d (before the line's limits) is one sample back:
 // each delay at most 1 or NaN (limited to 1), the longest delay at least 1, and the block's
 // slots kept not passing their end.
-RING_STEP bool readsOneBack(const ops::DelayLine& line, const double* d, Index n) {
+RING_STEP bool readsOneBack(const ops::DelayLine& line, const double* d, bool oneDelay, Index n) {
   int further = 0;
-  for (Index j = 0; j < n; ++j) further |= d[j] > 1.0;
+  for (Index j = 0; j < (oneDelay ? 1 : n); ++j) further |= d[j] > 1.0;
   return further == 0 && line.max_delay >= 1 &&
          (line.write & line.kept_mask) + int64_t(n) <= line.kept_frames();
 }
@@ -446,21 +446,26 @@ RING_STEP void oneBackRun(ops::DelayLine& line, const double* x, double* out, In
   writeChunk(line, x, n);
 }
 
-// out[j] = the line's delayed sample at the delays d[j] (limited by the line), x[j] written
-// after each.
-RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, double* out,
-                        Index n) {
-  if (apart(out, x, n) && readsOneBack(line, d, n)) {
+// out[j] = the line's delayed sample at the delays d[j] (d[0] alone for every frame when
+// `oneDelay`; limited by the line), x[j] written after each.
+RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, bool oneDelay,
+                        double* out, Index n) {
+  if (apart(out, x, n) && readsOneBack(line, d, oneDelay, n)) {
     oneBackRun(line, x, out, n);
     return;
   }
   SteadyReads s;
-  if (findSteadyReads(line, d, n, 2.0, false, s) == n) {
+  if (findSteadyReads(line, d, n, 2.0, oneDelay, s) == n) {
     writeChunk(line, x, n);
     const double* a = line.ring + s.slot;
     for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
     prefetchSteady(line, s, n);
     return;
+  }
+  double copies[CHUNK];
+  if (oneDelay) {
+    std::fill(copies, copies + n, d[0]);
+    d = copies;
   }
   double limited[CHUNK];
   Reads r;
@@ -519,7 +524,7 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
   for (Index done = 0; done < n; done += span) {
     const Index len = std::min(n - done, span);
     delaysInUse(line, delay + done, used, len);
-    delayRun(line, in + done, used, out + done, len);
+    delayRun(line, in + done, used, false, out + done, len);
   }
 }
 
@@ -531,11 +536,10 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, I
     prefetchNext(line, n);
     return;
   }
-  double d[CHUNK];
+  const double d = line.current;
   const Index span = writeFirstSpan(line);
-  std::fill(d, d + std::min(n, span), line.current);
   for (Index done = 0; done < n; done += span)
-    delayRun(line, in + done, d, out + done, std::min(n - done, span));
+    delayRun(line, in + done, &d, true, out + done, std::min(n - done, span));
 }
 
 RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay,

@@ -133,11 +133,8 @@ void TankHalf::runToDamping(const Ports& p, Index n) {
   const double sr = sampleRate;
   if (!noiseDrawn) noise.next_block(noiseBuffer.data(), long(n), sr);
   noiseDrawn = false;
-  for (Index i = 0; i < n; ++i) {
-    const double z = p.size[i];
-    delaySamples[i] = z * k.final_ms * sr * 0.001;
-    combTime[i] = p.jitter[i] * noiseBuffer[i] + z * k.modulated_ms;
-  }
+  for (Index i = 0; i < n; ++i)
+    combTime[i] = p.jitter[i] * noiseBuffer[i] + p.size[i] * k.modulated_ms;
   for (Index i = 0; i < n; ++i) work[i] = feedback[i] + p.audio[i];
   if (p.oneSize) {
     allpassBlock(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
@@ -145,6 +142,7 @@ void TankHalf::runToDamping(const Ports& p, Index n) {
     for (Index i = 0; i < n; ++i) {
       time1[i] = p.size[i] * k.first_ms;
       time2[i] = p.size[i] * k.second_ms;
+      delaySamples[i] = p.size[i] * k.final_ms * sr * 0.001;
     }
     allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
   }
@@ -156,7 +154,13 @@ void TankHalf::runFromDamping(const Ports& p, Index n) {
     allpassBlock(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
   else
     allpassBlock(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
-  delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
+  if (p.oneSize) {
+    // Every sample's target is this one, so the line keeps it as its own.
+    delay.target = p.restingSize * k.final_ms * sampleRate * 0.001;
+    delayBlock(delay, p.out[2], p.out[3], n);
+  } else {
+    delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
+  }
   // A non-finite sample must not circulate for ever.
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(p.out[3][i]) ? p.out[3][i] : 0.0;
   sampleCount += n;
