@@ -600,6 +600,34 @@ RING_STEP void onePoleRun(ops::OnePoleLowpass& op, const double* in, const doubl
   for (Index i = 0; i < n; ++i) out[i] = output(i, op.process(in[i], cutoff[i], sampleRate));
 }
 
+// onePoleRun()'s bare recurrences for two one-poles side by side, their chains of dependent steps
+// overlapping: true when the block is done so, false (the states untouched) when it must run the
+// operators' own steps.
+template <class Output>
+RING_STEP bool steadyPairRun(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second,
+                             const double* inA, const double* inB, const double* cutoff,
+                             double* outA, double* outB, Index n, bool othersApart,
+                             Output output) {
+  bool outsApart = othersApart && apart(outA, outB, n);
+  for (const double* other : {inA, inB, cutoff})
+    outsApart = outsApart && apart(outA, other, n) && apart(outB, other, n);
+  if (!outsApart || !steady(first, cutoff, n) || !steady(second, cutoff, n)) return false;
+  const double aA = first.a, bA = first.b, aB = second.a, bB = second.b;
+  double yA = first.y, yB = second.y;
+  bool allFinite = true;
+  for (Index i = 0; i < n; ++i) {
+    yA = std::fma(inA[i], aA, bA * yA);
+    yB = std::fma(inB[i], aB, bB * yB);
+    outA[i] = output(i, yA);
+    outB[i] = output(i, yB);
+    allFinite &= finite(yA) & finite(yB);
+  }
+  if (!allFinite) return false;
+  first.y = yA;
+  second.y = yB;
+  return true;
+}
+
 }  // namespace
 
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
@@ -616,28 +644,9 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
     for (Index i = 0; i < n; ++i) outL[i] = left.process(inL[i], cutoff[i], sampleRate);
     return;
   }
-  if (steady(left, cutoff, n) && steady(right, cutoff, n) && apart(outL, outR, n)) {
-    bool outsApart = true;
-    for (const double* other : {inL, inR, cutoff})
-      outsApart = outsApart && apart(outL, other, n) && apart(outR, other, n);
-    if (outsApart) {
-      const double aL = left.a, bL = left.b, aR = right.a, bR = right.b;
-      double yL = left.y, yR = right.y;
-      bool allFinite = true;
-      for (Index i = 0; i < n; ++i) {
-        yR = std::fma(inR[i], aR, bR * yR);
-        yL = std::fma(inL[i], aL, bL * yL);
-        outR[i] = yR;
-        outL[i] = yL;
-        allFinite &= finite(yL) & finite(yR);
-      }
-      if (allFinite) {
-        left.y = yL;
-        right.y = yR;
-        return;
-      }
-    }
-  }
+  if (steadyPairRun(left, right, inL, inR, cutoff, outL, outR, n, true,
+                    [](Index, double y) __attribute__((always_inline)) { return y; }))
+    return;
   ops::OnePoleLowpass l = left, r = right;
   for (Index i = 0; i < n; ++i) {
     outR[i] = r.process(inR[i], cutoff[i], sampleRate);
@@ -657,26 +666,11 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& seco
                            const double* inA, const double* inB, const double* cutoff,
                            const double* gain, double* outA, double* outB, Index n,
                            double sampleRate) {
-  bool outsApart = apart(outA, outB, n);
-  for (const double* other : {inA, inB, cutoff, gain})
-    outsApart = outsApart && apart(outA, other, n) && apart(outB, other, n);
-  if (outsApart && steady(first, cutoff, n) && steady(second, cutoff, n)) {
-    const double aA = first.a, bA = first.b, aB = second.a, bB = second.b;
-    double yA = first.y, yB = second.y;
-    bool allFinite = true;
-    for (Index i = 0; i < n; ++i) {
-      yA = std::fma(inA[i], aA, bA * yA);
-      yB = std::fma(inB[i], aB, bB * yB);
-      outA[i] = yA * gain[i];
-      outB[i] = yB * gain[i];
-      allFinite &= finite(yA) & finite(yB);
-    }
-    if (allFinite) {
-      first.y = yA;
-      second.y = yB;
-      return;
-    }
-  }
+  const bool gainApart = apart(outA, gain, n) && apart(outB, gain, n);
+  if (steadyPairRun(first, second, inA, inB, cutoff, outA, outB, n, gainApart,
+                    [gain](Index i, double y)
+                        __attribute__((always_inline)) { return y * gain[i]; }))
+    return;
   onePoleBlock(first, inA, cutoff, gain, outA, n, sampleRate);
   onePoleBlock(second, inB, cutoff, gain, outB, n, sampleRate);
 }
