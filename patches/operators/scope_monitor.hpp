@@ -33,15 +33,27 @@ struct ScopeMonitor {
     set_up = true;
   }
 
+  // The peak of a run of samples: its largest magnitude and the sign it takes (see peakOf).
+  struct Peak {
+    double largest;
+    double sign;
+  };
+
   // Watches one block; `report` receives each full list of LENGTH values. A null second
   // channel is silence (its peak is never reported, so it is not tracked). The samples up to
   // the next reported value are watched as one run.
   template <class Report>
   void process(const double* first, const double* second, long frames, Report&& report) {
+    process(first, second, frames, report, peakOf);
+  }
+  // The same, the first channel's runs measured by peaks(x, n), which gives peakOf(x, n).
+  template <class Report, class Peaks>
+  void process(const double* first, const double* second, long frames, Report&& report,
+               Peaks&& peaks) {
     for (long i = 0; i < frames;) {
       const long run = countdown > 1 ? std::min<long>(countdown, frames - i) : 1;
-      watch(0, first + i, run);
-      if (second != nullptr) watch(1, second + i, run);
+      take(0, peaks(first + i, run));
+      if (second != nullptr) take(1, peakOf(second + i, run));
       i += run;
       countdown -= int(run);
       if (countdown <= 0) {
@@ -57,13 +69,13 @@ struct ScopeMonitor {
     }
   }
 
- private:
-  // The largest magnitude of n samples beside the channel's peak so far; its sign is that of
-  // the first sample reaching it (NaN never counts). It is the larger of the largest sample and
-  // the negated smallest, whose sign it takes; only when both reach it is the first one looked
-  // for. Eight running extremes of each kind, in four pairs of lanes, keep the comparisons in
-  // flight; any order of them finds the same values.
-  void watch(int channel, const double* x, long n) {
+  // The largest magnitude of n samples; its sign is that of the first sample reaching it (NaN
+  // never counts). It is the larger of the largest sample and the negated smallest, whose sign
+  // it takes; only when both reach it is the first one looked for. A largest of 0 or less
+  // (or no samples) never raises a peak, so its sign is left at 1. Eight running extremes of
+  // each kind, in four pairs of lanes, keep the comparisons in flight; any order of them finds
+  // the same values.
+  static Peak peakOf(const double* x, long n) {
     constexpr double INF = std::numeric_limits<double>::infinity();
     const Lanes lowest = {-INF, -INF}, highest = {INF, INF};
     Lanes high0 = lowest, high1 = lowest, high2 = lowest, high3 = lowest;
@@ -92,15 +104,22 @@ struct ScopeMonitor {
     }
     bottom = -bottom;
     const double largest = larger(top, bottom);
-    if (!(largest > peak[channel])) return;
+    if (!(largest > 0)) return {largest, 1.0};
     double s = top == largest ? 1.0 : -1.0;
     if (top == bottom) {  // +largest and -largest both occur: the first one counts
       k = 0;
       while (!(std::fabs(x[k]) == largest)) ++k;
       s = x[k] < 0 ? -1.0 : 1.0;
     }
-    peak[channel] = largest;
-    sign[channel] = s;
+    return {largest, s};
+  }
+
+ private:
+  // A run's peak beside the channel's peak so far.
+  void take(int channel, Peak p) {
+    if (!(p.largest > peak[channel])) return;
+    peak[channel] = p.largest;
+    sign[channel] = p.sign;
   }
   // v when it is larger (smaller) than so_far, so a NaN v leaves so_far; lane by lane for Lanes.
   template <class V>
@@ -111,6 +130,30 @@ struct ScopeMonitor {
   static V smaller(V v, V so_far) {
     return v < so_far ? v : so_far;
   }
+};
+
+// Peaks of runs of samples that several scopes watch in one block, each run measured once: a
+// ScopeMonitor::process measure. An entry holds while the samples at its address stay as they
+// are; the owner clears it before they may change (at each block's start).
+class SharedPeaks {
+ public:
+  void clear() { count = 0; }
+  ScopeMonitor::Peak operator()(const double* x, long n) {
+    for (std::size_t k = 0; k < count; ++k)
+      if (runs[k].x == x && runs[k].n == n) return runs[k].peak;
+    const ScopeMonitor::Peak p = ScopeMonitor::peakOf(x, n);
+    if (count < runs.size()) runs[count++] = {x, n, p};
+    return p;
+  }
+
+ private:
+  struct Run {
+    const double* x;
+    long n;
+    ScopeMonitor::Peak peak;
+  };
+  std::array<Run, 8> runs{};
+  std::size_t count = 0;
 };
 
 }  // namespace ops

@@ -82,4 +82,51 @@ TEST(ScopeMonitor, PeaksMatchASampleBySampleSearch) {
   }
 }
 
+// Scopes at different intervals and countdowns watching one buffer through a SharedPeaks, which
+// is cleared as the buffer takes each block's samples, report bit for bit what each scope finds
+// on its own: runs of other lengths and stale blocks never lend their peaks.
+TEST(SharedPeaks, ScopesReportWhatTheyFindAlone) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double specials[] = {NaN, 0.0, -0.0, 0.5, -0.5};
+  std::mt19937 random(5);
+  constexpr std::size_t SCOPES = 4;
+  const int intervals[SCOPES] = {256, 256, 96, 40};
+  const int countdowns[SCOPES] = {256, 200, 96, 40};
+  ops::ScopeMonitor alone[SCOPES], shared[SCOPES];
+  for (std::size_t k = 0; k < SCOPES; ++k) {
+    for (ops::ScopeMonitor* scope : {&alone[k], &shared[k]}) {
+      scope->interval = intervals[k];
+      scope->prepare();
+      scope->countdown = countdowns[k];
+    }
+  }
+  std::vector<double> reportedAlone[SCOPES], reportedShared[SCOPES];
+  ops::SharedPeaks peaks;
+  std::vector<double> block(128);
+  for (int b = 0; b < 1200; ++b) {
+    const long n = b % 3 == 0 ? 128 : 64 + b % 50;
+    for (long i = 0; i < n; ++i) {
+      const unsigned pick = random() % 12;
+      block[i] = pick < 5 ? specials[pick] : std::ldexp(double(random() % 2000) - 1000.0, -10);
+    }
+    peaks.clear();
+    for (std::size_t k = 0; k < SCOPES; ++k) {
+      auto keep = [](std::vector<double>& to) {
+        return [&to](auto values) { to.insert(to.end(), values.begin(), values.end()); };
+      };
+      alone[k].process(block.data(), nullptr, n, keep(reportedAlone[k]));
+      shared[k].process(block.data(), nullptr, n, keep(reportedShared[k]), peaks);
+    }
+  }
+  for (std::size_t k = 0; k < SCOPES; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_GE(reportedAlone[k].size(), 128u);
+    ASSERT_EQ(reportedShared[k].size(), reportedAlone[k].size());
+    for (std::size_t i = 0; i < reportedAlone[k].size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(reportedShared[k][i]),
+                std::bit_cast<uint64_t>(reportedAlone[k][i]))
+          << i;
+  }
+}
+
 }  // namespace

@@ -176,7 +176,7 @@ class Flanging : public Section<Flanging<Names>> {
     if (n > 0)
       this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
     this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
-    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, block.in[2], n);
+    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, block.in[2], n);
     this->sampleCount += n;
   }
 

@@ -128,16 +128,20 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
       low[i] = twins ? high[i] : low_divider.step(x);
     }
     if (twins) low_divider = high_divider;
+    twin_phases = twins;
     phasor_01 = phasor;
     divider_high = high_divider;
     divider_low = low_divider;
-    watchScope(scope_high, OBJ_HIGH_SCOPE, high, n);
+    watchSharedScope(scope_high, OBJ_HIGH_SCOPE, high, n);
     copy(high, out[1], n);
     copy(low, out[0], n);
-    watchScope(scope_low, OBJ_LOW_SCOPE, low, n);
+    watchSharedScope(scope_low, OBJ_LOW_SCOPE, twins ? high : low, n);
     watchScope(scope_source, OBJ_SOURCE_SCOPE, source, n);
     sampleCount += n;
   }
+
+  // The last block's two phases were one sample for sample (both bands at one ratio).
+  bool twinPhases() const { return twin_phases; }
 
   // The tap tempo's phase reset: the oscillator restarts at phase at the current event's sample
   // (a negative phase writes nothing).
@@ -252,6 +256,7 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   ops::PhaseRamp phasor_01;
   ops::RateDivider divider_low;
   ops::RateDivider divider_high;
+  bool twin_phases = false;
   ops::ScopeMonitor scope_source;
   ops::ScopeMonitor scope_low;
   ops::ScopeMonitor scope_high;

@@ -150,7 +150,7 @@ class Phasing : public Section<Phasing<Names>> {
       this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, block.f[0],
                         n);
     this->watchScope(scope_control, Names::CONTROL_SCOPE, block.s, n);
-    this->watchScope(scope_rotor, Names::ROTOR_SCOPE, block.c, n);
+    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, block.c, n);
     this->sampleCount += n;
   }
 

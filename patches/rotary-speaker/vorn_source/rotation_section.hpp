@@ -137,7 +137,7 @@ class Rotation : public Section<Rotation<Names>> {
     this->reportRampEnd(n);
     if (n > 0)
       this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
-    this->watchScope(scope_phase, Names::PHASE_SCOPE, block.in[2], n);
+    this->watchSharedScope(scope_phase, Names::PHASE_SCOPE, block.in[2], n);
     this->watchScope(scope_first, Names::FIRST_SCOPE, first.data(), n);
     this->watchScope(scope_second, Names::SECOND_SCOPE, second.data(), n);
     this->sampleCount += n;

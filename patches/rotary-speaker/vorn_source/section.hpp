@@ -70,6 +70,10 @@ class Section : public SectionPatcher<Self> {
   // A section with signal monitors hides this with its own.
   ops::SignalMonitor* monitorOf(MessageTag) { return nullptr; }
 
+  // The top's peaks of the rotor phases, shared by the scopes watching them (cleared at each
+  // block's start); none outside a top.
+  ops::SharedPeaks* sharedPeaks = nullptr;
+
  protected:
   bool show(ops::NumberBox& box, MessageTag objectId, number& v) {
     return showNumber(this->getEngine(), box, objectId, v, this->currentTime);
@@ -142,11 +146,24 @@ class Section : public SectionPatcher<Self> {
   // A scope watching n samples of x (its second channel silent); a full list of points
   // leaves as "monitor".
   void watchScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n) {
-    scope.process(x, nullptr, static_cast<long>(n), [&](std::span<const double> points) {
+    watchScope(scope, objectId, x, n, ops::ScopeMonitor::peakOf);
+  }
+  // The same for samples that other scopes may watch in this block too: the runs' peaks come
+  // from sharedPeaks when the top hands one out.
+  void watchSharedScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x,
+                        Index n) {
+    if (sharedPeaks == nullptr) return watchScope(scope, objectId, x, n);
+    watchScope(scope, objectId, x, n, *sharedPeaks);
+  }
+  template <class Peaks>
+  void watchScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n,
+                  Peaks&& peaks) {
+    const auto send = [&](std::span<const double> points) {
       report.length = 0;
       for (double p : points) report.push(p);
       this->getEngine()->sendListMessage(TAG_MONITOR, objectId, report, this->currentTime);
-    });
+    };
+    scope.process(x, nullptr, static_cast<long>(n), send, peaks);
   }
 
   // "mode" and "sig" to a signal monitor.
@@ -161,6 +178,7 @@ class Section : public SectionPatcher<Self> {
 
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
+
   list report;  // the values of a monitor or scope report
   bool ramp_ended = false;  // the ramp played last ended in its block, not yet reported
 };

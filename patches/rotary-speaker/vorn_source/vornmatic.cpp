@@ -22,6 +22,11 @@ void Top::initializeObjects() {
                        sdbm("number_obj-47"), sdbm("number_obj-61"), sdbm("number_obj-102"),
                        sdbm("number_obj-35")});
   forEachSection([](auto& section, const char*) { section.initializeObjects(); });
+  for (ops::SharedPeaks** shared :
+       {&lfo.sharedPeaks, &phasingLow.sharedPeaks, &flangingLow.sharedPeaks,
+        &rotationLow.sharedPeaks, &phasingHigh.sharedPeaks, &flangingHigh.sharedPeaks,
+        &rotationHigh.sharedPeaks})
+    *shared = &phasePeaks;
 }
 
 // The flangers' lines (references 1 and 2 of each), the rotors' views of the cosine table
@@ -119,6 +124,7 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
   const SampleValue* in3 = inputOrZero(inputs, numInputs, 2, zeroBuffer);
   double* s[SIGNALS];
   for (int k = 0; k < SIGNALS; ++k) s[k] = signals[k].data();
+  phasePeaks.clear();
 
   // Crossover into low (S0, S1) and high (S2, S3); the rotor phases into S4 (low), S5 (high).
   {
@@ -137,7 +143,9 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
   // back to S0, S1; high alike through S2, S3 and S8, S9. The flangers' controls are made in
   // the phasers' loop. Then each band's sections send their messages in the band's order, the
   // low band's first.
-  const double* phase[] = {s[4], s[5]};
+  // Twin phases are equal sample for sample: both bands read the high one, whose scopes' peaks
+  // are then found once.
+  const double* phase[] = {lfo.twinPhases() ? s[5] : s[4], s[5]};
   auto ins = [&](int band, double* left, double* right) {
     return std::array<const SampleValue*, 3>{left, right, phase[band]};
   };

@@ -149,6 +149,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   SignalBuffer zeroBuffer, dummyBuffer;
   static constexpr int SIGNALS = 10;
   SignalBuffer signals[SIGNALS];  // S0..S9: the band signals between the sections
+  ops::SharedPeaks phasePeaks;     // of the rotor phases, for the scopes watching them
   DataRef VORNDefaultSinus;
 
   VORNSubpatcher_1064 mix;
