@@ -93,6 +93,14 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   sampleCount += n;
 }
 
+bool CombTaps::readsPastOneSample(int t, const SampleValue* size, const SampleValue* spreadIn,
+                                  Index n) const {
+  // process()'s delay before its limits: above 1 it stays above 1 (the upper limit is a second).
+  int near = 0;
+  for (Index i = 0; i < n; ++i) near |= !((spreadIn[i] * size[i]) * k.ms[t] * sampleRate * 0.001 > 1);
+  return near == 0;
+}
+
 DataRef* CombTaps::getDataRef(DataRefIndex index) {
   if (index < 4 || index > 17) return nullptr;
   Tap& tap = taps[(index - 4) / 2];

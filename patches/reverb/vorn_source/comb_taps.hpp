@@ -32,6 +32,17 @@ class CombTaps : public Section<CombTaps> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
+  // For TapTwins: tap t's input line, the input it reads (0..6), its own input ring (the line
+  // may be on another tap's ring) and the line put back on that ring.
+  ops::DelayLine& inputLine(int t) { return taps[t].op.feed_forward; }
+  int inputOf(int t) const { return k.input[t]; }
+  double* ownInputRing(int t) { return taps[t].feedForward->data; }
+  void restoreInputRing(int t) { rebindRing(taps[t].op.feed_forward, taps[t].feedForward); }
+  // True when every read of tap t in the block (inputs 7 and 8) reaches more than one sample
+  // back, so never the slot the sample being written replaces.
+  bool readsPastOneSample(int t, const SampleValue* size, const SampleValue* spreadIn,
+                          Index n) const;
+
  private:
   void assignDefaults();
   struct Tap {

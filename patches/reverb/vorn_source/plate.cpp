@@ -21,6 +21,7 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
     for (SignalBuffer& b : roomOut) b.resize(maxBlock);
     for (SignalBuffer& b : tapIn) b.resize(maxBlock);
   }
+  twins.part();
   blur.prepareToProcess(rate, maxBlock, force);
   roomA.prepareToProcess(rate, maxBlock, force);
   damp.prepareToProcess(rate, maxBlock, force);
@@ -29,6 +30,7 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
   roomB.prepareToProcess(rate, maxBlock, force);
   mapParams.prepareToProcess(rate, maxBlock, force);
   combR.prepareToProcess(rate, maxBlock, force);
+  twins.compare();
 }
 
 void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -74,6 +76,7 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   }
   combLIn[7] = combRIn[7] = size.data();
   combLIn[8] = combRIn[8] = spread.data();
+  twins.settle(combLIn, combRIn, n);
   combL.process(combLIn, 9, &outL, 1, n);
   combR.process(combRIn, 9, &outR, 1, n);
   sampleCount += n;

@@ -7,6 +7,7 @@
 #include "map_params.hpp"
 #include "section.hpp"
 #include "tank_half.hpp"
+#include "tap_twins.hpp"
 
 namespace VORN {
 
@@ -33,6 +34,8 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
   VORNSubpatcher_1116 roomB;
   VORNSubpatcher_1117 mapParams;
   VORNSubpatcher_1118 combR;
+  // The taps of CombL~ and CombR~ that read one tank signal share its history.
+  reverb::TapTwins twins{combL, combR};
 
   auto sections() {
     return std::tuple{SectionEntry{blur, "Blur~"},         SectionEntry{roomA, "RoomA~"},
