@@ -80,7 +80,9 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (int t = 0; t < 7; ++t) {
     const SampleValue* in = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
     if (resting) {
-      combBlock(taps[t].op, in, spread[0] * k.ms[t], tapOut[t].data(), n, sr);
+      // A line on a twin's ring (TapTwins) finds this block's input there, written by the twin.
+      const bool kept = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
+      combBlock(taps[t].op, in, spread[0] * k.ms[t], tapOut[t].data(), n, sr, kept);
       continue;
     }
     for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];

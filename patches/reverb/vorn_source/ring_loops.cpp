@@ -149,6 +149,13 @@ RING_STEP void prefetchNext(const ops::DelayLine& line, Index n) {
     __builtin_prefetch(&line.ring[(line.write + k) & line.kept_mask], 1);
 }
 
+// The write position after n samples written (DelayLine::write_sample's steps).
+RING_STEP void passOver(ops::DelayLine& line, Index n) {
+  if (n <= 0) return;
+  line.previous_write = (line.write + int64_t(n) - 1) & line.mask;
+  line.write = (line.write + int64_t(n)) & line.mask;
+}
+
 // Writes x[0..n) as DelayLine::write_sample does, one after the other (n at most the slots kept).
 RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   double* ring = line.ring;
@@ -156,10 +163,7 @@ RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   const int64_t first = std::min(int64_t(n), line.kept_frames() - slot);
   for (int64_t j = 0; j < first; ++j) ring[slot + j] = std::isfinite(x[j]) ? x[j] : 0.0;
   for (int64_t j = first; j < int64_t(n); ++j) ring[j - first] = std::isfinite(x[j]) ? x[j] : 0.0;
-  if (n > 0) {
-    line.previous_write = (write + int64_t(n) - 1) & line.mask;
-    line.write = (write + int64_t(n)) & line.mask;
-  }
+  passOver(line, n);
   prefetchNext(line, n);
 }
 
@@ -254,14 +258,18 @@ RING_STEP void prefetchSteady(const ops::DelayLine& line, const SteadyReads& s, 
     __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.kept_mask]);
 }
 
-// twoLineRun's frames with steady reads s: ff written first, one loop of outputs, fb written.
+// twoLineRun's frames with steady reads s: ff written first (unless its ring holds x already),
+// one loop of outputs, fb written.
 template <class Output>
 RING_STEP void steadyTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
-                                const double* x, const SteadyReads& s, double* out, Index n,
-                                Output output) {
+                                bool inputKept, const double* x, const SteadyReads& s,
+                                double* out, Index n, Output output) {
   const double* a = ff.ring + s.slot;
   const double f = s.fraction;
-  writeChunk(ff, x, n);
+  if (inputKept)
+    passOver(ff, n);
+  else
+    writeChunk(ff, x, n);
   if (feedback) {
     const double* b = fb.ring + s.slot;
     for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), steadyRead(b, f, j));
@@ -307,10 +315,13 @@ RING_STEP void movingTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool fee
 // An operator of two lines over a block whose delays (in samples, before the lines' limits) are
 // d (one value, d[0], when `oneDelay`): the feed-forward line ff takes the input x, the feedback
 // line fb the output y = output(x, a, b), where a is ff's delayed input and b fb's delayed
-// output (0 while the operator has no feedback, so only ff is read).
+// output (0 while the operator has no feedback, so only ff is read). With `inputKept`, ff's ring
+// holds x already (another line on the same ring wrote it): the steady parts only move past it;
+// the others write the same samples again.
 template <class Output>
 RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback, const double* x,
-                          const double* d, bool oneDelay, double* out, Index n, Output output) {
+                          const double* d, bool oneDelay, double* out, Index n, Output output,
+                          bool inputKept = false) {
   // One delay for the block comes as d[0] alone; the paths that take a delay per frame get it
   // copied out.
   double copies[CHUNK];
@@ -345,7 +356,7 @@ RING_STEP void twoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool feedback,
                                    feedback ? double(left + 2) : 2.0, oneDelay, s)
                  : 0;
     if (steady > 0) {
-      steadyTwoLineRun(ff, fb, feedback, x + done, s, out + done, steady, output);
+      steadyTwoLineRun(ff, fb, feedback, inputKept, x + done, s, out + done, steady, output);
       done += steady;
     } else {
       const Index len = done > 0 ? 1 : n;
@@ -388,11 +399,13 @@ RING_STEP double combDelay(double time_ms, double sampleRate) {
 
 // The comb: y = c_a x + c_b a + c_c b.
 RING_STEP void combRun(ops::Comb& op, const double* x, const double* d, bool oneDelay, double* out,
-                       Index n) {
+                       Index n, bool inputKept = false) {
   const double ga = op.a, gb = op.b, gc = op.c;
-  twoLineRun(op.feed_forward, op.feed_back, gc != 0, x, d, oneDelay, out, n,
-             [ga, gb, gc](double x, double a, double b)
-                 __attribute__((always_inline)) { return ga * x + gb * a + gc * b; });
+  twoLineRun(
+      op.feed_forward, op.feed_back, gc != 0, x, d, oneDelay, out, n,
+      [ga, gb, gc](double x, double a, double b)
+          __attribute__((always_inline)) { return ga * x + gb * a + gc * b; },
+      inputKept);
 }
 
 // The delay in use at each sample of a line without crossfade: the target of the sample before,
@@ -504,10 +517,10 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
 }
 
 RING_LOOP void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
-                         double sampleRate) {
+                         double sampleRate, bool inputKept) {
   const double d = combDelay(time_ms, sampleRate);
   for (Index done = 0; done < n; done += CHUNK)
-    combRun(op, in + done, &d, true, out + done, std::min(n - done, CHUNK));
+    combRun(op, in + done, &d, true, out + done, std::min(n - done, CHUNK), inputKept);
 }
 
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,

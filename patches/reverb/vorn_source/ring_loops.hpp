@@ -25,11 +25,12 @@ void allpassBlock(ops::Allpass& op, const double* in, const double* time_ms, dou
                   double sampleRate);
 void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out, Index n,
                   double sampleRate);
-// out[i] = the comb of in[i] at time_ms[i] (or one fixed time).
+// out[i] = the comb of in[i] at time_ms[i] (or one fixed time; `inputKept` when the input line's
+// ring holds in[0..n) already, written by another line on it in this block).
 void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out, Index n,
                double sampleRate);
 void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
-               double sampleRate);
+               double sampleRate, bool inputKept = false);
 // out[i] = the delay line's step for in[i] with the target delay[i] in samples (or the line's
 // own target).
 void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out, Index n);
