@@ -95,12 +95,10 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   sampleCount += n;
 }
 
-bool CombTaps::readsPastOneSample(int t, const SampleValue* size, const SampleValue* spreadIn,
-                                  Index n) const {
-  // process()'s delay before its limits: above 1 it stays above 1 (the upper limit is a second).
-  int near = 0;
-  for (Index i = 0; i < n; ++i) near |= !((spreadIn[i] * size[i]) * k.ms[t] * sampleRate * 0.001 > 1);
-  return near == 0;
+bool CombTaps::readsPastOneSample(int t, double leastSpread) const {
+  // process()'s delay before its limits (above 1 it stays above 1: the upper limit is a second);
+  // its roundings keep the order of the spreads, so the least spread reads nearest.
+  return leastSpread * k.ms[t] * sampleRate * 0.001 > 1;
 }
 
 DataRef* CombTaps::getDataRef(DataRefIndex index) {

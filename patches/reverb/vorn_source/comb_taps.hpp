@@ -38,10 +38,10 @@ class CombTaps : public Section<CombTaps> {
   int inputOf(int t) const { return k.input[t]; }
   double* ownInputRing(int t) { return taps[t].feedForward->data; }
   void restoreInputRing(int t) { rebindRing(taps[t].op.feed_forward, taps[t].feedForward); }
-  // True when every read of tap t in the block (inputs 7 and 8) reaches more than one sample
-  // back, so never the slot the sample being written replaces.
-  bool readsPastOneSample(int t, const SampleValue* size, const SampleValue* spreadIn,
-                          Index n) const;
+  // True when every read of tap t in a block whose least spread (input 8 times input 7, NaN
+  // when one is) is leastSpread reaches more than one sample back, so never the slot the sample
+  // being written replaces.
+  bool readsPastOneSample(int t, double leastSpread) const;
 
  private:
   void assignDefaults();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace VORN::reverb {
 
@@ -13,6 +14,18 @@ bool inStep(const ops::DelayLine& a, const ops::DelayLine& b) {
   return a.write == b.write && a.previous_write == b.previous_write && a.frames == b.frames &&
          a.kept_mask == b.kept_mask && a.max_delay == b.max_delay && a.ring != nullptr &&
          b.ring != nullptr;
+}
+
+// The least of size x spread over the block, NaN when one of them is.
+double leastSpread(const SampleValue* size, const SampleValue* spread, Index n) {
+  double least = std::numeric_limits<double>::infinity();
+  int nan = 0;
+  for (Index i = 0; i < n; ++i) {
+    const double s = spread[i] * size[i];
+    nan |= s != s;
+    least = s < least ? s : least;
+  }
+  return nan != 0 ? std::numeric_limits<double>::quiet_NaN() : least;
 }
 
 bool sameSamples(const double* a, const double* b, Index n) {
@@ -55,6 +68,11 @@ void TapTwins::compare() {
 
 void TapTwins::settle(const SampleValue* const* leftIn, const SampleValue* const* rightIn,
                       Index n) {
+  // In the plate both sections read one size and one spread.
+  const double leastLeft = leastSpread(leftIn[7], leftIn[8], n);
+  const double leastRight = rightIn[7] == leftIn[7] && rightIn[8] == leftIn[8]
+                                ? leastLeft
+                                : leastSpread(rightIn[7], rightIn[8], n);
   for (Pair& p : pairs) {
     ops::DelayLine& first = p.first->inputLine(p.firstTap);
     ops::DelayLine& later = p.later->inputLine(p.laterTap);
@@ -66,7 +84,7 @@ void TapTwins::settle(const SampleValue* const* leftIn, const SampleValue* const
                                     laterInputs[p.later->inputOf(p.laterTap)], n);
     const bool share =
         enabled && p.same && sameIn && inStep(first, later) &&
-        p.later->readsPastOneSample(p.laterTap, laterInputs[7], laterInputs[8], n);
+        p.later->readsPastOneSample(p.laterTap, p.later == right ? leastRight : leastLeft);
     if (p.borrowing && !share) {
       stopBorrowing(p, true);
     } else if (!p.borrowing && share) {
