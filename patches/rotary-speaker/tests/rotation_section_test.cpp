@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 
 #include "section_rig.hpp"
@@ -63,6 +64,38 @@ TEST(RotationSection, FullDepthWeightsTheChannelsByTheTable) {
   // At phase 0: left 1.41 (0.5 L + 0.5 (0.707107 L - 0.707107 cos(1.5 pi) R)).
   const auto out = r.rig.run({constant(1, 1), constant(1, 0), constant(1, 0)});
   EXPECT_NEAR(out[0][0], 1.41 * (0.5 + 0.5 * 0.707107), 1e-12);
+}
+
+// A resting depth ramp leaves its two buffers from block to block while they hold its value:
+// after a move, a jump, and a rest in short blocks before a full one, the rotor's samples are
+// bit for bit those of a rotor made to forget what the buffers hold before every block.
+TEST(RotationSection, RestingDepthMatchesAFreshFillEveryBlock) {
+  RotationRig held, fresh;
+  struct Step {
+    double pan;
+    std::size_t blocks, length;
+  };
+  const Step steps[] = {{100, 40, 128}, {25, 30, 64}, {25, 3, 128}, {-60, 40, 100},
+                        {-60, 5, 128}, {0, 20, 128}};
+  int seed = 1;
+  double pan = 0;
+  for (const Step& step : steps) {
+    if (step.pan != pan) {  // a new ramp (the same target again would ramp too)
+      held.rig.section.pan_value_set(pan = step.pan);
+      fresh.rig.section.pan_value_set(step.pan);
+    }
+    for (std::size_t b = 0; b < step.blocks; ++b) {
+      SCOPED_TRACE(seed);
+      const std::vector<std::vector<double>> in = {noise(step.length, seed), noise(step.length, seed + 1),
+                                                   noise(step.length, seed + 2)};
+      seed += 3;
+      fresh.rig.prepare(48000, 128, true);
+      const auto expected = fresh.rig.run(in), got = held.rig.run(in);
+      for (std::size_t c = 0; c < 2; ++c)
+        ASSERT_EQ(std::memcmp(got[c].data(), expected[c].data(), step.length * sizeof(double)), 0)
+            << c;
+    }
+  }
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ class Flanging : public Section<Flanging<Names>> {
                                                  delay, sweep, wet[0], wet[1]);
     if (!(changed || force || !prepared)) return;
     prepared = true;
+    held_depth = {};
     gain_monitor.prepare(this->sampleRate);
     delay_monitor.prepare(this->sampleRate);
     this->prepareScope(scope_control, Names::CONTROL_SCOPE);
@@ -145,8 +146,7 @@ class Flanging : public Section<Flanging<Names>> {
   void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
              Index n) {
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
-    this->playRamp(linetilde_01, depth_ms.data(), n);
-    gain_scale.map_block(depth_ms.data(), gain.data(), long(n));
+    this->playMappedRamp(linetilde_01, depth_ms.data(), gain_scale, gain.data(), n, held_depth);
   }
   template <class Other>
   void renderWith(Other& other, Index n) {
@@ -245,6 +245,7 @@ class Flanging : public Section<Flanging<Names>> {
   Float64BufferRef left_view;
   Float64BufferRef right_view;
   SignalBuffer depth_ms, gain, control, delay, sweep;
+  HeldRamp held_depth;  // what depth_ms and gain hold
   SignalBuffer wet[2];  // the lines' outputs, right and left
   struct {
     const SampleValue* in[3];

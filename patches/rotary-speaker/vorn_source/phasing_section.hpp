@@ -82,6 +82,7 @@ class Phasing : public Section<Phasing<Names>> {
                                                  coefficients[0], coefficients[1]);
     if (!(changed || force || !prepared)) return;
     prepared = true;
+    held_mix = {};
     gain_monitor.prepare(this->sampleRate);
     sweep_monitor.prepare(this->sampleRate);
     this->prepareScope(scope_control, Names::CONTROL_SCOPE);
@@ -108,8 +109,7 @@ class Phasing : public Section<Phasing<Names>> {
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     block = {in[2], in[0], in[1], mix.data(), gain.data(), control.data(), sweep.data(),
              coefficients[0].data(), coefficients[1].data(), out[0], out[1]};
-    this->playRamp(linetilde_01, mix.data(), n);
-    gain_scale.map_block(mix.data(), gain.data(), long(n));
+    this->playMappedRamp(linetilde_01, mix.data(), gain_scale, gain.data(), n, held_mix);
   }
   template <class Other>
   void renderWith(Other& other, Index n) {
@@ -205,6 +205,7 @@ class Phasing : public Section<Phasing<Names>> {
   ops::SignalMonitor sweep_monitor;  // the all-pass frequency, Hz
   ops::ScopeMonitor scope_rotor, scope_control;
   SignalBuffer mix, gain, control, sweep;
+  HeldRamp held_mix;  // what mix and gain hold
   SignalBuffer coefficients[2];  // the all-passes' b0 and a1 per sample
   PhaserSignals block = {};      // the signals of the block begun last
   bool prepared = false;

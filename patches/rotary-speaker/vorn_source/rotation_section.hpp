@@ -97,6 +97,7 @@ class Rotation : public Section<Rotation<Names>> {
                                                  second);
     if (!(changed || force || !prepared)) return;
     prepared = true;
+    held_depth = {};
     gain_monitor.prepare(this->sampleRate);
     this->prepareScope(scope_phase, Names::PHASE_SCOPE);
     this->prepareScope(scope_first, Names::FIRST_SCOPE);
@@ -120,8 +121,8 @@ class Rotation : public Section<Rotation<Names>> {
     // The table as it is now (the runner may have replaced it).
     cycle_01.bind(viewData(cycle_01_view), viewFrames(cycle_01_view));
     cycle_02.bind(viewData(cycle_02_view), viewFrames(cycle_02_view));
-    this->playRamp(linetilde_01, depth_signal.data(), n);
-    gain_scale.map_block(depth_signal.data(), gain.data(), long(n));
+    this->playMappedRamp(linetilde_01, depth_signal.data(), gain_scale, gain.data(), n,
+                         held_depth);
   }
   void render(Index n) {
     rotorBlock(cycle_01, cycle_02, phase_offset, PAN_LAW, block.in[2], block.in[0], block.in[1],
@@ -205,6 +206,7 @@ class Rotation : public Section<Rotation<Names>> {
   SampleBufferRef cycle_02_view;
   ops::CosineTable cycle_01, cycle_02;
   SignalBuffer depth_signal, gain, first, second;
+  HeldRamp held_depth;  // what depth_signal and gain hold
   struct {
     const SampleValue* in[3];
     SampleValue* out[2];

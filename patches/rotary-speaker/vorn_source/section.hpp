@@ -3,12 +3,15 @@
 // block, and the pass-through of a stage.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
 #include "operators/line.hpp"
 #include "operators/number_box.hpp"
+#include "operators/scale_map.hpp"
 #include "operators/scope_monitor.hpp"
 #include "operators/signal_monitor.hpp"
 #include "runtime/section_patcher.hpp"
@@ -47,6 +50,13 @@ inline bool showNumber(EngineInterface* engine, ops::NumberBox& box, MessageTag 
   engine->sendNumMessage(TAG_VALOUT, objectId, v, time);
   return true;
 }
+
+// What a resting ramp's buffer and its map's hold (Section::playMappedRamp); forgotten ({})
+// when they are allocated anew.
+struct HeldRamp {
+  uint64_t value = 0;  // the bits of the ramp's value
+  Index frames = 0;    // over so many samples
+};
 
 template <class Self>
 class Section : public SectionPatcher<Self> {
@@ -97,6 +107,21 @@ class Section : public SectionPatcher<Self> {
   // messages: the samples now, the clock event of the segment's end later.
   void playRamp(ops::Line& line, double* out, Index n) {
     ramp_ended = line.perform(out, static_cast<long>(n), static_cast<double>(this->sampleCount));
+  }
+  // A ramp into its buffer, mapped into a second one, both written by nothing else: while the
+  // ramp rests at one value from block to block the two still hold its samples and their map
+  // and are left as they are (a resting ramp's block changes nothing of it and ends nothing).
+  void playMappedRamp(ops::Line& line, double* out, ops::ScaleMap& map, double* mapped, Index n,
+                      HeldRamp& held) {
+    const bool resting = line.segments.empty();
+    const uint64_t value = std::bit_cast<uint64_t>(line.value);
+    if (resting && n <= held.frames && value == held.value) {
+      ramp_ended = false;
+      return;
+    }
+    playRamp(line, out, n);
+    map.map_block(out, mapped, long(n));
+    held = {value, resting ? n : 0};
   }
   void reportRampEnd(Index n) {
     if (ramp_ended)
