@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 
 #include "section_rig.hpp"
@@ -55,6 +56,36 @@ TEST(DriveSection, IsSilentUntilTheFirstDriveArrives) {
   SectionRig<DriveLow> rig;
   const auto out = rig.run({noise(256, 1), noise(256, 2)});
   for (double v : out[0]) ASSERT_EQ(v, 0);
+}
+
+// A resting drive leaves its buffers from block to block while they hold its value: after a
+// move and a rest in short blocks before full ones, bit for bit as a drive whose settled value
+// is sent again before every block (a ramp to where it stands, filling every buffer anew).
+TEST(DriveSection, RestingDriveMatchesAFreshFillEveryBlock) {
+  SectionRig<DriveLow> held, fresh;
+  struct Step {
+    double percent;
+    std::size_t blocks, length;
+  };
+  const Step steps[] = {{40, 30, 128}, {90, 30, 64}, {90, 4, 128}, {10, 30, 100}, {10, 4, 128}};
+  int seed = 1;
+  double percent = 0;
+  for (const Step& step : steps) {
+    const bool moved = step.percent != percent;
+    if (moved) held.section.percent_value_set(percent = step.percent);
+    for (std::size_t b = 0; b < step.blocks; ++b) {
+      SCOPED_TRACE(seed);
+      // Sent again once the 10 ms ramp has surely settled.
+      if (!moved || b * step.length >= 600 || b == 0) fresh.section.percent_value_set(percent);
+      const std::vector<std::vector<double>> in = {noise(step.length, seed),
+                                                   noise(step.length, seed + 1)};
+      seed += 2;
+      const auto expected = fresh.run(in), got = held.run(in);
+      for (std::size_t c = 0; c < 2; ++c)
+        ASSERT_EQ(std::memcmp(got[c].data(), expected[c].data(), step.length * sizeof(double)), 0)
+            << c;
+    }
+  }
 }
 
 }  // namespace

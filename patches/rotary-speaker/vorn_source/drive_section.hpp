@@ -118,6 +118,7 @@ class Drive : public Section<Drive<Names, Tone>> {
     if (!(changed || force || !prepared)) return;
     tone.prepare(long(this->vectorSize), changed || !prepared);
     prepared = true;
+    held_drive = {};
     for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report})
       m->prepare(this->sampleRate);
   }
@@ -137,6 +138,7 @@ class Drive : public Section<Drive<Names, Tone>> {
   void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
              Index n) {
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
+    if (this->keepHeldRamp(linetilde_01, n, held_drive)) return;
     double* R = drive.data();
     double* A = arctangent.data();
     this->playRamp(linetilde_01, R, n);
@@ -224,6 +226,7 @@ class Drive : public Section<Drive<Names, Tone>> {
   Tone tone;
   double last_r = 0, last_a = 0;  // the drive R of the last run of equal values, atan R
   SignalBuffer drive, arctangent, gain, tone_control;
+  HeldRamp held_drive;  // what the four hold
   struct {
     const SampleValue* in[2];
     SampleValue* out[2];

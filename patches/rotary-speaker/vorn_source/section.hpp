@@ -108,20 +108,27 @@ class Section : public SectionPatcher<Self> {
   void playRamp(ops::Line& line, double* out, Index n) {
     ramp_ended = line.perform(out, static_cast<long>(n), static_cast<double>(this->sampleCount));
   }
-  // A ramp into its buffer, mapped into a second one, both written by nothing else: while the
-  // ramp rests at one value from block to block the two still hold its samples and their map
-  // and are left as they are (a resting ramp's block changes nothing of it and ends nothing).
-  void playMappedRamp(ops::Line& line, double* out, ops::ScaleMap& map, double* mapped, Index n,
-                      HeldRamp& held) {
+  // A ramp into its buffer and what is made of it, all written by nothing else: while the
+  // ramp rests at one value from block to block they still hold their samples. True when they
+  // do over n samples: the block is left (a resting ramp's block changes nothing of it and ends
+  // nothing). Otherwise the caller plays the ramp and makes the rest, which then hold the
+  // value if it rests.
+  bool keepHeldRamp(const ops::Line& line, Index n, HeldRamp& held) {
     const bool resting = line.segments.empty();
     const uint64_t value = std::bit_cast<uint64_t>(line.value);
     if (resting && n <= held.frames && value == held.value) {
       ramp_ended = false;
-      return;
+      return true;
     }
+    held = {value, resting ? n : 0};
+    return false;
+  }
+  // The same for a ramp mapped into a second buffer.
+  void playMappedRamp(ops::Line& line, double* out, ops::ScaleMap& map, double* mapped, Index n,
+                      HeldRamp& held) {
+    if (keepHeldRamp(line, n, held)) return;
     playRamp(line, out, n);
     map.map_block(out, mapped, long(n));
-    held = {value, resting ? n : 0};
   }
   void reportRampEnd(Index n) {
     if (ramp_ended)
