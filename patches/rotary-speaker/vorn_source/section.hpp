@@ -210,7 +210,6 @@ class Section : public SectionPatcher<Self> {
 
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;
-
   list report;  // the values of a monitor or scope report
   bool ramp_ended = false;  // the ramp played last ended in its block, not yet reported
 };
