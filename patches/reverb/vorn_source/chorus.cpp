@@ -1,9 +1,9 @@
 // "Chorus~": the control chain, the two swept delay lines and the wet gain.
 #include "chorus.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "operators/triangle.hpp"
 #include "ring_loops.hpp"
@@ -12,32 +12,27 @@ namespace VORN {
 
 namespace {
 
-// The bits of a sample.
-[[gnu::always_inline]] inline uint64_t bitsOf(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
 // True when one of the n samples is finite with a magnitude of 2^1023 or more: its exponent
 // field is 2046. Bit tests only, so that these are vector loops.
 RING_LOOP bool anyLoud(const double* x, Index n) {
   uint64_t found = 0;
-  for (Index i = 0; i < n; ++i) found |= uint64_t(((bitsOf(x[i]) >> 52) & 0x7ff) == 0x7fe);
+  for (Index i = 0; i < n; ++i)
+    found |= uint64_t(((std::bit_cast<uint64_t>(x[i]) >> 52) & 0x7ff) == 0x7fe);
   return found != 0;
 }
 
 // True when one of the n samples is -0.
 RING_LOOP bool anyNegativeZero(const double* x, Index n) {
   uint64_t found = 0;
-  for (Index i = 0; i < n; ++i) found |= uint64_t(bitsOf(x[i]) == uint64_t{1} << 63);
+  for (Index i = 0; i < n; ++i)
+    found |= uint64_t(std::bit_cast<uint64_t>(x[i]) == uint64_t{1} << 63);
   return found != 0;
 }
 
 // True when every one of the n gains is +0.
 RING_LOOP bool allPositiveZero(const double* gain, Index n) {
   uint64_t other = 0;
-  for (Index i = 0; i < n; ++i) other |= bitsOf(gain[i]);
+  for (Index i = 0; i < n; ++i) other |= std::bit_cast<uint64_t>(gain[i]);
   return other == 0;
 }
 
