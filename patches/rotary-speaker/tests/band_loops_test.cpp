@@ -243,6 +243,68 @@ TEST(PhaserBlocks, MakeTheFlangerControlsBesideBitForBit) {
     }
 }
 
+// Bands whose controls are one (the same phases through slides in one state, one sweep and
+// quality: the loop then makes each once), or apart in one of these: each band as its
+// operators' steps give it.
+struct TwinCase {
+  const char* name;
+  double slide_y, last_phase_shift, sweep_high, q, flanger_coefficient;
+};
+constexpr TwinCase TWIN_CASES[] = {
+    {"twins", 0, 0, 4500, 1, 0.001},
+    {"phaser slides apart", 1e-9, 0, 4500, 1, 0.001},
+    {"a phase apart", 0, 1e-12, 4500, 1, 0.001},
+    {"sweeps apart", 0, 0, 4501, 1, 0.001},
+    {"qualities apart", 0, 0, 4500, 0.7, 0.001},
+    {"flanger slides apart", 0, 0, 4500, 1, 0.0025},
+};
+
+TEST(PhaserBlocks, MakeTwinControlsOnceBitForBit) {
+  for (const TwinCase& t : TWIN_CASES)
+    for (const Sizes& size : SIZES) {
+      SCOPED_TRACE(t.name);
+      SCOPED_TRACE(size.name);
+      const Index n = size.n;
+      PhaserBand expected[] = {PhaserBand(n), PhaserBand(n)};
+      PhaserBand got[] = {PhaserBand(n), PhaserBand(n)};
+      expected[1].slide.y = got[1].slide.y = t.slide_y;
+      expected[1].sweep.out_high = got[1].sweep.out_high = t.sweep_high;
+      const double q[] = {1, t.q};
+      double y_got[2] = {0, 0}, y_expected[2] = {0, 0};
+      for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        // Both bands on the low band's phases, each with its own signal and flanger depth.
+        FlangerBand expected_flanger[] = {{0, block, n, 0.001},
+                                          {1, block, n, t.flanger_coefficient}};
+        FlangerBand flanger[] = {{0, block, n, 0.001}, {1, block, n, t.flanger_coefficient}};
+        for (int k = 0; k < 2; ++k) {
+          expected[k].fill(k, block, n), got[k].fill(k, block, n);
+          expected[k].c = got[k].c = expected_flanger[k].c = flanger[k].c = rotorPhase(0, block, n);
+          if (k == 1)
+            for (std::vector<double>* c :
+                 {&expected[k].c, &got[k].c, &expected_flanger[k].c, &flanger[k].c})
+              c->back() += t.last_phase_shift;
+          expected_flanger[k].slide.y = y_expected[k], flanger[k].slide.y = y_got[k];
+          expected[k].step(n, q[k]);
+          expected_flanger[k].step(n);
+        }
+        PhaserLoop low(got[0]), high(got[1]);
+        phaserFlangerPairBlock({low.phaser(got[0], q[0]), high.phaser(got[1], q[1])},
+                               {got[0].signals(), got[1].signals()},
+                               {flanger[0].control(), flanger[1].control()}, n, RATE);
+        low.keep(got[0]);
+        high.keep(got[1]);
+        for (int k = 0; k < 2; ++k) {
+          SCOPED_TRACE(k);
+          got[k].expectSame(expected[k]);
+          flanger[k].expectSame(expected_flanger[k]);
+          EXPECT_EQ(got[k].slide.coefficient, expected[k].slide.coefficient);
+          y_got[k] = flanger[k].slide.y, y_expected[k] = expected_flanger[k].slide.y;
+        }
+      }
+    }
+}
+
 // A flanger line of 512 frames as the section sets it up.
 struct FlangerLine {
   std::vector<double> memory = std::vector<double>(512, 0.0);
@@ -318,6 +380,12 @@ TEST(RotorBlock, GivesTheTableReadsBitForBit) {
     expectSameBits(b, expectB);
     expectSameBits(outLeft, expectLeft);
     expectSameBits(outRight, expectRight);
+    // Another band's blend on these weights.
+    std::vector<double> blendLeft(n), blendRight(n);
+    rotorBlendBlock(a.data(), b.data(), L.data(), R.data(), p.data(), g.data(), blendLeft.data(),
+                    blendRight.data(), n);
+    expectSameBits(blendLeft, expectLeft);
+    expectSameBits(blendRight, expectRight);
   }
 }
 

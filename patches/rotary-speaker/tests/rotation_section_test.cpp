@@ -13,13 +13,15 @@ namespace {
 
 using Rotation = VORN::rotary::VORNSubpatcher_1072;
 
-// The rotor on a cosine table of 16384 values, as the top gives it.
-struct RotationRig {
+// A band's rotor on a cosine table of 16384 values, as the top gives it: its own, or another
+// rig's.
+template <class Section>
+struct BandRig {
   VORN::DataRef table;
   std::vector<double> cosine = std::vector<double>(16384);
-  SectionRig<Rotation> rig;
+  SectionRig<Section> rig;
 
-  RotationRig() {
+  explicit BandRig(VORN::DataRef* shared = nullptr) {
     for (std::size_t i = 0; i < cosine.size(); ++i)
       cosine[i] = std::cos(2 * std::numbers::pi * double(i) / 16384);
     table.setup("VORNDefaultSinus", 0);
@@ -27,11 +29,12 @@ struct RotationRig {
     table.size = table.allocatedSize = cosine.size() * sizeof(double);
     table.type.type = VORN::DataType::Sample;
     table.type.channels = 1;
-    rig.section.bindTable(table);
+    rig.section.bindTable(shared != nullptr ? *shared : table);
     rig.section.processDataViewUpdate(0, 0);
   }
-  ~RotationRig() { table.data = nullptr; }
+  ~BandRig() { table.data = nullptr; }
 };
+using RotationRig = BandRig<Rotation>;
 
 TEST(RotationSection, PanZeroLeavesTheSignalUntouched) {
   RotationRig r;
@@ -95,6 +98,70 @@ TEST(RotationSection, RestingDepthMatchesAFreshFillEveryBlock) {
         ASSERT_EQ(std::memcmp(got[c].data(), expected[c].data(), step.length * sizeof(double)), 0)
             << c;
     }
+  }
+}
+
+// Both bands through renderWith(), on one table: while they turn alike (one phase signal and
+// offset) the high band blends on the low band's weights. Each band's samples and messages
+// (its scopes' lists included) are those it gives alone.
+TEST(RotationSection, BandsTogetherGiveWhatEachGivesAlone) {
+  using High = VORN::rotary::VORNSubpatcher_1076;
+  struct Case {
+    const char* name;
+    double high_pan;
+    double last_phase_shift;  // of the high band's phase, at each block's last sample
+    bool own_table;           // the high band's: its own, at half the low band's values
+  };
+  for (const Case c :
+       {Case{"alike", 60, 0, false}, Case{"directions apart", -60, 0, false},
+        Case{"a phase apart", 60, 1e-12, false}, Case{"tables apart", 60, 0, true}}) {
+    SCOPED_TRACE(c.name);
+    RotationRig low, low_alone;
+    BandRig<High> high(c.own_table ? nullptr : &low.table), high_alone;
+    if (c.own_table)
+      for (auto* rig : {&high, &high_alone})
+        for (double& v : rig->cosine) v *= 0.5;
+    for (auto* s : {&low.rig.section, &low_alone.rig.section}) s->pan_value_set(100);
+    for (auto* s : {&high.rig.section, &high_alone.rig.section}) s->pan_value_set(c.high_pan);
+    const std::size_t n = 128;
+    for (unsigned block = 0; block < 300; ++block) {
+      std::vector<double> phase(n);
+      for (std::size_t i = 0; i < n; ++i) phase[i] = 0.37 + 0.0011 * double(block * n + i);
+      std::vector<double> high_phase = phase;
+      high_phase.back() += c.last_phase_shift;
+      const std::vector<std::vector<double>> low_in = {noise(n, block), noise(n, block + 1), phase};
+      const std::vector<std::vector<double>> high_in = {noise(n, block + 2), noise(n, block + 3),
+                                                        high_phase};
+      const auto low_expected = low_alone.rig.run(low_in);
+      const auto high_expected = high_alone.rig.run(high_in);
+      std::vector<std::vector<double>> low_out(2, std::vector<double>(n)), high_out = low_out;
+      auto begin = [n](auto& section, const auto& in, auto& out) {
+        const double* ins[] = {in[0].data(), in[1].data(), in[2].data()};
+        double* outs[] = {out[0].data(), out[1].data()};
+        section.begin(ins, 3, outs, 2, n);
+      };
+      begin(low.rig.section, low_in, low_out);
+      begin(high.rig.section, high_in, high_out);
+      low.rig.section.renderWith(high.rig.section, n);
+      low.rig.section.report(n);
+      high.rig.section.report(n);
+      for (auto* engine : {&low.rig.engine, &high.rig.engine})
+        engine->set_time(engine->current_time() + double(n) * 1000 / 48000);
+      ASSERT_EQ(low_out, low_expected) << block;
+      ASSERT_EQ(high_out, high_expected) << block;
+    }
+    for (auto [got, expected] : {std::pair{&low.rig.sent, &low_alone.rig.sent},
+                                 std::pair{&high.rig.sent, &high_alone.rig.sent}}) {
+      ASSERT_EQ(got->size(), expected->size());
+      for (std::size_t k = 0; k < got->size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ((*got)[k].tag, (*expected)[k].tag);
+        EXPECT_EQ((*got)[k].object, (*expected)[k].object);
+        EXPECT_EQ((*got)[k].value, (*expected)[k].value);
+        EXPECT_EQ((*got)[k].list, (*expected)[k].list);
+      }
+    }
+    EXPECT_FALSE(high.rig.lists("monitor", "RotationHigh~/scope~_obj-46").empty());
   }
 }
 

@@ -3,8 +3,10 @@
 // is blended with the dry band by the pan depth and lifted by a gain of 1..1.41.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "operators/cosine_table.hpp"
 #include "operators/round.hpp"
@@ -132,7 +134,11 @@ class Rotation : public Section<Rotation<Names>> {
   template <class Other>
   void renderWith(Other& other, Index n) {
     render(n);
-    other.render(n);
+    if (other.weighsAs(*this, n)) {
+      other.renderOnWeights(first.data(), second.data(), n);
+    } else {
+      other.render(n);
+    }
   }
   void report(Index n) {
     this->reportRampEnd(n);
@@ -185,6 +191,26 @@ class Rotation : public Section<Rotation<Names>> {
   };
 
  private:
+  template <class>
+  friend class Rotation;
+
+  // True when this band's table weights for the n samples begun are another band's, bit for
+  // bit: the same tables, offset and phases (as while the bands turn alike).
+  template <class Other>
+  bool weighsAs(const Other& other, Index n) const {
+    const double *phi = block.in[2], *other_phi = other.block.in[2];
+    return cycle_01.table == other.cycle_01.table && cycle_02.table == other.cycle_02.table &&
+           std::memcmp(&phase_offset, &other.phase_offset, sizeof phase_offset) == 0 &&
+           (phi == other_phi || std::memcmp(phi, other_phi, sizeof(double) * std::size_t(n)) == 0);
+  }
+  // render() on weights made already: a copy of them (for the scopes), then the blend.
+  void renderOnWeights(const double* a, const double* b, Index n) {
+    std::copy(a, a + n, first.data());
+    std::copy(b, b + n, second.data());
+    rotorBlendBlock(first.data(), second.data(), block.in[0], block.in[1], depth_signal.data(),
+                    gain.data(), block.out[0], block.out[1], n);
+  }
+
   void setDirection(number t) {
     direction.value = t;
     this->getEngine()->sendNumMessage(TAG_VALOUT, Names::DIRECTION, t, this->currentTime);

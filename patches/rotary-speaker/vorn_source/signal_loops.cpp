@@ -7,6 +7,7 @@
 // they are built for its target too.
 #include "signal_loops.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -107,27 +108,31 @@ namespace {
 // The controls of Bands flangers (one band, or both side by side) in three steps: the triangles
 // (a vector loop) when made, the slides sample by sample (step(i), the bands' chains of
 // dependent steps side by side; in a loop of their own or beside other work), then the delays
-// (a vector loop) in finish(). Local copies of the slides, kept in registers.
-template <int Bands>
+// (a vector loop) in finish(). Local copies of the slides, kept in registers. Twins: the bands'
+// slides start alike and follow one rotor phase (see twinSlides), so the low band's slide is
+// the high band's too, stepped once.
+template <int Bands, bool Twins = false>
 struct FlangerSlides {
+  static constexpr int SLIDES = Twins ? 1 : Bands;
   const FlangerControl* band;
-  ops::Slide slide[Bands];
+  ops::Slide slide[SLIDES];
 
   FlangerSlides(const FlangerControl* controls, Index n) : band(controls) {
 #pragma GCC unroll 2
-    for (int k = 0; k < Bands; ++k) {
+    for (int k = 0; k < SLIDES; ++k) {
       for (Index i = 0; i < n; ++i) band[k].s[i] = ops::triangle_wide(band[k].c[i] + 0.5);
       slide[k] = band[k].slide;
     }
   }
   void step(Index i) {
 #pragma GCC unroll 2
-    for (int k = 0; k < Bands; ++k) band[k].s[i] = slide[k].step(band[k].s[i]);
+    for (int k = 0; k < SLIDES; ++k) band[k].s[i] = slide[k].step(band[k].s[i]);
   }
   void finish(Index n, double sampleRate) {
+    if constexpr (Twins) std::copy(band[0].s, band[0].s + n, band[1].s);
 #pragma GCC unroll 2
     for (int k = 0; k < Bands; ++k) {
-      band[k].slide = slide[k];
+      band[k].slide = slide[Twins ? 0 : k];
       for (Index i = 0; i < n; ++i) {
         band[k].D[i] = band[k].x[i] * band[k].s[i];
         band[k].d[i] = sampleRate * band[k].D[i] * 0.001;
@@ -135,6 +140,14 @@ struct FlangerSlides {
     }
   }
 };
+
+// True when two slides hold the same state, bit for bit, and the n samples of their inputs'
+// phases c and d are the same bits: both slides then give the same outputs.
+bool twinSlides(const ops::Slide& a, const ops::Slide& b, const double* c, const double* d,
+                Index n) {
+  return std::memcmp(&a, &b, sizeof a) == 0 &&
+         (c == d || std::memcmp(c, d, sizeof(double) * std::size_t(n)) == 0);
+}
 
 // No work beside the phasers.
 struct Alone {
@@ -148,29 +161,33 @@ struct Alone {
 // the slide of the next chunk's control, so that the two chains of dependent steps (the
 // slide's, the all-passes') overlap too. InRow: each band's second stage has the first's output
 // state as its input state (see ops::allpass_chain_step), kept so and handed back at the end.
-// beside.step(i), independent work, runs beside the slide of sample i.
-template <int Bands, bool InRow, class Beside>
+// Twins: the bands' controls are one (see twinControls): the low band's control, sweep and
+// coefficients are made once and copied to the high band at the end. beside.step(i),
+// independent work, runs beside the slide of sample i.
+template <int Bands, bool InRow, bool Twins, class Beside>
 inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n, double sampleRate,
                         Beside& beside) {
   constexpr Index CHUNK = 32;
-  ops::Slide slide[Bands];
+  constexpr int CONTROLS = Twins ? 1 : Bands;
+  ops::Slide slide[CONTROLS];
   ops::AllpassPair first[Bands], second[Bands];
 #pragma GCC unroll 2
   for (int k = 0; k < Bands; ++k) {
-    slide[k] = phaser[k].slide;
     first[k] = phaser[k].first;
     second[k] = phaser[k].second;
   }
+#pragma GCC unroll 2
+  for (int k = 0; k < CONTROLS; ++k) slide[k] = phaser[k].slide;
   Index known = n < CHUNK ? n : CHUNK;  // samples whose control is made
   for (Index i = 0; i < known; ++i) {
 #pragma GCC unroll 2
-    for (int k = 0; k < Bands; ++k) x[k].s[i] = slide[k].step(ops::triangle(x[k].c[i]));
+    for (int k = 0; k < CONTROLS; ++k) x[k].s[i] = slide[k].step(ops::triangle(x[k].c[i]));
     beside.step(i);
   }
   for (Index start = 0; start < n;) {
     const Index end = known;
 #pragma GCC unroll 2
-    for (int k = 0; k < Bands; ++k) {
+    for (int k = 0; k < CONTROLS; ++k) {
       for (Index i = start; i < end; ++i) x[k].f[i] = phaser[k].sweep.map_three_halves(x[k].s[i]);
       ops::allpass_coefficients_block(x[k].f + start, phaser[k].q, sampleRate, x[k].b0 + start,
                                       x[k].a1 + start, long(end - start));
@@ -181,7 +198,8 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n, d
 #pragma GCC unroll 2
       for (int k = 0; k < Bands; ++k) {
         const PhaserSignals& b = x[k];
-        const ops::AllpassCoefficients c = {b.b0[i], b.a1[i]};
+        const PhaserSignals& control = x[Twins ? 0 : k];
+        const ops::AllpassCoefficients c = {control.b0[i], control.a1[i]};
         const ops::Lanes in = {b.L[i], b.R[i]};
         ops::Lanes w;
         if constexpr (InRow)
@@ -192,7 +210,7 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n, d
         const ops::Lanes y = b.g[i] * (in + b.m[i] * (w - in));
         b.outRight[i] = y[1];
         b.outLeft[i] = y[0];
-        if (j < ahead) b.s[end + j] = slide[k].step(ops::triangle(b.c[end + j]));
+        if (k < CONTROLS && j < ahead) b.s[end + j] = slide[k].step(ops::triangle(b.c[end + j]));
       }
       if (j < ahead) beside.step(end + j);
     }
@@ -201,10 +219,15 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n, d
   }
 #pragma GCC unroll 2
   for (int k = 0; k < Bands; ++k) {
-    phaser[k].slide = slide[k];
+    phaser[k].slide = slide[Twins ? 0 : k];
     if constexpr (InRow) second[k].x1 = first[k].y1, second[k].x2 = first[k].y2;
     phaser[k].first = first[k];
     phaser[k].second = second[k];
+  }
+  if constexpr (Twins) {
+    for (double* PhaserSignals::*signal :
+         {&PhaserSignals::s, &PhaserSignals::f, &PhaserSignals::b0, &PhaserSignals::a1})
+      std::copy(x[0].*signal, x[0].*signal + n, x[1].*signal);
   }
 }
 
@@ -215,15 +238,27 @@ bool inRow(const ops::AllpassPair& first, const ops::AllpassPair& second) {
          std::memcmp(&second.x2, &first.y2, sizeof(ops::Lanes)) == 0;
 }
 
-template <int Bands, class Beside>
+// True when two bands' phasers make the same control, sweep and coefficients for the n samples
+// (both bands' slides follow one rotor phase from one state, as they do while the bands turn
+// alike): the same slide state, phases, sweep range and quality, bit for bit.
+bool twinControls(const Phaser (&phaser)[2], const PhaserSignals (&x)[2], Index n) {
+  const ops::ScaleMap &low = phaser[0].sweep, &high = phaser[1].sweep;
+  const double range[2][4] = {{low.in_low, low.in_high, low.out_low, low.out_high},
+                              {high.in_low, high.in_high, high.out_low, high.out_high}};
+  return std::memcmp(range[0], range[1], sizeof range[0]) == 0 &&
+         std::memcmp(&phaser[0].q, &phaser[1].q, sizeof(double)) == 0 &&
+         twinSlides(phaser[0].slide, phaser[1].slide, x[0].c, x[1].c, n);
+}
+
+template <int Bands, bool Twins = false, class Beside>
 void phaserRun(const Phaser* phaser, const PhaserSignals* x, Index n, double sampleRate,
                Beside&& beside) {
   bool all_in_row = true;
   for (int k = 0; k < Bands; ++k) all_in_row = all_in_row && inRow(phaser[k].first, phaser[k].second);
   if (all_in_row)
-    phaserBands<Bands, true>(phaser, x, n, sampleRate, beside);
+    phaserBands<Bands, true, Twins>(phaser, x, n, sampleRate, beside);
   else
-    phaserBands<Bands, false>(phaser, x, n, sampleRate, beside);
+    phaserBands<Bands, false, Twins>(phaser, x, n, sampleRate, beside);
 }
 
 }  // namespace
@@ -241,6 +276,14 @@ SIGNAL_LOOP void phaserPairBlock(const Phaser (&phasers)[2], const PhaserSignals
 SIGNAL_LOOP void phaserFlangerPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
                                         const FlangerControl (&controls)[2], Index n,
                                         double sampleRate) {
+  // While the bands turn alike, each twin control is made once.
+  if (twinControls(phasers, x, n) &&
+      twinSlides(controls[0].slide, controls[1].slide, controls[0].c, controls[1].c, n)) {
+    FlangerSlides<2, true> flangers(controls, n);
+    phaserRun<2, true>(phasers, x, n, sampleRate, flangers);
+    flangers.finish(n, sampleRate);
+    return;
+  }
   FlangerSlides<2> flangers(controls, n);
   phaserRun<2>(phasers, x, n, sampleRate, flangers);
   flangers.finish(n, sampleRate);
@@ -415,6 +458,26 @@ SIGNAL_LOOP void flangerLinesBlock(ops::DelayLine& left, ops::DelayLine& right,
   }
 }
 
+namespace {
+
+// rotorBlock's blend of both channels on the weights a, b.
+void rotorBlend(const double* a, const double* b, const double* L, const double* R, const double* p,
+                const double* g, double* outLeft, double* outRight, Index n) {
+  // The section's buffers and the signals between the sections never overlap (an output may
+  // be its input, read before it is written): the loop carries no dependence.
+#pragma GCC ivdep
+  for (Index i = 0; i < n; ++i) {
+    const double d = a[i] * L[i];
+    const double e = b[i] * R[i];
+    const double right = g[i] * (R[i] + p[i] * ((e + d) - R[i]));
+    const double left = g[i] * (L[i] + p[i] * ((d - e) - L[i]));
+    outRight[i] = right;
+    outLeft[i] = left;
+  }
+}
+
+}  // namespace
+
 SIGNAL_LOOP void rotorBlock(const ops::CosineTable& first, const ops::CosineTable& second,
                             double offset, double weight, const double* phi, const double* L,
                             const double* R, const double* p, const double* g, double* a,
@@ -450,15 +513,13 @@ SIGNAL_LOOP void rotorBlock(const ops::CosineTable& first, const ops::CosineTabl
       b[i] = weight * second.read(phi[i] + offset);
     }
   }
-#pragma GCC ivdep
-  for (Index i = 0; i < n; ++i) {
-    const double d = a[i] * L[i];
-    const double e = b[i] * R[i];
-    const double right = g[i] * (R[i] + p[i] * ((e + d) - R[i]));
-    const double left = g[i] * (L[i] + p[i] * ((d - e) - L[i]));
-    outRight[i] = right;
-    outLeft[i] = left;
-  }
+  rotorBlend(a, b, L, R, p, g, outLeft, outRight, n);
+}
+
+SIGNAL_LOOP void rotorBlendBlock(const double* a, const double* b, const double* L, const double* R,
+                                 const double* p, const double* g, double* outLeft,
+                                 double* outRight, Index n) {
+  rotorBlend(a, b, L, R, p, g, outLeft, outRight, n);
 }
 
 SIGNAL_LOOP void equaliseBlock(ops::BiquadPair& first, ops::BiquadPair& second,

@@ -53,7 +53,8 @@ void flangerControlBlock(const FlangerControl& control, Index n, double sampleRa
 void flangerControlPairBlock(const FlangerControl (&controls)[2], Index n, double sampleRate);
 // Both bands' phasers and, in their all-passes' loop, both bands' flanger controls (the slides'
 // chains of dependent steps then overlap the all-passes'): exactly phaserPairBlock's and
-// flangerControlPairBlock's results. No signal may overlap another.
+// flangerControlPairBlock's results. No signal may overlap another. While the bands turn
+// alike (their slides in one state and on one rotor phase), each control is made once.
 void phaserFlangerPairBlock(const Phaser (&phasers)[2], const PhaserSignals (&x)[2],
                             const FlangerControl (&controls)[2], Index n, double sampleRate);
 
@@ -100,6 +101,10 @@ void rotorBlock(const ops::CosineTable& first, const ops::CosineTable& second, d
                 double weight, const double* phi, const double* L, const double* R,
                 const double* p, const double* g, double* a, double* b, double* outLeft,
                 double* outRight, Index n);
+// rotorBlock's blend on weights a[i], b[i] made already (by another band's rotorBlock at the
+// same phases, offset and tables).
+void rotorBlendBlock(const double* a, const double* b, const double* L, const double* R,
+                     const double* p, const double* g, double* outLeft, double* outRight, Index n);
 
 // Both channels through three biquads in series with fixed coefficients (a0 a1 a2 b1 b2 each),
 // each output times gain.
