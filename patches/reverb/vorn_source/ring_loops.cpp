@@ -16,6 +16,7 @@
 #include "ring_loops.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -428,13 +429,6 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
   line.current = target[n - 1];
 }
 
-// True when the n values at `a` and those at `b` share no address.
-RING_STEP bool apart(const double* a, const double* b, Index n) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  const std::uintptr_t bytes = n * sizeof(double);
-  return x + bytes <= y || y + bytes <= x;
-}
-
 // True when every read of a block at the delays d (before the line's limits) is one sample back:
 // each delay at most 1 or NaN (limited to 1), the longest delay at least 1, and the block's
 // slots kept not passing their end.
@@ -459,6 +453,15 @@ RING_STEP void oneBackRun(ops::DelayLine& line, const double* x, double* out, In
   writeChunk(line, x, n);
 }
 
+// The n frames of a line that does not feed itself, at steady reads s: x written, then read.
+RING_STEP void steadyRun(ops::DelayLine& line, const SteadyReads& s, const double* x, double* out,
+                         Index n) {
+  writeChunk(line, x, n);
+  const double* a = line.ring + s.slot;
+  for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
+  prefetchSteady(line, s, n);
+}
+
 // out[j] = the line's delayed sample at the delays d[j] (d[0] alone for every frame when
 // `oneDelay`; limited by the line), x[j] written after each.
 RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, bool oneDelay,
@@ -469,10 +472,7 @@ RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, 
   }
   SteadyReads s;
   if (findSteadyReads(line, d, n, 2.0, oneDelay, s) == n) {
-    writeChunk(line, x, n);
-    const double* a = line.ring + s.slot;
-    for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
-    prefetchSteady(line, s, n);
+    steadyRun(line, s, x, out, n);
     return;
   }
   double copies[CHUNK];
@@ -485,6 +485,42 @@ RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, 
   limitForLine(line, d, limited, n);
   locate(line, limited, r, n);
   readThenWrite(line, r, limited, x, out, n);
+}
+
+// True when two lines differ only in their rings and what these hold: the same delays then read
+// the same slots at the same fractions in both and leave both in the same state. Out of line:
+// inlined, its comparisons keep GCC 12 from vectorising any loop of delayPairBlock.
+[[gnu::noinline]] bool twins(const ops::DelayLine& a, const ops::DelayLine& b) {
+  auto same = [](double u, double v) {
+    return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v);
+  };
+  return inStep(a, b) && a.previous_write == b.previous_write &&
+         a.crossfade_length == b.crossfade_length && same(a.target, b.target) &&
+         same(a.current, b.current) && same(a.previous, b.previous) &&
+         same(a.remaining, b.remaining);
+}
+
+// delayRun of two twin lines at the same delays in use d: the reads found once for both.
+RING_STEP void delayPairRun(ops::DelayLine& first, ops::DelayLine& second, const double* xFirst,
+                            const double* xSecond, const double* d, double* outFirst,
+                            double* outSecond, Index n) {
+  if (readsOneBack(first, d, false, n)) {
+    oneBackRun(first, xFirst, outFirst, n);
+    oneBackRun(second, xSecond, outSecond, n);
+    return;
+  }
+  SteadyReads s;
+  if (findSteadyReads(first, d, n, 2.0, false, s) == n) {
+    steadyRun(first, s, xFirst, outFirst, n);
+    steadyRun(second, s, xSecond, outSecond, n);
+    return;
+  }
+  double limited[CHUNK];
+  Reads r;
+  limitForLine(first, d, limited, n);
+  locate(first, limited, r, n);
+  readThenWrite(first, r, limited, xFirst, outFirst, n);
+  readThenWrite(second, r, limited, xSecond, outSecond, n);
 }
 
 }  // namespace
@@ -569,6 +605,35 @@ RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const dou
     const Index len = std::min(n - done, CHUNK);
     delaysInUse(line, delay + done, used, len);
     writeChunk(line, in + done, len);
+  }
+}
+
+RING_LOOP void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
+                              const double* inFirst, const double* inSecond, const double* delay,
+                              double* outFirst, double* outSecond, Index n) {
+  // The outputs are written a piece at a time, both lines' pieces in turn: apart from every input
+  // and from each other, they cannot change what a later piece reads.
+  const bool outputsApart = apart(outFirst, outSecond, n) &&
+                            apart(outFirst, inFirst, n) && apart(outFirst, inSecond, n) &&
+                            apart(outFirst, delay, n) && apart(outSecond, inFirst, n) &&
+                            apart(outSecond, inSecond, n) && apart(outSecond, delay, n);
+  if (!outputsApart || first.crossfade_length != 0 || first.remaining > 0 || !blockReady(first) ||
+      !twins(first, second)) {
+    delayBlock(first, inFirst, delay, outFirst, n);
+    delayBlock(second, inSecond, delay, outSecond, n);
+    return;
+  }
+  double used[CHUNK];
+  const Index span = writeFirstSpan(first);
+  for (Index done = 0; done < n; done += span) {
+    const Index len = std::min(n - done, span);
+    delaysInUse(first, delay + done, used, len);
+    second.target = first.target;
+    second.current = first.current;
+    second.previous = first.previous;
+    second.remaining = first.remaining;
+    delayPairRun(first, second, inFirst + done, inSecond + done, used, outFirst + done,
+                 outSecond + done, len);
   }
 }
 

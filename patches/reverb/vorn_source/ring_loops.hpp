@@ -1,6 +1,8 @@
 // The ring-heavy block loops of the reverb: one operator over a whole block.
 #pragma once
 
+#include <cstdint>
+
 #include "operators/allpass.hpp"
 #include "operators/comb.hpp"
 #include "operators/delay_line.hpp"
@@ -38,6 +40,18 @@ void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n);
 // What delayBlock leaves in the line and its ring, without the reads: for a line whose outputs
 // are not needed.
 void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay, Index n);
+// delayBlock of `first` and then of `second` on the same delays: the delays in use and the read
+// positions found once while the two lines are alike but for their rings.
+void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second, const double* inFirst,
+                    const double* inSecond, const double* delay, double* outFirst,
+                    double* outSecond, Index n);
+
+// True when the n values at `a` and those at `b` share no address.
+inline bool apart(const double* a, const double* b, Index n) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  const std::uintptr_t bytes = n * sizeof(double);
+  return x + bytes <= y || y + bytes <= x;
+}
 
 // The limiter over a block (Limiter::process).
 void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1, double* y2,

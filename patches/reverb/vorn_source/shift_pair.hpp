@@ -102,10 +102,8 @@ class ShiftPair : public Section<Self> {
     else
       for (Index i = 0; i < n; ++i) phaseB[i] = ops::wrap_phase(phaseA[i] - 0.5);
     this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
-    const SampleValue* right[4] = {inR, phaseA.data(), phaseB.data(), span.data()};
-    const SampleValue* left[4] = {inL, phaseA.data(), phaseB.data(), span.data()};
-    shift.process(right, 4, &outR, 1, n);
-    shift_1.process(left, 4, &outL, 1, n);
+    reverb::Shifter::processPair(shift, shift_1, inR, inL, phaseA.data(), phaseB.data(),
+                                 span.data(), outR, outL, n);
   }
 
   ops::NumberBox semitonesBox, ratioBox, productBox, frequencyBox, windowBox, spanBox;

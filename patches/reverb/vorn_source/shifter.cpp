@@ -67,6 +67,44 @@ void Shifter::process(ConstSampleArray inputs, Index numInputs, SampleArray outp
   sampleCount += n;
 }
 
+void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                          const SampleValue* xSecond, const SampleValue* pa, const SampleValue* pb,
+                          const SampleValue* span, SampleValue* yFirst, SampleValue* ySecond,
+                          Index n) {
+  // The second reads its inputs after the first has written its output.
+  if (!(apart(yFirst, xSecond, n) && apart(yFirst, pa, n) && apart(yFirst, pb, n) &&
+        apart(yFirst, span, n))) {
+    const SampleValue* inFirst[4] = {xFirst, pa, pb, span};
+    const SampleValue* inSecond[4] = {xSecond, pa, pb, span};
+    first.process(inFirst, 4, &yFirst, 1, n);
+    second.process(inSecond, 4, &ySecond, 1, n);
+    return;
+  }
+  first.beginBlock(n);
+  second.beginBlock(n);
+  // The windows and delays in the first's buffers; the first tap's windowed samples of each in
+  // the second's windows.
+  double* windowA = first.windowA.data();
+  double* windowB = first.windowB.data();
+  double* delay = first.delay.data();
+  double* tapFirst = first.tapOut.data();
+  double* tapSecond = second.tapOut.data();
+  double* heldFirst = second.windowA.data();
+  double* heldSecond = second.windowB.data();
+  windowBlock(pa, windowA, n);
+  windowBlock(pb, windowB, n);
+  for (Index i = 0; i < n; ++i) delay[i] = span[i] * pa[i];
+  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delay, tapFirst, tapSecond, n);
+  for (Index i = 0; i < n; ++i) heldFirst[i] = windowA[i] * tapFirst[i];
+  for (Index i = 0; i < n; ++i) heldSecond[i] = windowA[i] * tapSecond[i];
+  for (Index i = 0; i < n; ++i) delay[i] = span[i] * pb[i];
+  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delay, tapFirst, tapSecond, n);
+  for (Index i = 0; i < n; ++i) yFirst[i] = windowB[i] * tapFirst[i] + heldFirst[i];
+  for (Index i = 0; i < n; ++i) ySecond[i] = windowB[i] * tapSecond[i] + heldSecond[i];
+  first.sampleCount += n;
+  second.sampleCount += n;
+}
+
 DataRef* Shifter::getDataRef(DataRefIndex index) {
   return index == 4 || index == 5 ? &refs[index - 4] : nullptr;
 }

@@ -19,6 +19,12 @@ class Shifter : public Section<Shifter> {
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
+  // first.process() on xFirst, then second.process() on xSecond, both on the phases pa, pb and
+  // the span: the windows, delays and read positions that the two share found once.
+  static void processPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                          const SampleValue* xSecond, const SampleValue* pa,
+                          const SampleValue* pb, const SampleValue* span, SampleValue* yFirst,
+                          SampleValue* ySecond, Index n);
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;

@@ -1,0 +1,95 @@
+// Two shifters on one pair of phases and one span (Shifter::processPair) give what each gives
+// alone, bit for bit: phases resting and sweeping down an octave and up, a moving span, phases
+// outside 0..1 and NaN, non-finite input, and the first's output over the second's input.
+#include "shifter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "operators/phase_ramp.hpp"
+#include "section_fixture.hpp"
+
+namespace {
+
+using reverb_test::Rig;
+
+constexpr double RATE = 48000;
+constexpr VORN::Index MAX_BLOCK = 256;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool sameBits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One block of a shift pair's inputs.
+struct Block {
+  std::vector<double> left, right, phaseA, phaseB, span;
+};
+
+// Blocks of noise under phases that rest, then sweep at the octave's 4 Hz and at -5 Hz, with a
+// span ramping from 6000 to 4800 samples; one block holds phases outside 0..1 and NaNs.
+std::vector<Block> blocks() {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  ops::PhaseRamp ramp;
+  ramp.prepare(RATE);
+  std::vector<Block> all;
+  int b = 0;
+  for (std::size_t n : {128u, 1u, 7u, 128u, 256u, 64u, 129u, 128u, 33u, 128u, 200u, 128u}) {
+    Block k{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
+            std::vector<double>(n), std::vector<double>(n)};
+    const double hz = b < 2 ? 0 : b < 7 ? 4 : -5;
+    for (std::size_t i = 0; i < n; ++i) {
+      k.left[i] = noise(random);
+      k.right[i] = noise(random);
+      k.phaseA[i] = ramp.next(-1, hz);
+      k.phaseB[i] = ops::wrap_phase(k.phaseA[i] - 0.5);
+      k.span[i] = b < 5 ? 6000 : std::max(4800.0, 6000 - 2.0 * double(i + 128 * (b - 5)));
+    }
+    if (b == 6) {
+      k.left[3] = NaN, k.right[4] = std::numeric_limits<double>::infinity();
+      k.phaseA[10] = 1.5, k.phaseB[11] = -0.25, k.phaseA[12] = NaN, k.span[13] = NaN;
+    }
+    all.push_back(std::move(k));
+    ++b;
+  }
+  return all;
+}
+
+TEST(Shifter, PairMatchesEachShifterAlone) {
+  for (bool outputOverInput : {false, true}) {
+    SCOPED_TRACE(outputOverInput);
+    Rig<VORN::VORNSubpatcher_1109> aloneL{RATE, MAX_BLOCK}, pairL{RATE, MAX_BLOCK};
+    Rig<VORN::VORNSubpatcher_1110> aloneR{RATE, MAX_BLOCK}, pairR{RATE, MAX_BLOCK};
+    int b = 0;
+    for (Block& k : blocks()) {
+      SCOPED_TRACE(b++);
+      const VORN::Index n = k.left.size();
+      std::vector<double> wantR(n), wantL(n), gotR(n), gotL(n);
+      // With outputOverInput the right one's output goes to the left input's buffer, which the
+      // left one then reads.
+      std::vector<double> leftIn = k.left;
+      aloneR.run({k.right.data(), k.phaseA.data(), k.phaseB.data(), k.span.data()},
+                 {outputOverInput ? k.left.data() : wantR.data()}, n);
+      if (outputOverInput) wantR = k.left, k.left = leftIn;
+      aloneL.run({(outputOverInput ? wantR : leftIn).data(), k.phaseA.data(), k.phaseB.data(),
+                  k.span.data()},
+                 {wantL.data()}, n);
+      double* firstOut = outputOverInput ? k.left.data() : gotR.data();
+      VORN::reverb::Shifter::processPair(pairR.section, pairL.section, k.right.data(),
+                                         k.left.data(), k.phaseA.data(), k.phaseB.data(),
+                                         k.span.data(), firstOut, gotL.data(), n);
+      for (VORN::Index i = 0; i < n; ++i) {
+        ASSERT_TRUE(sameBits(firstOut[i], wantR[i])) << i;
+        ASSERT_TRUE(sameBits(gotL[i], wantL[i])) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
