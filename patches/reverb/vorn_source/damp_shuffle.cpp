@@ -30,6 +30,13 @@ void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, Samp
   sampleCount += n;
 }
 
+namespace {
+
+// Each of Shuffle~'s inputs and the outputs it feeds, in copy order.
+constexpr int ROUTES[8][2] = {{1, 0}, {11, -1}, {12, 2}, {13, 3}, {7, 8}, {4, -1}, {9, 5}, {10, 6}};
+
+}  // namespace
+
 void VORNSubpatcher_1114::assignDefaults() {
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
@@ -42,9 +49,6 @@ void VORNSubpatcher_1114::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1114::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  // Each input and the outputs it feeds, in copy order.
-  static constexpr int ROUTES[8][2] = {{1, 0},  {11, -1}, {12, 2},  {13, 3},
-                                       {7, 8},  {4, -1},  {9, 5},   {10, 6}};
   for (Index input = 0; input < 8; ++input) {
     const SampleValue* in = inputOrZero(inputs, numInputs, input, zeroBuffer);
     for (int output : ROUTES[input]) {
@@ -53,6 +57,15 @@ void VORNSubpatcher_1114::process(ConstSampleArray inputs, Index numInputs, Samp
       if (out != in) std::copy(in, in + n, out);
     }
   }
+  sampleCount += n;
+}
+
+void VORNSubpatcher_1114::route(const SampleValue* const* inputs, const SampleValue** outputs,
+                                Index n) {
+  beginBlock(n);
+  for (int input = 0; input < 8; ++input)
+    for (int output : ROUTES[input])
+      if (output >= 0) outputs[output] = inputs[input];
   sampleCount += n;
 }
 

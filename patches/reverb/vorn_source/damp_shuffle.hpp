@@ -36,6 +36,9 @@ class VORNSubpatcher_1114 final : public reverb::Section<VORNSubpatcher_1114> {
   // Outputs 0-6 carry inputs 0, 0, 2, 3, 5, 6, 7; outputs 7-13 inputs 4, 4, 6, 7, 1, 2, 3.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
+  // A block of process() that hands out the eight inputs themselves instead of copies:
+  // outputs[k] is the input that process() copies to output k.
+  void route(const SampleValue* const* inputs, const SampleValue** outputs, Index n);
 
  private:
   void assignDefaults();

@@ -17,10 +17,8 @@ void VORNSubpatcher_1125::initializeObjects(double seedA, double seedB) {
 void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareBlockState(rate, maxBlock, force, cutoff, decay, jitter, size, spread, dampL, dampR,
                     diffL, diffR, zeroBuffer, dummyBuffer);
-  if (roomOut[0].size() < maxBlock) {
+  if (roomOut[0].size() < maxBlock)
     for (SignalBuffer& b : roomOut) b.resize(maxBlock);
-    for (SignalBuffer& b : tapIn) b.resize(maxBlock);
-  }
   twins.part();
   blur.prepareToProcess(rate, maxBlock, force);
   roomA.prepareToProcess(rate, maxBlock, force);
@@ -62,17 +60,17 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
                               roomOut[7].data()};
   reverb::TankHalf::processPair(roomA, roomAIn, roomAOut, roomB, roomBIn, roomBOut, n);
 
-  const SampleValue* shuffleIn[8];
-  for (int k = 0; k < 8; ++k) shuffleIn[k] = roomOut[k].data();
-  SampleValue* shuffleOut[14];
-  for (int k = 0; k < 14; ++k) shuffleOut[k] = tapIn[k].data();
-  shuffle.process(shuffleIn, 8, shuffleOut, 14, n);
+  // The taps read the tank signals where the tank wrote them, as Shuffle~ routes them.
+  const SampleValue* tankOut[8];
+  for (int k = 0; k < 8; ++k) tankOut[k] = roomOut[k].data();
+  const SampleValue* tapIn[14];
+  shuffle.route(tankOut, tapIn, n);
 
   const SampleValue* combLIn[9];
   const SampleValue* combRIn[9];
   for (int k = 0; k < 7; ++k) {
-    combLIn[k] = tapIn[k].data();
-    combRIn[k] = tapIn[7 + k].data();
+    combLIn[k] = tapIn[k];
+    combRIn[k] = tapIn[7 + k];
   }
   combLIn[7] = combRIn[7] = size.data();
   combLIn[8] = combRIn[8] = spread.data();

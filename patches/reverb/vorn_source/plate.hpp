@@ -51,7 +51,6 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
   SignalBuffer cutoff, decay, jitter, size, spread;
   SignalBuffer dampL, dampR, diffL, diffR;
   SignalBuffer roomOut[8];
-  SignalBuffer tapIn[14];
   SignalBuffer zeroBuffer, dummyBuffer;
 };
 
