@@ -49,23 +49,12 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* blurOut[2] = {diffL.data(), diffR.data()};
   blur.process(blurIn, 2, blurOut, 2, n);
 
-  reverb::TankHalf::drawNoise(roomA, roomB, n);
-  const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
-                                   size.data()};
-  SampleValue* roomAOut[4] = {roomOut[0].data(), roomOut[1].data(), roomOut[2].data(),
-                              roomOut[3].data()};
-  const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),
-                                   size.data()};
-  SampleValue* roomBOut[4] = {roomOut[4].data(), roomOut[5].data(), roomOut[6].data(),
-                              roomOut[7].data()};
-  reverb::TankHalf::processPair(roomA, roomAIn, roomAOut, roomB, roomBIn, roomBOut, n);
-
-  // The taps read the tank signals where the tank wrote them, as Shuffle~ routes them.
-  const SampleValue* tankOut[8];
+  // The tank's outputs, and the taps' inputs: the tank signals where the tank writes them, as
+  // Shuffle~ routes them.
+  SampleValue* tankOut[8];
   for (int k = 0; k < 8; ++k) tankOut[k] = roomOut[k].data();
   const SampleValue* tapIn[14];
   shuffle.route(tankOut, tapIn, n);
-
   const SampleValue* combLIn[9];
   const SampleValue* combRIn[9];
   for (int k = 0; k < 7; ++k) {
@@ -74,7 +63,15 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   }
   combLIn[7] = combRIn[7] = size.data();
   combLIn[8] = combRIn[8] = spread.data();
-  twins.settle(combLIn, combRIn, n);
+  twins.settle(tankOut, combLIn, combRIn, n);
+
+  reverb::TankHalf::drawNoise(roomA, roomB, n);
+  const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
+                                   size.data()};
+  const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),
+                                   size.data()};
+  reverb::TankHalf::processPair(roomA, roomAIn, tankOut, roomB, roomBIn, tankOut + 4, n);
+
   combL.process(combLIn, 9, &outL, 1, n);
   combR.process(combRIn, 9, &outR, 1, n);
   sampleCount += n;

@@ -34,8 +34,9 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
   VORNSubpatcher_1116 roomB;
   VORNSubpatcher_1117 mapParams;
   VORNSubpatcher_1118 combR;
-  // The taps of CombL~ and CombR~ that read one tank signal share its history.
-  reverb::TapTwins twins{combL, combR};
+  // Taps of CombL~ and CombR~ that read a tank signal whose history a line keeps already read
+  // that line's ring.
+  reverb::TapTwins twins{roomA, roomB, combL, combR};
 
   auto sections() {
     return std::tuple{SectionEntry{blur, "Blur~"},         SectionEntry{roomA, "RoomA~"},

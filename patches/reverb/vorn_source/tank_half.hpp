@@ -46,6 +46,11 @@ class TankHalf : public Section<TankHalf> {
   static void processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
                           TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n);
 
+  // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
+  // (the final delay's input). Each block writes the whole output to it, before anything of the
+  // block after the tank reads it.
+  ops::DelayLine& outputHistory(int output) { return output == 0 ? comb.feed_forward : delay; }
+
   // Seeds the jitter noise (the top's object set-up, once).
   void seedNoise(double seed) { noise.seed(seed); }
   // The next block's jitter noise of both halves, drawn side by side; the next process() of

@@ -1,4 +1,4 @@
-// One input history for two taps that read the same signal.
+// One input history for a tap and the line before it that takes the same signal.
 #include "tap_twins.hpp"
 
 #include <algorithm>
@@ -9,11 +9,18 @@ namespace VORN::reverb {
 
 namespace {
 
-// Two lines whose rings, positions and limits match slot for slot.
+// Two lines whose rings and positions match slot for slot (the limits of their reads may
+// differ: each reads with its own).
 bool inStep(const ops::DelayLine& a, const ops::DelayLine& b) {
   return a.write == b.write && a.previous_write == b.previous_write && a.frames == b.frames &&
-         a.kept_mask == b.kept_mask && a.max_delay == b.max_delay && a.ring != nullptr &&
-         b.ring != nullptr;
+         a.kept_mask == b.kept_mask && a.ring != nullptr && b.ring != nullptr;
+}
+
+// True when another line's n writes, all made before this line reads its block of n, leave
+// every slot this line reads as it was: its longest read, n - 1 frames into the block, stays
+// behind the slot of the first write a ring ago.
+bool readsBeforeWritesOf(const ops::DelayLine& line, Index n) {
+  return line.kept_frames() - line.max_delay >= int64_t(n);
 }
 
 // The least of size x spread over the block, NaN when one of them is.
@@ -28,26 +35,27 @@ double leastSpread(const SampleValue* size, const SampleValue* spread, Index n) 
   return nan != 0 ? std::numeric_limits<double>::quiet_NaN() : least;
 }
 
-bool sameSamples(const double* a, const double* b, Index n) {
-  return a == b || std::memcmp(a, b, n * sizeof(double)) == 0;
-}
-
 }  // namespace
 
-TapTwins::TapTwins(CombTaps& left, CombTaps& rightTaps)
+TapTwins::TapTwins(TankHalf& roomA, TankHalf& roomB, CombTaps& left, CombTaps& rightTaps)
     : right(&rightTaps),
-      pairs{{&left, 1, &left, 2},  {&rightTaps, 1, &rightTaps, 2}, {&left, 4, &rightTaps, 0},
-            {&left, 6, &rightTaps, 3}, {&left, 0, &rightTaps, 4},  {&left, 3, &rightTaps, 6}} {}
+      pairs{{&roomA.outputHistory(0), 0, nullptr, &left, 1},
+            {&roomA.outputHistory(0), 0, nullptr, &left, 2},
+            {&roomB.outputHistory(0), 4, nullptr, &rightTaps, 1},
+            {&roomB.outputHistory(0), 4, nullptr, &rightTaps, 2},
+            {&roomA.outputHistory(2), 2, nullptr, &left, 3},
+            {&roomA.outputHistory(2), 2, nullptr, &rightTaps, 6},
+            {&roomB.outputHistory(2), 6, nullptr, &left, 6},
+            {&roomB.outputHistory(2), 6, nullptr, &rightTaps, 3},
+            {&left.inputLine(4), left.inputOf(4), &left, &rightTaps, 0},
+            {&left.inputLine(0), left.inputOf(0), &left, &rightTaps, 4}} {}
 
 void TapTwins::stopBorrowing(Pair& p, bool keepHistory) {
-  ops::DelayLine& first = p.first->inputLine(p.firstTap);
-  ops::DelayLine& later = p.later->inputLine(p.laterTap);
+  const ops::DelayLine& first = *p.first;
+  const ops::DelayLine& later = p.later->inputLine(p.laterTap);
   // The first's ring still holds the shared history unless the runner replaced it.
-  const bool kept = keepHistory && later.ring == first.ring;
-  if (kept) {
-    const double* from = first.ring;
-    std::copy(from, from + first.kept_frames(), p.later->ownInputRing(p.laterTap));
-  }
+  const bool kept = keepHistory && later.ring == first.ring && later.kept_mask == first.kept_mask;
+  if (kept) std::copy(first.ring, first.ring + later.kept_frames(), p.later->ownInputRing(p.laterTap));
   p.later->restoreInputRing(p.laterTap);
   p.borrowing = false;
   p.same = p.same && kept;
@@ -60,30 +68,32 @@ void TapTwins::part() {
 
 void TapTwins::compare() {
   for (Pair& p : pairs) {
-    const ops::DelayLine& first = p.first->inputLine(p.firstTap);
+    const ops::DelayLine& first = *p.first;
     const ops::DelayLine& later = p.later->inputLine(p.laterTap);
-    p.same = inStep(first, later) && sameSamples(first.ring, later.ring, first.kept_frames());
+    p.same = inStep(first, later) &&
+             std::memcmp(first.ring, later.ring, later.kept_frames() * sizeof(double)) == 0;
   }
 }
 
-void TapTwins::settle(const SampleValue* const* leftIn, const SampleValue* const* rightIn,
-                      Index n) {
+void TapTwins::settle(const SampleValue* const* tankOut, const SampleValue* const* leftIn,
+                      const SampleValue* const* rightIn, Index n) {
   // In the plate both sections read one size and one spread.
   const double leastLeft = leastSpread(leftIn[7], leftIn[8], n);
   const double leastRight = rightIn[7] == leftIn[7] && rightIn[8] == leftIn[8]
                                 ? leastLeft
                                 : leastSpread(rightIn[7], rightIn[8], n);
   for (Pair& p : pairs) {
-    ops::DelayLine& first = p.first->inputLine(p.firstTap);
+    const ops::DelayLine& first = *p.first;
     ops::DelayLine& later = p.later->inputLine(p.laterTap);
-    const SampleValue* const* firstInputs = p.first == right ? rightIn : leftIn;
-    const SampleValue* const* laterInputs = p.later == right ? rightIn : leftIn;
+    const SampleValue* firstIn =
+        p.firstTaps == nullptr ? tankOut[p.firstInput]
+                               : (p.firstTaps == right ? rightIn : leftIn)[p.firstInput];
+    const SampleValue* laterIn = (p.later == right ? rightIn : leftIn)[p.later->inputOf(p.laterTap)];
     // A ring rebound since the last block (the runner replaced it) ends the sharing.
     if (p.borrowing && later.ring != first.ring) stopBorrowing(p, false);
-    const bool sameIn = sameSamples(firstInputs[p.first->inputOf(p.firstTap)],
-                                    laterInputs[p.later->inputOf(p.laterTap)], n);
+    const bool sameIn = firstIn == laterIn;
     const bool share =
-        enabled && p.same && sameIn && inStep(first, later) &&
+        enabled && p.same && sameIn && inStep(first, later) && readsBeforeWritesOf(later, n) &&
         p.later->readsPastOneSample(p.laterTap, p.later == right ? leastRight : leastLeft);
     if (p.borrowing && !share) {
       stopBorrowing(p, true);
