@@ -57,9 +57,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     const SampleValue* in[2];
     SampleValue* out[2];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    if (filtercoeff_01.steady(SHELF.f, SHELF.g, SHELF.q, SHELF.t) &&
-        filtercoeff_02.steady(PEAK.f, PEAK.g, PEAK.q, PEAK.t) &&
-        filtercoeff_03.steady(DIP.f, DIP.g, DIP.q, DIP.t)) {
+    if (steady()) {
       equalise_steady(in[0], in[1], n);  // the cached coefficients for every sample
     } else {
       filtercoeff_tilde_01_perform(n);
@@ -71,6 +69,24 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     blendBlock(in[1], eqRight.data(), blend.data(), out[1], n);
     blendBlock(in[0], eqLeft.data(), blend.data(), out[0], n);
     sampleCount += n;
+  }
+
+  // A block whose generators keep their coefficients and whose blend rests, rendered by
+  // render(colour), a signal loop taking the equaliser and the blend as a ColourAtRest; the
+  // filters keep their state when it returns true. False, with nothing done, when the block
+  // does not rest or render returns false.
+  template <class Render>
+  bool renderAtRest(Index n, Render&& render) {
+    if (!(steady() && linetilde_01.segments.empty())) return false;
+    const double blend_value = linetilde_01.value;  // what the ramp's block would hold
+    if (!withSteadyFilters([&](ops::BiquadPair& dip, ops::BiquadPair& peak,
+                               ops::BiquadPair& shelf, const double (&d)[5],
+                               const double (&p)[5], const double (&s)[5]) {
+          return render(ColourAtRest{dip, peak, shelf, d, p, s, EQ_GAIN, blend_value});
+        }))
+      return false;
+    passBlock(n);
+    return true;
   }
 
   // The three generators: high shelf 2500 Hz (gain 0.7, slope 0.7), peak 2500 Hz (gain 2,
@@ -125,8 +141,25 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     }
     keepFilters(filters);
   }
+  bool steady() const {
+    return filtercoeff_01.steady(SHELF.f, SHELF.g, SHELF.q, SHELF.t) &&
+           filtercoeff_02.steady(PEAK.f, PEAK.g, PEAK.q, PEAK.t) &&
+           filtercoeff_03.steady(DIP.f, DIP.g, DIP.q, DIP.t);
+  }
   // The same with the generators' cached coefficients, which every sample would carry.
   void equalise_steady(const SampleValue* left, const SampleValue* right, Index n) {
+    withSteadyFilters([&](ops::BiquadPair& dip, ops::BiquadPair& peak, ops::BiquadPair& shelf,
+                          const double (&d)[5], const double (&p)[5], const double (&s)[5]) {
+      equaliseBlock(dip, peak, shelf, d, p, s, EQ_GAIN, left, right, eqLeft.data(),
+                    eqRight.data(), n);
+      return true;
+    });
+  }
+  // The filters of both channels side by side and the generators' cached coefficients,
+  // handed to equalise(dip, peak, shelf, d, p, s); the filters keep its state when it
+  // returns true.
+  template <class Equalise>
+  bool withSteadyFilters(Equalise&& equalise) {
     const double d[5] = {filtercoeff_03.a0, filtercoeff_03.a1, filtercoeff_03.a2,
                          filtercoeff_03.b1, filtercoeff_03.b2};
     const double p[5] = {filtercoeff_02.a0, filtercoeff_02.a1, filtercoeff_02.a2,
@@ -137,11 +170,11 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     ops::BiquadPair dip = ops::BiquadPair::of(biquad_tilde_03, biquad_tilde_06);
     ops::BiquadPair peak = ops::BiquadPair::of(biquad_tilde_02, biquad_tilde_05);
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_01, biquad_tilde_04);
-    equaliseBlock(dip, peak, shelf, d, p, s, EQ_GAIN, left, right, eqLeft.data(),
-                  eqRight.data(), n);
+    if (!equalise(dip, peak, shelf, d, p, s)) return false;
     dip.keep(biquad_tilde_03, biquad_tilde_06);
     peak.keep(biquad_tilde_02, biquad_tilde_05);
     shelf.keep(biquad_tilde_01, biquad_tilde_04);
+    return true;
   }
   static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
                       const double* d, const double* p, const double* s) {

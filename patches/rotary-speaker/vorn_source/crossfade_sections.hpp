@@ -27,9 +27,7 @@ class Crossfade : public Section<Self> {
     const SampleValue* in[4];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    // A ramp at rest at the fade's position: every position of the block is the fade's, and
-    // the ramp has nothing to report.
-    if (n > 0 && linetilde_01.segments.empty() && linetilde_01.value == crossfade.position) {
+    if (restsAtTheFade(n)) {
       crossfadeAtRestBlock(crossfade, {in[0], in[1]}, {in[2], in[3]}, out, n);
     } else if (n > 0) {
       this->renderRamp(linetilde_01, ramp.data(), n);
@@ -43,6 +41,16 @@ class Crossfade : public Section<Self> {
     }
     this->sampleCount += n;
   }
+
+  // A ramp at rest at the fade's position: every position of the block is the fade's, and
+  // the ramp has nothing to report.
+  bool restsAtTheFade(Index n) const {
+    return n > 0 && linetilde_01.segments.empty() && linetilde_01.value == crossfade.position;
+  }
+  // The fade's gains (a, b) at rest.
+  ops::EqualPowerGains gains() const { return crossfade.gains; }
+  // A block resting at the fade that another loop crossfades (see Section::passBlock).
+  using Section<Self>::passBlock;
 
  protected:
   ops::Line linetilde_01 = tenMillisecondRamp(0);

@@ -73,16 +73,18 @@ struct DriveHighTone {
   static double frequency(double sample_rate) { return std::fmin(3500, sample_rate / 2); }
 };
 
-// The low band's and the high band's tone stages over the same n samples, in one loop.
-inline void processTones(DriveLowTone& low, double* const (&lowOut)[2], const double* lowT,
-                         DriveHighTone& high, double* const (&highOut)[2], const double* highT,
-                         long n, double sample_rate) {
+// The low band's and the high band's tone stages as a signal loop takes them, handed to
+// render(low, high); the shelf's state is kept when it returns true.
+template <class Render>
+bool withTones(DriveLowTone& low, double* const (&lowOut)[2], const double* lowT,
+               DriveHighTone& high, double* const (&highOut)[2], const double* highT,
+               double sample_rate, Render&& render) {
   ops::BiquadPair shelf = ops::BiquadPair::of(high.biquad_tilde_07, high.biquad_tilde_08);
-  toneBlocks({low.onepole_01, low.onepole_02, lowOut[0], lowOut[1], lowT},
-             {high.filtercoeff_04, shelf, highOut[0], highOut[1], highT,
-              DriveHighTone::frequency(sample_rate)},
-             Index(n), sample_rate);
-  shelf.keep(high.biquad_tilde_07, high.biquad_tilde_08);
+  const bool done = render(LowTone{low.onepole_01, low.onepole_02, lowOut[0], lowOut[1], lowT},
+                           HighTone{high.filtercoeff_04, shelf, highOut[0], highOut[1], highT,
+                                    DriveHighTone::frequency(sample_rate)});
+  if (done) shelf.keep(high.biquad_tilde_07, high.biquad_tilde_08);
+  return done;
 }
 
 template <class Names, class Tone>
@@ -158,11 +160,29 @@ class Drive : public Section<Drive<Names, Tone>> {
   }
   template <class Other>
   void renderWith(Other& other, Index n) {
+    renderDrivesWith(other, n);
+    renderTonesWith(other, n);
+  }
+  // renderWith() in two steps: both drives, then both tone stages in one loop (their chains of
+  // dependent steps overlap).
+  template <class Other>
+  void renderDrivesWith(Other& other, Index n) {
     driveChunk(0, n);
     other.driveChunk(0, n);
-    // Both tone stages in one loop: their chains of dependent steps overlap.
-    processTones(tone, block.out, tone_control.data(), other.tone, other.block.out,
-                 other.tone_control.data(), long(n), this->sampleRate);
+  }
+  template <class Other>
+  void renderTonesWith(Other& other, Index n) {
+    renderTonesWith(other, [&](const LowTone& low, const HighTone& high) {
+      toneBlocks(low, high, n, this->sampleRate);
+      return true;
+    });
+  }
+  // The same by render(low, high), a signal loop that may do more with the tone stages (see
+  // withTones).
+  template <class Other, class Render>
+  bool renderTonesWith(Other& other, Render&& render) {
+    return withTones(tone, block.out, tone_control.data(), other.tone, other.block.out,
+                     other.tone_control.data(), this->sampleRate, render);
   }
   void report(Index n) {
     this->reportRampEnd(n);

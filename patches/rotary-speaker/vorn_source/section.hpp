@@ -142,11 +142,22 @@ class Section : public SectionPatcher<Self> {
   void beginBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                   Index numOutputs, Index n, const SampleValue* (&in)[NumIn],
                   SampleValue* (&out)[NumOut]) {
-    this->vectorSize = n;
-    this->updateTime(this->getEngine()->getCurrentTime());
+    beginBlockTime(n);
     for (std::size_t k = 0; k < NumIn; ++k) in[k] = inputOrZero(inputs, numInputs, k, zeroBuffer);
     for (std::size_t k = 0; k < NumOut; ++k)
       out[k] = outputOrDummy(outputs, numOutputs, k, dummyBuffer);
+  }
+
+  // The block's size and time.
+  void beginBlockTime(Index n) {
+    this->vectorSize = n;
+    this->updateTime(this->getEngine()->getCurrentTime());
+  }
+  // A block that another loop renders for the section: its size, time and count move on as
+  // its process() moves them.
+  void passBlock(Index n) {
+    beginBlockTime(n);
+    this->sampleCount += n;
   }
 
   // Room for the monitors' reports, so that sending them never allocates in process.

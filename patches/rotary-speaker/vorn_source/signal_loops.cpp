@@ -573,4 +573,64 @@ SIGNAL_LOOP void crossfadeAtRestBlock(const ops::EqualPowerCrossfade& fade,
   crossfadeAtRest(fade, a, b, out, n);
 }
 
+SIGNAL_LOOP bool restingTailBlock(const LowTone& low, const HighTone& high,
+                                  ops::EqualPowerGains balance, const ColourAtRest& colour,
+                                  double* outLeft, double* outRight, Index n,
+                                  double sampleRate) {
+  constexpr double ops::OnePoleLowpass::*last_cutoff = &ops::OnePoleLowpass::last_cutoff;
+  if (!keepsCoefficients(low.leftLowpass, last_cutoff, low.t, n) ||
+      !keepsCoefficients(low.rightLowpass, last_cutoff, low.t, n))
+    return false;
+  const HighShelf shelf =
+      highShelf(high.generator, high.shelf, high.left, high.right, high.t, high.f, n, sampleRate);
+  if (!shelf.steady) return false;
+  // Local copies, their state in registers while the outputs are written.
+  const double aL = low.leftLowpass.a, bL = low.leftLowpass.b;
+  const double aR = low.rightLowpass.a, bR = low.rightLowpass.b;
+  double yL = low.leftLowpass.y, yR = low.rightLowpass.y;
+  const ops::FilterCoefficients& s = shelf.c;
+  ops::BiquadPair tone = shelf.pair;
+  ops::BiquadPair dip = colour.dip, peak = colour.peak, top = colour.shelf;
+  const double blend = colour.blend, gain = colour.gain;
+  double c1[5], c2[5], c3[5];
+  for (int k = 0; k < 5; ++k) c1[k] = colour.c1[k], c2[k] = colour.c2[k], c3[k] = colour.c3[k];
+  bool finite = true;
+  // Sample i's tone stages and balance into the outputs, and in the same pass the colour of
+  // sample i - LAG in place: the two halves' chains of dependent steps then overlap, the
+  // colour's inputs made well before.
+  constexpr Index LAG = 8;
+  for (Index i = 0; i < n + LAG; ++i) {
+    if (i < n) {
+      const double inLeft = low.left[i], inRight = low.right[i];
+      yR = std::fma(inRight, aR, bR * yR);
+      yL = std::fma(inLeft, aL, bL * yL);
+      finite &= (std::fabs(yL) <= DBL_MAX) & (std::fabs(yR) <= DBL_MAX);
+      const ops::Lanes lowBand = {inLeft - yL, inRight - yR};
+      const ops::Lanes highBand =
+          tone.step(ops::Lanes{high.left[i], high.right[i]}, s.a0, s.a1, s.a2, s.b1, s.b2);
+      const ops::Lanes x = lowBand * balance.a + highBand * balance.b;
+      outLeft[i] = x[0];
+      outRight[i] = x[1];
+    }
+    if (i >= LAG) {
+      const Index j = i - LAG;
+      const ops::Lanes x = {outLeft[j], outRight[j]};
+      ops::Lanes eq = dip.step(x, c1[0], c1[1], c1[2], c1[3], c1[4]);
+      eq = peak.step(eq, c2[0], c2[1], c2[2], c2[3], c2[4]);
+      eq = top.step(eq, c3[0], c3[1], c3[2], c3[3], c3[4]);
+      const ops::Lanes y = x + blend * (eq * gain - x);
+      outLeft[j] = y[0];
+      outRight[j] = y[1];
+    }
+  }
+  if (!finite) return false;
+  low.leftLowpass.y = yL;
+  low.rightLowpass.y = yR;
+  high.shelf = tone;
+  colour.dip = dip;
+  colour.peak = peak;
+  colour.shelf = top;
+  return true;
+}
+
 }  // namespace VORN::rotary

@@ -126,4 +126,25 @@ bool restingCrossfadeBlock(const ops::EqualPowerCrossfade& fade, const double* x
 void crossfadeAtRestBlock(const ops::EqualPowerCrossfade& fade, const double* const (&a)[2],
                           const double* const (&b)[2], double* const (&out)[2], Index n);
 
+// The colour's equaliser and blend at rest, as equaliseBlock and blendBlock take them: the
+// three biquads (dip, peak, shelf) with their fixed coefficients, the gain, and the blend
+// towards the equalised signal (0 the input .. 1 the equalised).
+struct ColourAtRest {
+  ops::BiquadPair &dip, &peak, &shelf;
+  const double (&c1)[5], (&c2)[5], (&c3)[5];
+  double gain;
+  double blend;
+};
+
+// The tail of both bands in one loop, so that the filters' chains of dependent steps overlap:
+// each band's tone stage (as toneBlocks, on copies: the stages' signals are left as they are),
+// the bands crossfaded at rest by the balance's gains (a the low band, b the high band), then
+// the colour into outLeft, outRight. Each sample exactly as the stages one by one give it.
+// False, with no state changed (the outputs may be written), when a tone stage's control moves
+// (its filter makes coefficients) or a low-band result is not finite (its one-pole would guard
+// its state): the caller then runs the stages one by one.
+bool restingTailBlock(const LowTone& low, const HighTone& high, ops::EqualPowerGains balance,
+                      const ColourAtRest& colour, double* outLeft, double* outRight, Index n,
+                      double sampleRate);
+
 }  // namespace VORN::rotary

@@ -165,7 +165,7 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
         {s[9], s[8]});
   rotationLow.renderWith(rotationHigh, n);
   begin(driveLow, driveHigh, ins(0, s[7], s[6]), {s[0], s[1]}, ins(1, s[9], s[8]), {s[2], s[3]});
-  driveLow.renderWith(driveHigh, n);
+  driveLow.renderDrivesWith(driveHigh, n);
   phasingLow.report(n);
   flangingLow.report(n);
   rotationLow.report(n);
@@ -174,24 +174,46 @@ void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
   flangingHigh.report(n);
   rotationHigh.report(n);
   driveHigh.report(n);
-  // Low/high balance into S6, S7; colour into S3, S2; dry/wet mix to the outputs.
-  {
-    const SampleValue* ins[] = {s[0], s[1], s[2], s[3]};
-    SampleValue* outs[] = {s[6], s[7]};
-    balance.process(ins, 4, outs, 2, n);
-  }
-  {
+  // The drives' tone stages in place; low/high balance into S6, S7; colour into S3, S2. While
+  // the tone stages, the balance and the colour rest, all in one loop into S6, S7.
+  const SampleValue* wet[2] = {s[6], s[7]};
+  if (!renderRestingTail(n, s[6], s[7])) {
+    driveLow.renderTonesWith(driveHigh, n);
+    {
+      const SampleValue* ins[] = {s[0], s[1], s[2], s[3]};
+      SampleValue* outs[] = {s[6], s[7]};
+      balance.process(ins, 4, outs, 2, n);
+    }
     const SampleValue* ins[] = {s[6], s[7]};
     SampleValue* outs[] = {s[3], s[2]};
     color.process(ins, 2, outs, 2, n);
+    wet[0] = s[3], wet[1] = s[2];
   }
+  // Dry/wet mix to the outputs.
   {
-    const SampleValue* ins[] = {in1, in2, s[3], s[2]};
+    const SampleValue* ins[] = {in1, in2, wet[0], wet[1]};
     SampleValue* outs[] = {out1, out2};
     mix.process(ins, 4, outs, 2, n);
   }
   globaltransport.advance();
   sampleCount += n;
+}
+
+// The tone stages of both drives (begun), the balance and the colour over n samples in one
+// loop into left, right (the drives' outputs left as they are), when the balance rests at its
+// fade and the tone stages and the colour rest (rotary::restingTailBlock). False otherwise,
+// with no section's state changed (left and right may be written).
+bool Top::renderRestingTail(Index n, double* left, double* right) {
+  if (!balance.restsAtTheFade(n)) return false;
+  const ops::EqualPowerGains gains = balance.gains();
+  const bool done = color.renderAtRest(n, [&](const rotary::ColourAtRest& colour) {
+    return driveLow.renderTonesWith(driveHigh, [&](const rotary::LowTone& low,
+                                                   const rotary::HighTone& high) {
+      return rotary::restingTailBlock(low, high, gains, colour, left, right, n, sampleRate);
+    });
+  });
+  if (done) balance.passBlock(n);
+  return done;
 }
 
 PatcherInterface* createvornmatic() {

@@ -143,6 +143,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     (section.*entry)(v);
   }
   void fillCosineTable();
+  bool renderRestingTail(Index n, double* left, double* right);
 
   ops::GlobalTransport globaltransport;
   bool transportSetUp = false;
