@@ -573,6 +573,65 @@ SIGNAL_LOOP void crossfadeAtRestBlock(const ops::EqualPowerCrossfade& fade,
   crossfadeAtRest(fade, a, b, out, n);
 }
 
+namespace {
+
+// Eight doubles side by side (one AVX-512 register, two or four elsewhere): the tail's four
+// second-order sections, two channels each, stepped as one, each lane exactly as its section's
+// biquad_step.
+using Eight = double __attribute__((vector_size(64)));
+using EightMask = long long __attribute__((vector_size(64)));
+using Four = double __attribute__((vector_size(32)));
+
+// The four sections of the resting tail in the lanes of Eight: the colour's dip (lanes 0, 1),
+// peak (2, 3) and shelf (4, 5), the high band's tone shelf (6, 7); left, right in each. The
+// colour's sections run behind, a section's input made LAG steps before it steps: the colour
+// is at sample i - LAG, i - 2 LAG and i - 3 LAG while the tone shelf is at sample i.
+struct TailSections {
+  static constexpr Index LAG = 4;
+  Eight a0, a1, a2, b1, b2;  // coefficients
+  Eight x1, x2, y1, y2;      // state
+
+  static Eight lanes(double dip, double peak, double top, double tone) {
+    return Eight{dip, dip, peak, peak, top, top, tone, tone};
+  }
+  static Eight lanes(ops::Lanes dip, ops::Lanes peak, ops::Lanes top, ops::Lanes tone) {
+    return Eight{dip[0], dip[1], peak[0], peak[1], top[0], top[1], tone[0], tone[1]};
+  }
+  template <int Section>
+  static ops::Lanes pair(Eight v) {
+    return __builtin_shufflevector(v, v, 2 * Section, 2 * Section + 1);
+  }
+
+  TailSections(const ops::BiquadPair (&p)[4], const double* const (&c)[4]) {
+    Eight* coefficients[] = {&a0, &a1, &a2, &b1, &b2};
+    for (int k = 0; k < 5; ++k) *coefficients[k] = lanes(c[0][k], c[1][k], c[2][k], c[3][k]);
+    x1 = lanes(p[0].x1, p[1].x1, p[2].x1, p[3].x1);
+    x2 = lanes(p[0].x2, p[1].x2, p[2].x2, p[3].x2);
+    y1 = lanes(p[0].y1, p[1].y1, p[2].y1, p[3].y1);
+    y2 = lanes(p[0].y2, p[1].y2, p[2].y2, p[3].y2);
+  }
+  void keep(ops::BiquadPair (&p)[4]) const {
+    keep<0>(p[0]), keep<1>(p[1]), keep<2>(p[2]), keep<3>(p[3]);
+  }
+  template <int Section>
+  void keep(ops::BiquadPair& p) const {
+    p.x1 = pair<Section>(x1), p.x2 = pair<Section>(x2);
+    p.y1 = pair<Section>(y1), p.y2 = pair<Section>(y2);
+  }
+  // One step of the sections whose lanes are active (all bits set); the others keep their
+  // state.
+  Eight step(Eight in, EightMask active) {
+    const Eight out = a0 * in + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+    x2 = active ? x1 : x2;
+    x1 = active ? in : x1;
+    y2 = active ? y1 : y2;
+    y1 = active ? out : y1;
+    return out;
+  }
+};
+
+}  // namespace
+
 SIGNAL_LOOP bool restingTailBlock(const LowTone& low, const HighTone& high,
                                   ops::EqualPowerGains balance, const ColourAtRest& colour,
                                   double* outLeft, double* outRight, Index n,
@@ -588,48 +647,68 @@ SIGNAL_LOOP bool restingTailBlock(const LowTone& low, const HighTone& high,
   const double aL = low.leftLowpass.a, bL = low.leftLowpass.b;
   const double aR = low.rightLowpass.a, bR = low.rightLowpass.b;
   double yL = low.leftLowpass.y, yR = low.rightLowpass.y;
-  const ops::FilterCoefficients& s = shelf.c;
-  ops::BiquadPair tone = shelf.pair;
-  ops::BiquadPair dip = colour.dip, peak = colour.peak, top = colour.shelf;
+  const ops::FilterCoefficients& g = shelf.c;
+  const double tone[5] = {g.a0, g.a1, g.a2, g.b1, g.b2};
+  ops::BiquadPair pairs[4] = {colour.dip, colour.peak, colour.shelf, shelf.pair};
+  TailSections sections(pairs, {colour.c1, colour.c2, colour.c3, tone});
   const double blend = colour.blend, gain = colour.gain;
-  double c1[5], c2[5], c3[5];
-  for (int k = 0; k < 5; ++k) c1[k] = colour.c1[k], c2[k] = colour.c2[k], c3[k] = colour.c3[k];
   bool finite = true;
-  // Sample i's tone stages and balance into the outputs, and in the same pass the colour of
-  // sample i - LAG in place: the two halves' chains of dependent steps then overlap, the
-  // colour's inputs made well before.
-  constexpr Index LAG = 8;
-  for (Index i = 0; i < n + LAG; ++i) {
+  // Step i: the tone stages of sample i and their balance x[i] (kept LAG x 3 steps for the
+  // colour's input and its blend), the four sections, then the colour of sample i - 3 LAG.
+  constexpr Index LAG = TailSections::LAG;
+  constexpr Index RING = 16;  // > 3 LAG
+  ops::Lanes balanced[RING] = {};
+  Eight back[LAG] = {};  // the sections' outputs of the last LAG steps
+  const auto stepAt = [&](Index i, EightMask active) {
+    ops::Lanes lowBand = {0, 0}, highBand = {0, 0};
     if (i < n) {
       const double inLeft = low.left[i], inRight = low.right[i];
       yR = std::fma(inRight, aR, bR * yR);
       yL = std::fma(inLeft, aL, bL * yL);
       finite &= (std::fabs(yL) <= DBL_MAX) & (std::fabs(yR) <= DBL_MAX);
-      const ops::Lanes lowBand = {inLeft - yL, inRight - yR};
-      const ops::Lanes highBand =
-          tone.step(ops::Lanes{high.left[i], high.right[i]}, s.a0, s.a1, s.a2, s.b1, s.b2);
-      const ops::Lanes x = lowBand * balance.a + highBand * balance.b;
-      outLeft[i] = x[0];
-      outRight[i] = x[1];
+      lowBand = ops::Lanes{inLeft - yL, inRight - yR};
+      highBand = ops::Lanes{high.left[i], high.right[i]};
     }
-    if (i >= LAG) {
-      const Index j = i - LAG;
-      const ops::Lanes x = {outLeft[j], outRight[j]};
-      ops::Lanes eq = dip.step(x, c1[0], c1[1], c1[2], c1[3], c1[4]);
-      eq = peak.step(eq, c2[0], c2[1], c2[2], c2[3], c2[4]);
-      eq = top.step(eq, c3[0], c3[1], c3[2], c3[3], c3[4]);
-      const ops::Lanes y = x + blend * (eq * gain - x);
+    const Eight before = back[i % LAG];
+    const ops::Lanes x = balanced[(i + RING - LAG) % RING];
+    // {x, highBand} and the dip's and peak's outputs LAG steps before, as shuffles in registers.
+    const Four ends = __builtin_shufflevector(x, highBand, 0, 1, 2, 3);
+    const Four middle = __builtin_shufflevector(before, before, 0, 1, 2, 3);
+    const Eight in = __builtin_shufflevector(ends, middle, 0, 1, 4, 5, 6, 7, 2, 3);
+    const Eight out = sections.step(in, active);
+    back[i % LAG] = out;
+    if (i < n)
+      balanced[i % RING] = lowBand * balance.a + TailSections::pair<3>(out) * balance.b;
+    if (i >= 3 * LAG) {
+      const Index j = i - 3 * LAG;
+      const ops::Lanes a = balanced[j % RING];
+      const ops::Lanes y = a + blend * (TailSections::pair<2>(out) * gain - a);
       outLeft[j] = y[0];
       outRight[j] = y[1];
     }
+  };
+  // Each section steps while its sample is one of the block's.
+  const auto activeAt = [n](Index i) {
+    auto in = [n](Index i, Index lag) -> long long { return i >= lag && i - lag < n ? -1 : 0; };
+    const long long dip = in(i, LAG), peak = in(i, 2 * LAG), top = in(i, 3 * LAG);
+    const long long tone = in(i, 0);
+    return EightMask{dip, dip, peak, peak, top, top, tone, tone};
+  };
+  constexpr EightMask ALL = {-1, -1, -1, -1, -1, -1, -1, -1};
+  for (Index i = 0; i < n + 3 * LAG; ++i) {
+    if (i >= 3 * LAG && i < n)
+      stepAt(i, ALL);
+    else
+      stepAt(i, activeAt(i));
   }
   if (!finite) return false;
   low.leftLowpass.y = yL;
   low.rightLowpass.y = yR;
-  high.shelf = tone;
-  colour.dip = dip;
-  colour.peak = peak;
-  colour.shelf = top;
+  sections.keep(pairs);
+  colour.dip = pairs[0];
+  colour.peak = pairs[1];
+  colour.shelf = pairs[2];
+  high.shelf = pairs[3];
   return true;
 }
 

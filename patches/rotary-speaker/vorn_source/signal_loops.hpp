@@ -136,8 +136,10 @@ struct ColourAtRest {
   double blend;
 };
 
-// The tail of both bands in one loop, so that the filters' chains of dependent steps overlap:
-// each band's tone stage (as toneBlocks, on copies: the stages' signals are left as they are),
+// The tail of both bands in one loop, its four second-order sections (the high band's tone
+// shelf, the colour's three) stepped side by side as one vector, each a few samples behind the
+// one before: their chains of dependent steps overlap, and one vector operation serves four.
+// Each band's tone stage (as toneBlocks, on copies: the stages' signals are left as they are),
 // the bands crossfaded at rest by the balance's gains (a the low band, b the high band), then
 // the colour into outLeft, outRight. Each sample exactly as the stages one by one give it.
 // False, with no state changed (the outputs may be written), when a tone stage's control moves
