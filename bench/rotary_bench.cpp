@@ -6,6 +6,7 @@
 //   ROTARY_BENCH_LIBRARY=LIB.so rotary_bench   times another build of the library (A/B)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,11 +66,18 @@ void BM_RotaryFile(benchmark::State& state, const std::vector<Setting>* settings
   host->deliver_events(1e-9);
   if (settings)
     for (const Setting& s : *settings) host->set_parameter(s.index, s.value, 0);
-  const std::size_t n = audio.frames();
-  std::vector<double> left(n), right(n);
-  const double* ins[] = {audio.channels[0].data(), audio.channels[1].data()};
+  // A block at a time into outputs of one block, written again each block as a runner's are
+  // (as the peers' are in lv2bench); the input is read where it lies in the file.
+  std::vector<double> left(BLOCK), right(BLOCK);
   double* outs[] = {left.data(), right.data()};
-  host->process(ins, 2, outs, 2, BLOCK * 8);  // the start-up ramps and reports
+  auto play = [&](std::size_t frames) {
+    for (std::size_t at = 0; at < frames; at += BLOCK) {
+      const double* ins[] = {audio.channels[0].data() + at, audio.channels[1].data() + at};
+      host->process(ins, 2, outs, 2, std::min(BLOCK, frames - at));
+    }
+  };
+  const std::size_t n = audio.frames();
+  play(BLOCK * 8);  // the start-up ramps and reports
   long counted = 0;
   bool rising = true;
   for (auto _ : state) {
@@ -78,7 +86,7 @@ void BM_RotaryFile(benchmark::State& state, const std::vector<Setting>* settings
       rising = !rising;
     }
     alloc_count::start();
-    host->process(ins, 2, outs, 2, n);
+    play(n);
     counted += alloc_count::stop();
     benchmark::DoNotOptimize(left.data());
   }
