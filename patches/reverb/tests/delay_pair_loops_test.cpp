@@ -73,6 +73,10 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
         d[i] = delayAt(b, i);
       }
       if (b == 3) x0[5] = NaN, x1[6] = INF, x0[10] = -1e308, x1[11] = 1e308;
+      // Huge samples of both signs where the delays reach 1: a read of the slot written in its
+      // own frame (weight 0) would give NaN.
+      if (b % 7 == 5)
+        for (std::size_t i = 90; i < n; ++i) x0[i] = x1[i] = i % 2 ? 1e308 : -1e308;
       std::vector<double> want0(n), want1(n);
       for (std::size_t i = 0; i < n; ++i) {
         alone[0].target = d[i];

@@ -519,8 +519,26 @@ RING_STEP void delayPairRun(ops::DelayLine& first, ops::DelayLine& second, const
   Reads r;
   limitForLine(first, d, limited, n);
   locate(first, limited, r, n);
-  readThenWrite(first, r, limited, xFirst, outFirst, n);
-  readThenWrite(second, r, limited, xSecond, outSecond, n);
+  int near = 0;
+  for (Index j = 0; j < n; ++j) near |= limited[j] < 2;
+  if (near != 0 || r.consecutive) {
+    readThenWrite(first, r, limited, xFirst, outFirst, n);
+    readThenWrite(second, r, limited, xSecond, outSecond, n);
+    return;
+  }
+  // No read reaches a slot of the block: both written, then both read at each place in turn.
+  writeChunk(first, xFirst, n);
+  writeChunk(second, xSecond, n);
+  const double* ringFirst = first.ring;
+  const double* ringSecond = second.ring;
+  const int mask = int(first.kept_mask);
+  for (Index j = 0; j < n; ++j) {
+    const int slot = r.slot[j], next = (slot + 1) & mask;
+    const double f = r.fraction[j];
+    const double a = ringFirst[slot], b = ringSecond[slot];
+    outFirst[j] = std::fma(f, ringFirst[next] - a, a);
+    outSecond[j] = std::fma(f, ringSecond[next] - b, b);
+  }
 }
 
 }  // namespace
