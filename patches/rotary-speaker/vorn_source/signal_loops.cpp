@@ -659,7 +659,7 @@ SIGNAL_LOOP bool restingTailBlock(const LowTone& low, const HighTone& high,
   constexpr Index RING = 16;  // > 3 LAG
   ops::Lanes balanced[RING] = {};
   Eight back[LAG] = {};  // the sections' outputs of the last LAG steps
-  const auto stepAt = [&](Index i, EightMask active) {
+  const auto stepAt = [&](Index i, EightMask active, Index slot) {
     ops::Lanes lowBand = {0, 0}, highBand = {0, 0};
     if (i < n) {
       const double inLeft = low.left[i], inRight = low.right[i];
@@ -669,14 +669,14 @@ SIGNAL_LOOP bool restingTailBlock(const LowTone& low, const HighTone& high,
       lowBand = ops::Lanes{inLeft - yL, inRight - yR};
       highBand = ops::Lanes{high.left[i], high.right[i]};
     }
-    const Eight before = back[i % LAG];
+    const Eight before = back[slot];
     const ops::Lanes x = balanced[(i + RING - LAG) % RING];
     // {x, highBand} and the dip's and peak's outputs LAG steps before, as shuffles in registers.
     const Four ends = __builtin_shufflevector(x, highBand, 0, 1, 2, 3);
     const Four middle = __builtin_shufflevector(before, before, 0, 1, 2, 3);
     const Eight in = __builtin_shufflevector(ends, middle, 0, 1, 4, 5, 6, 7, 2, 3);
     const Eight out = sections.step(in, active);
-    back[i % LAG] = out;
+    back[slot] = out;
     if (i < n)
       balanced[i % RING] = lowBand * balance.a + TailSections::pair<3>(out) * balance.b;
     if (i >= 3 * LAG) {
@@ -695,12 +695,14 @@ SIGNAL_LOOP bool restingTailBlock(const LowTone& low, const HighTone& high,
     return EightMask{dip, dip, peak, peak, top, top, tone, tone};
   };
   constexpr EightMask ALL = {-1, -1, -1, -1, -1, -1, -1, -1};
-  for (Index i = 0; i < n + 3 * LAG; ++i) {
-    if (i >= 3 * LAG && i < n)
-      stepAt(i, ALL);
-    else
-      stepAt(i, activeAt(i));
+  Index i = 0;
+  for (; i < 3 * LAG; ++i) stepAt(i, activeAt(i), i % LAG);
+  // LAG steps at a time while every section is at work, from a multiple of LAG on.
+  for (; i + LAG <= n; i += LAG) {
+#pragma GCC unroll 4
+    for (Index k = 0; k < LAG; ++k) stepAt(i + k, ALL, k);
   }
+  for (; i < n + 3 * LAG; ++i) stepAt(i, activeAt(i), i % LAG);
   if (!finite) return false;
   low.leftLowpass.y = yL;
   low.rightLowpass.y = yR;
