@@ -229,9 +229,10 @@ struct SteadyReads {
 RING_STEP Index findSteadyReads(const ops::DelayLine& line, const double* d, Index n,
                                 double least, bool oneDelay, SteadyReads& s) {
   const double d0 = d[0];
-  int moved = 0;
-  if (!oneDelay)
-    for (Index j = 1; j < n; ++j) moved |= d[j] != d0;
+  // A sweeping delay shows at its second frame.
+  int moved = !oneDelay && n > 1 && d[1] != d0;
+  if (!oneDelay && moved == 0)
+    for (Index j = 2; j < n; ++j) moved |= d[j] != d0;
   if (moved != 0 || line.write + int64_t(n) > line.frames) return 0;
   double limited;
   limitForLine(line, &d0, &limited, 1);
@@ -416,8 +417,10 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
   used[0] = line.current == -1 ? target[0] : line.current;
   for (Index j = 1; j < n; ++j) used[j] = target[j - 1] == -1 ? target[j] : target[j - 1];
   // Where the last sample's target differed from the delay in use, the line took it up then.
-  int changed = 0;
-  for (Index j = 0; j < n; ++j) changed |= target[j] != used[j];
+  // A sweeping delay changes at the last sample already.
+  int changed = target[n - 1] != used[n - 1];
+  if (changed == 0)
+    for (Index j = 0; j + 1 < n; ++j) changed |= target[j] != used[j];
   for (Index j = n; changed != 0 && j-- > 0;) {
     if (target[j] != used[j]) {
       line.previous = used[j];
@@ -433,8 +436,10 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
 // each delay at most 1 or NaN (limited to 1), the longest delay at least 1, and the block's
 // slots kept not passing their end.
 RING_STEP bool readsOneBack(const ops::DelayLine& line, const double* d, bool oneDelay, Index n) {
-  int further = 0;
-  for (Index j = 0; j < (oneDelay ? 1 : n); ++j) further |= d[j] > 1.0;
+  // A longer delay mostly shows at the first frame.
+  int further = d[0] > 1.0;
+  if (further == 0)
+    for (Index j = 1; j < (oneDelay ? 1 : n); ++j) further |= d[j] > 1.0;
   return further == 0 && line.max_delay >= 1 &&
          (line.write & line.kept_mask) + int64_t(n) <= line.kept_frames();
 }
