@@ -101,8 +101,9 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
 }
 
 // Seconds of quiet input bring the gain to rest (target 1, smoothers settled), where the
-// block form skips the gain's steps; a peak over the ceiling in the middle of a later chunk
-// must still start a reduction on its own sample.
+// block form skips the gain's steps and runs the blockers bare; a peak over the ceiling in the
+// middle of a later chunk must still start a reduction on its own sample, and a sample that
+// is not finite (or a step that overflows) must still be zeroed by the blockers.
 TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
   constexpr double RATE = 48000;
   VORN::reverb::Limiter block, plain;
@@ -121,6 +122,14 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
       EXPECT_TRUE(sameBits(block.s1, plain.s1));
       x2[70] = 3;  // a peak mid-chunk
     }
+    // At rest again: samples that are not finite, and finite ones whose blocked step
+    // overflows, must reach the blockers' guard.
+    if (count == 1400) {
+      EXPECT_EQ(block.g, 1);
+      x1[3] = NaN, x2[9] = INF, x1[10] = -INF, x1[127] = NaN;
+    }
+    if (count == 1401) x2[20] = -INF;
+    if (count == 1450) x1[40] = 1.5e308, x1[41] = -1.5e308;
     expectBlockMatchesSamples(block, plain, x1, x2, rate);
     if (HasFatalFailure()) return;
   }

@@ -2,10 +2,12 @@
 // undelayed peak, so a reduction reaches the output before the peak does. Output in [-1, 1].
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "operators/delay_line.hpp"
 #include "pick.hpp"
@@ -136,6 +138,51 @@ struct Limiter {
     return b;
   }
 
+  // Both blockers over m <= CHUNK samples into b1, b2. Their recurrences b = d + DC_POLE * b run
+  // bare, side by side, the differences d = x - the input before found first in vector loops:
+  // while every b is finite, so is every input (one that is not makes its own b so), and the
+  // guards of block_dc() never act: its bits with only a multiply and an add on each chain. A
+  // chunk with a b that is not finite runs block_dc()'s own steps from the same state.
+  [[gnu::always_inline]] static void block_dc_pair(const double* x1, const double* x2, double* b1,
+                                                   double* b2, std::size_t m, double& in1,
+                                                   double& out1, double& in2, double& out2) {
+    double d1[CHUNK], d2[CHUNK];
+    d1[0] = x1[0] - in1;
+    d2[0] = x2[0] - in2;
+    for (std::size_t i = 1; i < m; ++i) d1[i] = x1[i] - x1[i - 1];
+    for (std::size_t i = 1; i < m; ++i) d2[i] = x2[i] - x2[i - 1];
+    double y1 = out1, y2 = out2;
+    for (std::size_t i = 0; i < m; ++i) {
+      y1 = d1[i] + DC_POLE * y1;
+      y2 = d2[i] + DC_POLE * y2;
+      b1[i] = y1;
+      b2[i] = y2;
+    }
+    int notFinite = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      notFinite |= !(std::fabs(b1[i]) <= std::numeric_limits<double>::max()) |
+                   !(std::fabs(b2[i]) <= std::numeric_limits<double>::max());
+    if (notFinite == 0) {
+      in1 = x1[m - 1];
+      in2 = x2[m - 1];
+      out1 = y1;
+      out2 = y2;
+      return;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      b1[i] = block_dc(x1[i], in1, out1);
+      b2[i] = block_dc(x2[i], in2, out2);
+    }
+  }
+
+  // b[0..m) into a ring from slot w on, wrapping at its end (m at most its frames).
+  [[gnu::always_inline]] static void write_chunk(double* ring, int64_t mask, int64_t w,
+                                                 const double* b, std::size_t m) {
+    const std::size_t first = std::min(m, std::size_t(mask + 1 - w));
+    for (std::size_t i = 0; i < first; ++i) ring[w + int64_t(i)] = b[i];
+    for (std::size_t i = first; i < m; ++i) ring[i - first] = b[i];
+  }
+
   // A delayed sample under its gain, clipped to the ceiling, then raised to full scale.
   [[gnu::always_inline]] static double limit(double y) {
     y = pick(y > CEILING, CEILING, y);
@@ -181,14 +228,13 @@ struct Limiter {
     double fast = s1, slow = s2, target = g, since = hold;
     if (gain_rests(k)) {
       // The blockers alone; the gain's steps only if a peak passes the ceiling.
-      double peak[CHUNK];
-      bool over = false;
+      double b1[CHUNK], b2[CHUNK], peak[CHUNK];
+      block_dc_pair(x1, x2, b1, b2, m, in1, out1, in2, out2);
+      write_chunk(ring1, mask1, w1, b1, m);
+      write_chunk(ring2, mask2, w2, b2, m);
+      int over = 0;
       for (std::size_t i = 0; i < m; ++i) {
-        const double b1 = block_dc(x1[i], in1, out1);
-        const double b2 = block_dc(x2[i], in2, out2);
-        ring1[(w1 + int64_t(i)) & mask1] = b1;
-        ring2[(w2 + int64_t(i)) & mask2] = b2;
-        peak[i] = larger(b1, b2);
+        peak[i] = larger(b1[i], b2[i]);
         over |= peak[i] > CEILING;
       }
       if (over) {
