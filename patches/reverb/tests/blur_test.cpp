@@ -1,6 +1,9 @@
 // "Blur~": the diffusion chains and their rings.
 #include "blur.hpp"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -66,6 +69,56 @@ TEST(Blur, KeepsOnlyTheSlotsItsDelaysReachWithTheSameSamples) {
         for (int k = 0; k < 4; ++k) y = whole[k].process(y, stageMs[k], rate);
         ASSERT_EQ(outL[i], y) << "block " << block << " sample " << i;
       }
+    }
+  }
+}
+
+// Each chain runs its four allpasses frame by frame in one loop: bit for bit the allpasses
+// sample by sample, through blocks of uneven lengths (chunks that end where a ring wraps or a
+// read straddles its end, a block passing the whole ring's end), for samples that are not
+// finite, -0 and a step that overflows, on both channels.
+TEST(Blur, ChainsMatchTheirAllpassesSampleBySampleBitForBit) {
+  const double stageMs[4] = {4.76, 3.58, 12.73, 9.3};
+  const double stageGain[4] = {0.75, 0.75, 0.625, 0.625};
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double rate : {48000.0, 44100.0}) {
+    SCOPED_TRACE(rate);
+    Rig<VORN::VORNSubpatcher_1111> rig(rate, 1000);
+    std::vector<std::vector<double>> rings(16, std::vector<double>(65536));
+    ops::Allpass whole[2][4];
+    for (int c = 0; c < 2; ++c)
+      for (int k = 0; k < 4; ++k) {
+        whole[c][k].gain = stageGain[k];
+        int r = 8 * c + 2 * k;
+        for (ops::DelayLine* line : {&whole[c][k].feed_forward, &whole[c][k].feed_back}) {
+          line->max_delay = ops::Allpass::MAX_DELAY;
+          line->bind(rings[r++].data(), 65536);
+          line->clear();
+        }
+      }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(-1, 1);
+    const VORN::Index sizes[] = {128, 7, 300, 1000, 64, 129, 128, 128, 513};
+    std::vector<double> in[2] = {std::vector<double>(1000), std::vector<double>(1000)};
+    std::vector<double> out[2] = {std::vector<double>(1000), std::vector<double>(1000)};
+    VORN::Index frames = 0;
+    for (int block = 0; frames < 70000; ++block) {
+      const VORN::Index n = sizes[block % 9];
+      for (auto& x : in)
+        for (VORN::Index i = 0; i < n; ++i) x[i] = noise(random);
+      if (block == 20) in[0][3] = NAN, in[1][0] = inf, in[0][n - 1] = -inf, in[1][5] = -0.0;
+      if (block == 21) in[0][0] = 1.5e308, in[0][1] = -1.5e308, in[1][2] = 1.7e308;
+      if (block == 30)  // 1000 frames: every stage's reads straddle its ring's end in it
+        for (VORN::Index i = 0; i < n; ++i) in[0][i] = i % 2 ? inf : -inf, in[1][i] = NAN;
+      rig.run({in[0].data(), in[1].data()}, {out[0].data(), out[1].data()}, n);
+      for (int c = 0; c < 2; ++c)
+        for (VORN::Index i = 0; i < n; ++i) {
+          double y = in[c][i];
+          for (int k = 0; k < 4; ++k) y = whole[c][k].process(y, stageMs[k], rate);
+          ASSERT_EQ(std::memcmp(&out[c][i], &y, sizeof y), 0)
+              << "channel " << c << " block " << block << " sample " << i;
+        }
+      frames += n;
     }
   }
 }

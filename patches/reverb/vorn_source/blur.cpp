@@ -67,11 +67,17 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
   for (Index channel = 0; channel < 2; ++channel) {
     const SampleValue* in = inputOrZero(inputs, numInputs, channel, zeroBuffer);
     SampleValue* out = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
-    // Stage k of the chain is allpass 4 - k (left) or 8 - k (right), stage by stage over the block.
+    // Stage k of the chain is allpass 4 - k (left) or 8 - k (right): in one loop, or stage by
+    // stage over the block where the rings overlap.
+    ops::Allpass* const chain[4] = {&allpass_tilde[4 * channel + 3].op,
+                                    &allpass_tilde[4 * channel + 2].op,
+                                    &allpass_tilde[4 * channel + 1].op,
+                                    &allpass_tilde[4 * channel].op};
+    if (reverb::allpassChainBlock(chain, STAGE_MS, in, out, n, sr)) continue;
     const SampleValue* x = in;
     SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out};
     for (int k = 0; k < 4; ++k) {
-      reverb::allpassBlock(allpass_tilde[4 * channel + 3 - k].op, x, STAGE_MS[k], targets[k], n, sr);
+      reverb::allpassBlock(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
       x = targets[k];
     }
   }

@@ -776,4 +776,157 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& seco
   onePoleBlock(second, inB, cutoff, gain, outB, n, sampleRate);
 }
 
+namespace {
+
+constexpr int CHAIN = 4;  // allpasses in a chain
+
+// Where one allpass of a chain reads and writes in a chunk whose reads are steady: the slots
+// kept of its two lines (in step), the first frame's earlier read slot and its write slot (frame
+// j at these plus j, wrapped by `mask`), the reads' one fraction, and the gain negated.
+struct ChainStage {
+  double* ff;
+  double* fb;
+  int64_t mask;
+  int64_t read;
+  int64_t write;
+  double fraction;
+  double g;
+};
+
+// The stage for a chunk of n frames at the delay d, when the chunk may run in the chain's loop:
+// feedback, both lines ready and in step, n frames writable before they are read, and steady
+// reads at least n + 2 samples back (twoLineRun's steady form, whose frames these are).
+RING_STEP bool chainStage(ops::Allpass& op, double d, Index n, ChainStage& stage) {
+  ops::DelayLine& ff = op.feed_forward;
+  ops::DelayLine& fb = op.feed_back;
+  SteadyReads s;
+  if (op.gain == 0 || !blockReady(ff) || !blockReady(fb) || writeFirstSpan(ff) < n ||
+      !inStep(ff, fb) || findSteadyReads(ff, &d, n, double(n + 2), true, s) == 0)
+    return false;
+  stage = {ff.ring, fb.ring, ff.kept_mask, s.slot, ff.write & ff.kept_mask, s.fraction, -op.gain};
+  return true;
+}
+
+// The chain's frames [from, to) where no stage's reads or writes pass the end of its slots: plain
+// loads and stores. No frame reads what the chunk writes (the reads reach further back than the
+// chunk, and the rings are apart), so the frames are independent.
+RING_STEP void chainRun(const ChainStage (&st)[CHAIN], const double* in, double* out, Index from,
+                        Index to) {
+  // Per stage: the reads of both lines and the writes of both lines at frame `from`.
+  const double *a[CHAIN], *b[CHAIN];
+  double *u[CHAIN], *v[CHAIN], f[CHAIN], g[CHAIN];
+  for (int k = 0; k < CHAIN; ++k) {
+    const int64_t r = (st[k].read + from) & st[k].mask, w = (st[k].write + from) & st[k].mask;
+    a[k] = st[k].ff + r;
+    b[k] = st[k].fb + r;
+    u[k] = st[k].ff + w;
+    v[k] = st[k].fb + w;
+    f[k] = st[k].fraction;
+    g[k] = st[k].g;
+  }
+  const double* x = in + from;
+  double* y = out + from;
+  const Index m = to - from;
+  // Stage k's step at frame j: its output for the input z, both lines written.
+  auto step = [&](int k, Index j, double z) __attribute__((always_inline)) {
+    const double next = std::fma(z - steadyRead(b[k], f[k], j), g[k], steadyRead(a[k], f[k], j));
+    u[k][j] = std::isfinite(z) ? z : 0.0;
+    v[k][j] = std::isfinite(next) ? next : 0.0;
+    return next;
+  };
+  static_assert(CHAIN == 4);
+#pragma GCC ivdep
+  for (Index j = 0; j < m; ++j) y[j] = step(3, j, step(2, j, step(1, j, step(0, j, x[j]))));
+}
+
+// Frame j of the chain where a stage's reads straddle the end of its slots or a write wraps: the
+// same steps with every slot wrapped.
+RING_STEP void chainFrame(const ChainStage (&st)[CHAIN], const double* in, double* out, Index j) {
+  double x = in[j];
+  for (const ChainStage& s : st) {
+    const int64_t r = (s.read + int64_t(j)) & s.mask, next = (r + 1) & s.mask;
+    const int64_t w = (s.write + int64_t(j)) & s.mask;
+    const double a = std::fma(s.fraction, s.ff[next] - s.ff[r], s.ff[r]);
+    const double b = std::fma(s.fraction, s.fb[next] - s.fb[r], s.fb[r]);
+    const double y = std::fma(x - b, s.g, a);
+    s.ff[w] = std::isfinite(x) ? x : 0.0;
+    s.fb[w] = std::isfinite(y) ? y : 0.0;
+    x = y;
+  }
+  out[j] = x;
+}
+
+// A chunk of the chain in one loop: runs of frames between the frames where a stage's reads
+// straddle the end of its slots or its writes wrap, those frames alone; then each stage's lines
+// moved past the chunk.
+RING_STEP void chainChunk(ops::Allpass* const stages[CHAIN], const ChainStage (&st)[CHAIN],
+                          const double* in, double* out, Index n) {
+  for (Index j = 0; j < n;) {
+    Index end = n;
+    bool alone = false;
+    for (const ChainStage& s : st) {
+      const Index straddle = Index((s.mask - s.read - int64_t(j)) & s.mask);
+      if (straddle == 0) alone = true;
+      end = std::min(end, j + straddle);
+      const Index wrap = Index(-(s.write + int64_t(j)) & s.mask);
+      if (wrap > 0) end = std::min(end, j + wrap);
+    }
+    if (alone) {
+      chainFrame(st, in, out, j);
+      ++j;
+    } else {
+      chainRun(st, in, out, j, end);
+      j = end;
+    }
+  }
+  for (int k = 0; k < CHAIN; ++k) {
+    passOver(stages[k]->feed_forward, n);
+    passOver(stages[k]->feed_back, n);
+  }
+}
+
+// True when the kept slots of the chain's eight lines share no address.
+RING_STEP bool chainRingsApart(ops::Allpass* const stages[CHAIN]) {
+  const ops::DelayLine* lines[2 * CHAIN];
+  for (int k = 0; k < CHAIN; ++k) {
+    lines[2 * k] = &stages[k]->feed_forward;
+    lines[2 * k + 1] = &stages[k]->feed_back;
+  }
+  for (int i = 0; i < 2 * CHAIN; ++i)
+    for (int j = i + 1; j < 2 * CHAIN; ++j)
+      if (lines[i]->ring != nullptr && lines[j]->ring != nullptr &&
+          !apart(lines[i]->ring, lines[j]->ring,
+                 Index(std::max(lines[i]->kept_frames(), lines[j]->kept_frames()))))
+        return false;
+  return true;
+}
+
+}  // namespace
+
+RING_LOOP bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4],
+                                 const double* in, double* out, Index n, double sampleRate) {
+  if (!(in == out || apart(in, out, n)) || !chainRingsApart(stages)) return false;
+  double d[CHAIN];
+  for (int k = 0; k < CHAIN; ++k) d[k] = allpassDelay(time_ms[k], sampleRate);
+  double first[CHUNK], second[CHUNK];
+  for (Index done = 0; done < n; done += CHUNK) {
+    const Index len = std::min(n - done, CHUNK);
+    ChainStage st[CHAIN];
+    bool steady = true;
+    for (int k = 0; k < CHAIN && steady; ++k) steady = chainStage(*stages[k], d[k], len, st[k]);
+    if (steady) {
+      chainChunk(stages, st, in + done, out + done, len);
+      continue;
+    }
+    // Stage by stage, as allpassBlock runs each.
+    const double* x = in + done;
+    double* targets[CHAIN] = {first, second, first, out + done};
+    for (int k = 0; k < CHAIN; ++k) {
+      allpassRun(*stages[k], x, &d[k], true, targets[k], len);
+      x = targets[k];
+    }
+  }
+  return true;
+}
+
 }  // namespace VORN::reverb

@@ -72,4 +72,12 @@ void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second, const 
                  const double* inB, const double* cutoff, const double* gain, double* outA,
                  double* outB, Index n, double sampleRate);
 
+// A chain of four allpasses over a block: stage k takes the output of stage k - 1 (the first
+// takes in) at its own fixed time time_ms[k]; out is the last stage's output. While every stage
+// has feedback and steady reads, the four run frame by frame in one loop; other chunks run
+// stage by stage. False, with nothing done, when two of the stages' rings overlap (their order
+// of writes would then matter) or out overlaps in without being it.
+bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4], const double* in,
+                       double* out, Index n, double sampleRate);
+
 }  // namespace VORN::reverb
