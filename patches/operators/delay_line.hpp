@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "operators/lanes.hpp"
 #include "operators/saturate.hpp"
@@ -184,7 +186,34 @@ struct DelayLine {
     previous_write = last_write;
   }
 
+  // process_block() of two lines in step (every member but the ring alike, as for two channels
+  // of one delay from their start) with the same targets, for inputs xa, xb into ya, yb: the
+  // block's form is found once for both, and the places of their reads are worked out once for
+  // both while the block's writes may come first.
+  static void process_block_pair(DelayLine& a, DelayLine& b, const double* xa, const double* xb,
+                                 const double* targets, double* ya, double* yb, long n) {
+    if (a.in_step_with(b) && a.crossfade_length <= 1 && a.remaining <= 0 && a.ring != nullptr &&
+        b.ring != nullptr) {
+      if (a.reads_precede_writes(targets, n)) {
+        reads_after_writes<2>({&a, &b}, {xa, xb}, {ya, yb}, targets, n);
+        return;
+      }
+      if (a.reads_one_back(targets, n)) {
+        a.block_one_back(xa, targets, ya, n);
+        b.block_one_back(xb, targets, yb, n);
+        return;
+      }
+    }
+    a.process_block(xa, targets, ya, n);
+    b.process_block(xb, targets, yb, n);
+  }
+
  private:
+  // True when every member but the ring is the other line's, bit for bit.
+  bool in_step_with(const DelayLine& other) const {
+    return std::memcmp(this, &other, offsetof(DelayLine, ring)) == 0;
+  }
+
   // True when every sample of process_block() reads at least 2 samples back (so never the slot
   // written at its own or a later time) and at most `frames - n` (so never a slot the block
   // writes later): the block's writes may then all come first. The delay read at sample i is
@@ -221,24 +250,36 @@ struct DelayLine {
 
   // process_block() when reads_precede_writes(): the block's samples written, then read.
   void block_reads_after_writes(const double* x, const double* targets, double* y, long n) {
-    double* const memory = ring;
-    const int64_t size = frames, wrap = mask, slots = kept_mask, start = write;
-    const double longest = static_cast<double>(max_delay);
+    reads_after_writes<1>({this}, {x}, {y}, targets, n);
+  }
+  // The same for Lines lines in step (see process_block_pair), the places of the reads worked
+  // out once for all.
+  template <int Lines>
+  static void reads_after_writes(DelayLine* const (&line)[Lines], const double* const (&x)[Lines],
+                                 double* const (&y)[Lines], const double* targets, long n) {
+    const DelayLine& first = *line[0];
+    const int64_t size = first.frames, wrap = first.mask, slots = first.kept_mask;
+    const int64_t start = first.write;
+    const double longest = static_cast<double>(first.max_delay);
     // The writes in at most two runs, up to the stored ring's end and on from its start (n is at
     // most the slots kept).
     const long before_wrap = std::min<long>(n, long(slots + 1 - (start & slots)));
-    store(x, memory + (start & slots), before_wrap);
-    store(x + before_wrap, memory, n - before_wrap);
+    for (int l = 0; l < Lines; ++l) {
+      store(x[l], line[l]->ring + (start & slots), before_wrap);
+      store(x[l] + before_wrap, line[l]->ring, n - before_wrap);
+    }
     // The places of a chunk's reads several lanes wide, then the reads one at a time: built
     // from lane extracts and inserts, a vector of ring reads costs more than plain loads (the
     // empty asm keeps that loop from being vectorised).
     constexpr long CHUNK = 64;
     int64_t slot[CHUNK];
     double delay[CHUNK], fraction[CHUNK];
+    const double* memory[Lines];
+    for (int l = 0; l < Lines; ++l) memory[l] = line[l]->ring;
     for (long begin = 0; begin < n; begin += CHUNK) {
       const long length = std::min(CHUNK, n - begin);
       // The delay read at a sample is the target of the sample before (`current` at the first).
-      delay[0] = begin == 0 ? current : targets[begin - 1];
+      delay[0] = begin == 0 ? first.current : targets[begin - 1];
       std::copy(targets + begin, targets + begin + length - 1, delay + 1);
       for (long j = 0; j < length; ++j) {
         const double e = delay[j] > longest ? longest : delay[j];  // at least 2 here
@@ -250,11 +291,14 @@ struct DelayLine {
       for (long j = 0; j < length; ++j) {
         int64_t k = slot[j];
         asm("" : "+r"(k));
-        const double a = memory[k & slots];
-        y[begin + j] = std::fma(fraction[j], memory[(k + 1) & slots] - a, a);
+#pragma GCC unroll 2
+        for (int l = 0; l < Lines; ++l) {
+          const double a = memory[l][k & slots];
+          y[l][begin + j] = std::fma(fraction[j], memory[l][(k + 1) & slots] - a, a);
+        }
       }
     }
-    end_block(targets, n);
+    for (int l = 0; l < Lines; ++l) line[l]->end_block(targets, n);
   }
 
   // True when every sample of process_block() reads exactly one sample back: each delay read

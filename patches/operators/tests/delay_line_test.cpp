@@ -94,13 +94,11 @@ TEST_F(DelayLineTest, NonFiniteInputIsStoredAsSilence) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(line.process(1))) << i;
 }
 
-// A block without a crossfade gives what process() gives sample by sample, bit for bit, and
-// leaves the same state: delays moving, resting, short (under two samples, which the block
-// loop reads in order), beyond the longest, NaN, signed zeros, across the ring's wrap; inputs
-// now and then a signed zero, NaN or an infinity.
-TEST(DelayLineBlock, MatchesSampleBySample) {
+// Blocks of delays: moving, resting, short (under two samples, which the block loop reads in
+// order), beyond the longest (30), NaN, signed zeros.
+std::vector<std::vector<double>> delayBlocks() {
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<std::vector<double>> blocks = {
+  return {
       {0, 0, 0, 1.5, 1.5},   {5, 5, 5, 5, 5, 5, 5},  {7.25, 8.5, 9.75, 11, 12.25, 13.5},
       {9, 9, NaN},           {13.5, 13.5, 20, 20},   {-0.0, 0.0, 0.0, -0.0},
       {3, NaN, NaN, 3, 3},   {40, 41, 29.5, 29.5},   {4, 4, -0.0},
@@ -110,43 +108,101 @@ TEST(DelayLineBlock, MatchesSampleBySample) {
       {0.5, 0.75, 30},        {0, -1, 5},             {-1, 0.5, 0.5},
       {1, 1, 1, 1},           {1, 1, 1, 1},           std::vector<double>(40, 1),
       {0.5, -1, 5},           {0, 0, -0.0, 7}};
+}
+
+// Inputs of a block: signs alternate, so that a read whose sum has a signed zero shows which
+// slot it read; now and then a signed zero, NaN or an infinity.
+std::vector<double> blockInput(std::size_t n, int round, double& x) {
+  std::vector<double> input(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x += 0.37;
+    input[i] = (i + round) % 7 == 0 ? -0.0 : i % 2 == 0 ? x : -x;
+  }
+  const double odd[] = {std::numeric_limits<double>::quiet_NaN(), 0.0,
+                        -std::numeric_limits<double>::infinity()};
+  if (n > 2) input[round % 3] = odd[round % 3];
+  return input;
+}
+
+// The samples of a block line against a line stepped through process(), and then their states.
+void expectSameAsSteps(const ops::DelayLine& block_line, ops::DelayLine& step_line,
+                       const std::vector<double>& input, const std::vector<double>& targets,
+                       const std::vector<double>& block_out) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "sample " << i);
+    step_line.target = targets[i];
+    ASSERT_EQ(std::bit_cast<uint64_t>(step_line.process(input[i])),
+              std::bit_cast<uint64_t>(block_out[i]));
+  }
+  for (auto [a, b] : {std::pair{block_line.current, step_line.current},
+                      {block_line.previous, step_line.previous},
+                      {block_line.remaining, step_line.remaining},
+                      {block_line.target, step_line.target}})
+    ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b));
+  ASSERT_EQ(block_line.write, step_line.write);
+  ASSERT_EQ(block_line.previous_write, step_line.previous_write);
+}
+
+// A line of max_delay 30 on a ring of 64.
+struct RingLine {
+  std::vector<double> ring = std::vector<double>(64);
+  ops::DelayLine line;
+  explicit RingLine(int64_t crossfade) {
+    line.max_delay = 30;
+    line.crossfade_length = crossfade;
+    line.bind(ring.data(), int64_t(ring.size()));
+  }
+};
+
+// A block without a crossfade gives what process() gives sample by sample, bit for bit, and
+// leaves the same state, for the delayBlocks() across the ring's wrap.
+TEST(DelayLineBlock, MatchesSampleBySample) {
   for (const int64_t crossfade : {0, 1}) {
     SCOPED_TRACE(crossfade);
-    std::vector<double> block_ring(64), step_ring(64);
-    ops::DelayLine block_line, step_line;
-    for (auto [line, ring] : {std::pair{&block_line, &block_ring}, {&step_line, &step_ring}}) {
-      line->max_delay = 30;
-      line->crossfade_length = crossfade;
-      line->bind(ring->data(), int64_t(ring->size()));
-    }
+    RingLine block(crossfade), step(crossfade);
     double x = 0.1;
     for (int round = 0; round < 12; ++round)
-      for (const std::vector<double>& targets : blocks) {
-        std::vector<double> input(targets.size()), block_out(targets.size());
-        // Signs alternate, so that a read whose sum has a signed zero shows which slot it read.
-        for (std::size_t i = 0; i < input.size(); ++i) {
-          x += 0.37;
-          input[i] = (i + round) % 7 == 0 ? -0.0 : i % 2 == 0 ? x : -x;
-        }
-        const double odd[] = {NaN, 0.0, -std::numeric_limits<double>::infinity()};
-        if (input.size() > 2) input[round % 3] = odd[round % 3];
-        block_line.process_block(input.data(), targets.data(), block_out.data(),
+      for (const std::vector<double>& targets : delayBlocks()) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::vector<double> input = blockInput(targets.size(), round, x);
+        std::vector<double> block_out(targets.size());
+        block.line.process_block(input.data(), targets.data(), block_out.data(),
                                  long(targets.size()));
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-          SCOPED_TRACE(testing::Message() << "round " << round << " sample " << i);
-          step_line.target = targets[i];
-          ASSERT_EQ(std::bit_cast<uint64_t>(step_line.process(input[i])),
-                    std::bit_cast<uint64_t>(block_out[i]));
-        }
-        for (auto [a, b] : {std::pair{block_line.current, step_line.current},
-                            {block_line.previous, step_line.previous},
-                            {block_line.remaining, step_line.remaining},
-                            {block_line.target, step_line.target}})
-          ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << round;
-        ASSERT_EQ(block_line.write, step_line.write);
-        ASSERT_EQ(block_line.previous_write, step_line.previous_write);
+        expectSameAsSteps(block.line, step.line, input, targets, block_out);
       }
   }
+}
+
+// Two lines through process_block_pair() give what each gives sample by sample: in step (the
+// places of their reads found once for both, but while a crossfade runs), or a sample apart
+// (each on its own).
+TEST(DelayLineBlock, PairMatchesSampleBySample) {
+  for (const int64_t crossfade : {0, 1, 4})
+    for (const bool in_step : {true, false}) {
+      SCOPED_TRACE(crossfade);
+      SCOPED_TRACE(in_step);
+      RingLine a(crossfade), b(crossfade), step_a(crossfade), step_b(crossfade);
+      if (!in_step) {
+        const double one = 0.5, delay = 3;
+        double out = 0;
+        b.line.process_block(&one, &delay, &out, 1);
+        step_b.line.target = delay;
+        step_b.line.process(one);
+      }
+      double x = 0.1, other = 5.3;
+      for (int round = 0; round < 12; ++round)
+        for (const std::vector<double>& targets : delayBlocks()) {
+          SCOPED_TRACE(testing::Message() << "round " << round);
+          const std::size_t n = targets.size();
+          const std::vector<double> xa = blockInput(n, round, x),
+                                    xb = blockInput(n, round + 1, other);
+          std::vector<double> ya(n), yb(n);
+          ops::DelayLine::process_block_pair(a.line, b.line, xa.data(), xb.data(), targets.data(),
+                                             ya.data(), yb.data(), long(n));
+          expectSameAsSteps(a.line, step_a.line, xa, targets, ya);
+          expectSameAsSteps(b.line, step_b.line, xb, targets, yb);
+        }
+    }
 }
 
 }  // namespace

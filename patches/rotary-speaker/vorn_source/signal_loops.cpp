@@ -445,8 +445,7 @@ SIGNAL_LOOP void flangerLinesBlock(ops::DelayLine& left, ops::DelayLine& right,
                                    const double* L, const double* R, const double* d,
                                    const double* g, double* wetLeft, double* wetRight,
                                    double* outLeft, double* outRight, Index n) {
-  right.process_block(R, d, wetRight, long(n));
-  left.process_block(L, d, wetLeft, long(n));
+  ops::DelayLine::process_block_pair(right, left, R, L, d, wetRight, wetLeft, long(n));
   // The lines' memory, the section's buffers and the signals between the sections never
   // overlap (an output may be its input, read before it is written).
 #pragma GCC ivdep
