@@ -54,8 +54,8 @@ void CombTaps::assignDefaults() {
 
 void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
   const bool again = prepareBlockState(rate, maxBlock, force, spread, tapTime, tapOut[0], tapOut[1],
-                                       tapOut[2], tapOut[3], tapOut[4], tapOut[5], tapOut[6], sum,
-                                       zeroBuffer, dummyBuffer);
+                                       tapOut[2], tapOut[3], tapOut[4], tapOut[5], tapOut[6], zeroBuffer,
+                                       dummyBuffer);
   for (Tap& tap : taps) {
     if (!again && tap.setupDone) continue;
     prepareRing(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
@@ -89,9 +89,12 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
     combBlock(taps[t].op, in, tapTime.data(), tapOut[t].data(), n, sr);
   }
   // Taps 1, 4, 6 and 7 are subtracted, 2, 3 and 5 added: (3 + 5 + 2) - (4 + 1 + 7 + 6).
-  for (Index i = 0; i < n; ++i) sum[i] = -(((tapOut[3][i] + tapOut[0][i]) + tapOut[6][i]) + tapOut[5][i]);
-  for (Index i = 0; i < n; ++i) sum[i] = ((sum[i] + tapOut[4][i]) + tapOut[2][i]) + tapOut[1][i];
-  for (Index i = 0; i < n; ++i) out[i] = sum[i] * OUTPUT_GAIN;
+  const double* t[7] = {tapOut[0].data(), tapOut[1].data(), tapOut[2].data(), tapOut[3].data(),
+                        tapOut[4].data(), tapOut[5].data(), tapOut[6].data()};
+  for (Index i = 0; i < n; ++i) {
+    const double subtracted = -(((t[3][i] + t[0][i]) + t[6][i]) + t[5][i]);
+    out[i] = (((subtracted + t[4][i]) + t[2][i]) + t[1][i]) * OUTPUT_GAIN;
+  }
   sampleCount += n;
 }
 

@@ -54,7 +54,7 @@ class CombTaps : public Section<CombTaps> {
 
   const TapConstants& k;
   Tap taps[7];
-  SignalBuffer spread, tapTime, tapOut[7], sum, zeroBuffer, dummyBuffer;
+  SignalBuffer spread, tapTime, tapOut[7], zeroBuffer, dummyBuffer;
 };
 
 }  // namespace VORN::reverb
