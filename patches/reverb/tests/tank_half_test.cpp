@@ -55,9 +55,9 @@ struct PlainRoomA {
   ops::DelayLine delay;
   ops::SmoothedNoise noise;
   std::vector<std::vector<double>> rings;
-  std::vector<double> feedback = std::vector<double>(MAX_BLOCK, 0.0);
+  std::vector<double> feedback;
 
-  explicit PlainRoomA(double seed) {
+  explicit PlainRoomA(double seed, VORN::Index maxBlock = MAX_BLOCK) : feedback(maxBlock, 0.0) {
     allpass2.gain = 0.5;
     comb.b = 0.99;
     for (ops::DelayLine* line : {&allpass1.feed_forward, &allpass1.feed_back, &comb.feed_forward,
@@ -104,6 +104,28 @@ TEST(TankHalf, MatchesItsOperatorsSampleBySample) {
         ASSERT_TRUE(sameBits(got[j][i], want[j][i]) ||
                     (std::isnan(got[j][i]) && std::isnan(want[j][i])))
             << n << " samples, output " << j << ", at " << i;
+  }
+}
+
+// Blocks longer than a ring less the final delay's longest read, at a size that makes it read
+// that far back: allpass 2's writes of the block reach slots the delay reads.
+TEST(TankHalf, LongBlocksReadingFarBackMatchItsOperators) {
+  constexpr VORN::Index LONG = 30000;
+  Rig<VORN::VORNSubpatcher_1112> room{RATE, LONG};
+  room.section.seedNoise(5);
+  PlainRoomA plain(5, LONG);
+  std::mt19937 random(4);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  for (VORN::Index n : {20000, 30000, 30000}) {
+    Inputs in{std::vector<double>(n), std::vector<double>(n, 4000.0), std::vector<double>(n, 0.8),
+              std::vector<double>(n, 0.6), std::vector<double>(n, 7.0)};
+    for (double& x : in.audio) x = noise(random);
+    std::vector<std::vector<double>> got(4, std::vector<double>(n)), want = got;
+    room.run(in.pointers(), {got[0].data(), got[1].data(), got[2].data(), got[3].data()}, n);
+    plain.run(in, want);
+    for (int j = 0; j < 4; ++j)
+      ASSERT_EQ(std::memcmp(got[j].data(), want[j].data(), n * sizeof(double)), 0)
+          << n << " samples, output " << j;
   }
 }
 

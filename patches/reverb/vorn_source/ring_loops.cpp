@@ -458,26 +458,32 @@ RING_STEP void oneBackRun(ops::DelayLine& line, const double* x, double* out, In
   writeChunk(line, x, n);
 }
 
-// The n frames of a line that does not feed itself, at steady reads s: x written, then read.
+// The n frames of a line that does not feed itself, at steady reads s: x written (or only passed
+// over when the ring holds it already: `inputKept`), then read.
 RING_STEP void steadyRun(ops::DelayLine& line, const SteadyReads& s, const double* x, double* out,
-                         Index n) {
-  writeChunk(line, x, n);
+                         Index n, bool inputKept = false) {
+  if (inputKept)
+    passOver(line, n);
+  else
+    writeChunk(line, x, n);
   const double* a = line.ring + s.slot;
   for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
   prefetchSteady(line, s, n);
 }
 
 // out[j] = the line's delayed sample at the delays d[j] (d[0] alone for every frame when
-// `oneDelay`; limited by the line), x[j] written after each.
+// `oneDelay`; limited by the line), x[j] written after each. With `inputKept` the ring holds x
+// already (another line on it wrote it): the steady path only moves past it; the others write
+// the same samples again.
 RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, bool oneDelay,
-                        double* out, Index n) {
+                        double* out, Index n, bool inputKept = false) {
   if (apart(out, x, n) && readsOneBack(line, d, oneDelay, n)) {
     oneBackRun(line, x, out, n);
     return;
   }
   SteadyReads s;
   if (findSteadyReads(line, d, n, 2.0, oneDelay, s) == n) {
-    steadyRun(line, s, x, out, n);
+    steadyRun(line, s, x, out, n, inputKept);
     return;
   }
   double copies[CHUNK];
@@ -600,7 +606,8 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
   }
 }
 
-RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n) {
+RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n,
+                          bool inputKept) {
   // A steady line (no crossfade running, the target in use) reads one delay all block long.
   if (line.remaining > 0 || line.current == -1 || line.target != line.current ||
       !blockReady(line)) {
@@ -611,7 +618,7 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, I
   const double d = line.current;
   const Index span = writeFirstSpan(line);
   for (Index done = 0; done < n; done += span)
-    delayRun(line, in + done, &d, true, out + done, std::min(n - done, span));
+    delayRun(line, in + done, &d, true, out + done, std::min(n - done, span), inputKept);
 }
 
 RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay,

@@ -34,9 +34,11 @@ void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* o
 void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
                double sampleRate, bool inputKept = false);
 // out[i] = the delay line's step for in[i] with the target delay[i] in samples (or the line's
-// own target).
+// own target; `inputKept` when the line's ring holds in[0..n) already, written by another line
+// on it in this block).
 void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out, Index n);
-void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n);
+void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n,
+                bool inputKept = false);
 // What delayBlock leaves in the line and its ring, without the reads: for a line whose outputs
 // are not needed.
 void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay, Index n);

@@ -55,6 +55,7 @@ void TankHalf::assignDefaults() {
 }
 
 void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (delayShared) stopSharingDelayHistory(true);
   const bool again = prepareBlockState(rate, maxBlock, force, feedback, noiseBuffer, delaySamples,
                                        time1, time2, combTime, work, zeroBuffer, dummyBuffer);
   if (again || !setupDone[0]) noise.reset();
@@ -75,6 +76,7 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
     prepareRing(delay, rings[6].view, DELAY_MAX, RING_FRAMES);
   }
   for (bool& done : setupDone) done = true;
+  delaySame = sameHistory(allpass_2.feed_back, delay);
 }
 
 TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -150,6 +152,7 @@ void TankHalf::runToDamping(const Ports& p, Index n) {
 }
 
 void TankHalf::runFromDamping(const Ports& p, Index n) {
+  settleDelayHistory(p, n);
   if (p.oneSize)
     allpassBlock(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
   else
@@ -157,13 +160,40 @@ void TankHalf::runFromDamping(const Ports& p, Index n) {
   if (p.oneSize) {
     // Every sample's target is this one, so the line keeps it as its own.
     delay.target = p.restingSize * k.final_ms * sampleRate * 0.001;
-    delayBlock(delay, p.out[2], p.out[3], n);
+    delayBlock(delay, p.out[2], p.out[3], n, delayShared);
   } else {
     delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
   }
   // A non-finite sample must not circulate for ever.
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(p.out[3][i]) ? p.out[3][i] : 0.0;
   sampleCount += n;
+}
+
+void TankHalf::settleDelayHistory(const Ports& p, Index n) {
+  const ops::DelayLine& output = allpass_2.feed_back;
+  // A ring rebound since the last block (the runner replaced it) ends the sharing.
+  if (delayShared && delay.ring != output.ring) stopSharingDelayHistory(false);
+  // Allpass 2 writes every output to its ring before the delay runs (it feeds back: gain not 0).
+  // The delay shares while it reads more than one sample back all block (never the slot the
+  // allpass has just overwritten): the delay in use and the size's target both above 1.
+  const double target = p.restingSize * k.final_ms * sampleRate * 0.001;
+  const bool share = delaySame && allpass_2.gain != 0 && p.oneSize && target > 1 &&
+                     delay.current > 1 && ringsInStep(output, delay) &&
+                     readsBeforeWritesOf(delay, n);
+  if (delayShared && !share) {
+    stopSharingDelayHistory(true);
+  } else if (!delayShared && share) {
+    delay.ring = output.ring;
+    delayShared = true;
+  }
+  delaySame = delaySame && allpass_2.gain != 0 && ringsInStep(output, delay);
+}
+
+void TankHalf::stopSharingDelayHistory(bool keep) {
+  const bool kept = keep && copyHistory(allpass_2.feed_back, delay, rings[6].view->data);
+  rebindRing(delay, rings[6].view);
+  delayShared = false;
+  delaySame = delaySame && kept;
 }
 
 void TankHalf::drawNoise(TankHalf& a, TankHalf& b, Index n) {

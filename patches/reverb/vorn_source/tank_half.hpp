@@ -7,6 +7,7 @@
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
 #include "section.hpp"
+#include "shared_history.hpp"
 
 namespace VORN::reverb {
 
@@ -47,9 +48,11 @@ class TankHalf : public Section<TankHalf> {
                           TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n);
 
   // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
-  // (the final delay's input). Each block writes the whole output to it, before anything of the
-  // block after the tank reads it.
-  ops::DelayLine& outputHistory(int output) { return output == 0 ? comb.feed_forward : delay; }
+  // (allpass 2's output, the final delay's input). Each block writes the whole output to it,
+  // before anything of the block after the tank reads it.
+  ops::DelayLine& outputHistory(int output) {
+    return output == 0 ? comb.feed_forward : allpass_2.feed_back;
+  }
 
   // Seeds the jitter noise (the top's object set-up, once).
   void seedNoise(double seed) { noise.seed(seed); }
@@ -74,6 +77,11 @@ class TankHalf : public Section<TankHalf> {
   void runToDamping(const Ports& p, Index n);
   // The loop after the damping (in `work`): allpass 2, the final delay and the return.
   void runFromDamping(const Ports& p, Index n);
+  // Before a block: whether the final delay reads the history of its input on allpass 2's output
+  // ring this block, or on its own (see delayShared).
+  void settleDelayHistory(const Ports& p, Index n);
+  // The final delay back on its own ring, with the shared history copied there when `keep`.
+  void stopSharingDelayHistory(bool keep);
   struct Ring {
     DataRef ref;
     Float64BufferRef view;
@@ -90,6 +98,10 @@ class TankHalf : public Section<TankHalf> {
   Ring rings[7];
   bool setupDone[5] = {};  // noise filter, allpass 1, comb, damping + allpass 2, delay
   bool noiseDrawn = false;  // noiseBuffer holds the next block's noise
+  // The final delay takes allpass 2's outputs, which that allpass's output line keeps too: while
+  // both rings hold the same samples (delaySame), the delay may read the allpass's ring and only
+  // move past the block there (delayShared).
+  bool delaySame = false, delayShared = false;
   SignalBuffer feedback, noiseBuffer, delaySamples, time1, time2, combTime, work;
   SignalBuffer zeroBuffer, dummyBuffer;
 };

@@ -1,27 +1,11 @@
 // One input history for a tap and the line before it that takes the same signal.
 #include "tap_twins.hpp"
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace VORN::reverb {
 
 namespace {
-
-// Two lines whose rings and positions match slot for slot (the limits of their reads may
-// differ: each reads with its own).
-bool inStep(const ops::DelayLine& a, const ops::DelayLine& b) {
-  return a.write == b.write && a.previous_write == b.previous_write && a.frames == b.frames &&
-         a.kept_mask == b.kept_mask && a.ring != nullptr && b.ring != nullptr;
-}
-
-// True when another line's n writes, all made before this line reads its block of n, leave
-// every slot this line reads as it was: its longest read, n - 1 frames into the block, stays
-// behind the slot of the first write a ring ago.
-bool readsBeforeWritesOf(const ops::DelayLine& line, Index n) {
-  return line.kept_frames() - line.max_delay >= int64_t(n);
-}
 
 // The least of size x spread over the block, NaN when one of them is.
 double leastSpread(const SampleValue* size, const SampleValue* spread, Index n) {
@@ -51,11 +35,9 @@ TapTwins::TapTwins(TankHalf& roomA, TankHalf& roomB, CombTaps& left, CombTaps& r
             {&left.inputLine(0), left.inputOf(0), &left, &rightTaps, 4}} {}
 
 void TapTwins::stopBorrowing(Pair& p, bool keepHistory) {
-  const ops::DelayLine& first = *p.first;
   const ops::DelayLine& later = p.later->inputLine(p.laterTap);
   // The first's ring still holds the shared history unless the runner replaced it.
-  const bool kept = keepHistory && later.ring == first.ring && later.kept_mask == first.kept_mask;
-  if (kept) std::copy(first.ring, first.ring + later.kept_frames(), p.later->ownInputRing(p.laterTap));
+  const bool kept = keepHistory && copyHistory(*p.first, later, p.later->ownInputRing(p.laterTap));
   p.later->restoreInputRing(p.laterTap);
   p.borrowing = false;
   p.same = p.same && kept;
@@ -70,8 +52,7 @@ void TapTwins::compare() {
   for (Pair& p : pairs) {
     const ops::DelayLine& first = *p.first;
     const ops::DelayLine& later = p.later->inputLine(p.laterTap);
-    p.same = inStep(first, later) &&
-             std::memcmp(first.ring, later.ring, later.kept_frames() * sizeof(double)) == 0;
+    p.same = sameHistory(first, later);
   }
 }
 
@@ -93,7 +74,7 @@ void TapTwins::settle(const SampleValue* const* tankOut, const SampleValue* cons
     if (p.borrowing && later.ring != first.ring) stopBorrowing(p, false);
     const bool sameIn = firstIn == laterIn;
     const bool share =
-        enabled && p.same && sameIn && inStep(first, later) && readsBeforeWritesOf(later, n) &&
+        enabled && p.same && sameIn && ringsInStep(first, later) && readsBeforeWritesOf(later, n) &&
         p.later->readsPastOneSample(p.laterTap, p.later == right ? leastRight : leastLeft);
     if (p.borrowing && !share) {
       stopBorrowing(p, true);
@@ -101,7 +82,7 @@ void TapTwins::settle(const SampleValue* const* tankOut, const SampleValue* cons
       later.ring = first.ring;
       p.borrowing = true;
     }
-    p.same = p.same && sameIn && inStep(first, later);
+    p.same = p.same && sameIn && ringsInStep(first, later);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comb_taps.hpp"
+#include "shared_history.hpp"
 #include "tank_half.hpp"
 
 namespace VORN::reverb {
