@@ -3,12 +3,17 @@
 
 #include <limits>
 
+#include "operators/lanes.hpp"
+
 namespace VORN::reverb {
 
 namespace {
 
-// The least of size x spread over the block, NaN when one of them is.
+// The least of size x spread over the block, NaN when one of them is (of +0 and -0 either).
 double leastSpread(const SampleValue* size, const SampleValue* spread, Index n) {
+  // Mostly both rest (a NaN never does): one product.
+  if (n > 0 && ops::all_equal(size, long(n), size[0]) && ops::all_equal(spread, long(n), spread[0]))
+    return spread[0] * size[0];
   double least = std::numeric_limits<double>::infinity();
   int nan = 0;
   for (Index i = 0; i < n; ++i) {
