@@ -22,6 +22,17 @@ RING_LOOP void windowBlock(const double* phase, double* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = window(phase[i]);
 }
 
+// out[i] = a[i] * b[i], four at a time where the processor can.
+RING_LOOP void products(const double* a, const double* b, double* out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = a[i] * b[i];
+}
+
+// y[i] = window[i] * tap[i] + held[i] (a product, then a sum: no fused multiply-add).
+RING_LOOP void mixTaps(const double* window, const double* tap, const double* held, double* y,
+                       Index n) {
+  for (Index i = 0; i < n; ++i) y[i] = window[i] * tap[i] + held[i];
+}
+
 }  // namespace
 
 void Shifter::assignDefaults() {
@@ -93,14 +104,14 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
   double* heldSecond = second.windowB.data();
   windowBlock(pa, windowA, n);
   windowBlock(pb, windowB, n);
-  for (Index i = 0; i < n; ++i) delay[i] = span[i] * pa[i];
+  products(span, pa, delay, n);
   delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delay, tapFirst, tapSecond, n);
-  for (Index i = 0; i < n; ++i) heldFirst[i] = windowA[i] * tapFirst[i];
-  for (Index i = 0; i < n; ++i) heldSecond[i] = windowA[i] * tapSecond[i];
-  for (Index i = 0; i < n; ++i) delay[i] = span[i] * pb[i];
+  products(windowA, tapFirst, heldFirst, n);
+  products(windowA, tapSecond, heldSecond, n);
+  products(span, pb, delay, n);
   delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delay, tapFirst, tapSecond, n);
-  for (Index i = 0; i < n; ++i) yFirst[i] = windowB[i] * tapFirst[i] + heldFirst[i];
-  for (Index i = 0; i < n; ++i) ySecond[i] = windowB[i] * tapSecond[i] + heldSecond[i];
+  mixTaps(windowB, tapFirst, heldFirst, yFirst, n);
+  mixTaps(windowB, tapSecond, heldSecond, ySecond, n);
   first.sampleCount += n;
   second.sampleCount += n;
 }
