@@ -572,6 +572,10 @@ SIGNAL_LOOP void crossfadeAtRestBlock(const ops::EqualPowerCrossfade& fade,
   crossfadeAtRest(fade, a, b, out, n);
 }
 
+// Eight-lane values pass only between the inlined helpers below, never through a call, so the
+// note that their ABI differs between targets does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 // Eight doubles side by side (one AVX-512 register, two or four elsewhere): the tail's four
