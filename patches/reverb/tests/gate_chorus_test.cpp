@@ -24,6 +24,12 @@ double gateGain(double level_db) {
   return outL.back() / x;
 }
 
+uint64_t bits(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
 TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
   EXPECT_EQ(gateGain(-40), 0);
   EXPECT_EQ(gateGain(-24), 1);
@@ -31,6 +37,39 @@ TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
   const double middle = gateGain(-30);
   EXPECT_GT(middle, 0);
   EXPECT_LT(middle, 1);
+}
+
+// Without loop gain Feedback~'s network stays at +0, so each output is +0 times the cosines of
+// the wandering frequency shift's phase, summed, through the closed gate: only the cosines' signs
+// reach it. Bit for bit the per-sample steps with the library's cosine, over three seconds
+// (the phases turn and each random ramp draws new segments), for blocks of uneven lengths.
+TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
+  constexpr double RATE = 48000, TWO_PI = 6.283185307179586;
+  Rig<VORN::VORNSubpatcher_1127> rig(RATE, 1000);
+  rig.section.initializeObjects(1234.5, 6789.25);
+  ops::RandomRamp wander[2];
+  ops::PhaseRamp oscillator[2];
+  wander[0].seed(1234.5);
+  wander[1].seed(6789.25);
+  for (int k = 0; k < 2; ++k) wander[k].prepare(RATE), oscillator[k].prepare(RATE);
+  const VORN::Index sizes[] = {128, 7, 1000, 300, 64};
+  std::vector<double> in(1000, 0.25), outL(1000), outR(1000);
+  int negative = 0;
+  for (int block = 0, frames = 0; frames < 3 * RATE; ++block) {
+    const VORN::Index n = sizes[block % 5];
+    rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
+    for (VORN::Index i = 0; i < n; ++i)
+      for (int k = 0; k < 2; ++k) {
+        const double p = oscillator[k].next(-1, 2 * wander[k].next());
+        const double shifted = 0.0 * std::cos(TWO_PI * (p + 0.25)) + 0.0 * std::cos(TWO_PI * p);
+        const double want = 0.0 * shifted;
+        ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(want))
+            << "channel " << k << " block " << block << " sample " << i;
+        negative += std::signbit(want);
+      }
+    frames += int(n);
+  }
+  EXPECT_GT(negative, 10000);  // both signs seen
 }
 
 // A gate started with a 4 ms attack (longer than a block) and a 2 ms release, so that its
@@ -44,12 +83,6 @@ struct QuickGate : Rig<VORN::VORNSubpatcher_1119> {
     number("valin", "Feedback~/Gate~/number_obj-22", 2, 0);
   }
 };
-
-uint64_t bits(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
 
 // Blocks whose level rests (the envelope at its level, one threshold) take one gain for the
 // block; the reference gate gets the same threshold again on the block's last sample before

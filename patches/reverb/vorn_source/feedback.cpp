@@ -38,22 +38,17 @@ inline uint64_t cosineNegative(double cycles, uint64_t& odd) {
   return uint64_t((r >= 0.25) & (r <= 0.75));
 }
 
-// What the network's +0 outputs give on a block of phases, in place: +0 times two signs +-1,
-// summed, is -0 where both are negative and +0 elsewhere. False, with the phases left, when a
-// phase needs a cosine itself.
-RING_LOOP bool silentProducts(double* phases, Index n) {
+// What the network's +0 outputs give on a block of phases: +0 times two signs +-1, summed, is
+// -0 where both are negative and +0 elsewhere. False when a phase needs a cosine itself (out
+// then holds nothing of use).
+RING_LOOP bool silentProducts(const double* phases, double* out, Index n) {
   uint64_t odd = 0;
-  for (Index i = 0; i < n; ++i) {
-    cosineNegative(phases[i] + 0.25, odd);
-    cosineNegative(phases[i], odd);
-  }
-  if (odd != 0) return false;
   for (Index i = 0; i < n; ++i) {
     const uint64_t both = cosineNegative(phases[i] + 0.25, odd) & cosineNegative(phases[i], odd);
     const uint64_t bits = both << 63;  // -0 or +0
-    std::memcpy(&phases[i], &bits, sizeof bits);
+    std::memcpy(&out[i], &bits, sizeof bits);
   }
-  return true;
+  return odd == 0;
 }
 
 }  // namespace
@@ -343,15 +338,10 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
   }
 }
 
-// True when channel k's block is fixed whatever its input: no loop gain in the whole block
-// (0 times a finite input is a zero, and a non-finite one stops at the network's guard) and
-// every filter state +0. Each zero then leaves the one-poles at +0 and the network gives +0
-// on both outputs, so only the oscillator moves.
-bool VORNSubpatcher_1127::silentChannel(int k, Index n) {
-  const auto positiveZero = [](double v) { return v == 0 && !std::signbit(v); };
-  if (!(positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) && network[k].at_rest()))
-    return false;
-  // Every gain +-0: no bit but the sign set. An OR over the bits is a vector loop.
+// True when the block has no loop gain: every gain +-0, no bit but the sign set (an OR over the
+// bits is a vector loop). 0 times a finite input is a zero, and a non-finite one stops at the
+// network's guard.
+bool VORNSubpatcher_1127::noLoopGain(Index n) {
   uint64_t bits = 0;
   for (Index i = 0; i < n; ++i) {
     uint64_t gainBits;
@@ -361,14 +351,35 @@ bool VORNSubpatcher_1127::silentChannel(int k, Index n) {
   return bits == 0;
 }
 
-// What channel() gives for a silent block: the network's +0 outputs on the oscillator.
-void VORNSubpatcher_1127::silentShift(SampleValue* out, const SampleValue* shift, int k, Index n) {
-  ops::PhaseRamp osc = oscillator[k];  // in a local: the output writes cannot change it
-  for (Index i = 0; i < n; ++i) out[i] = osc.next(-1, shift[i]);  // the phases, in place
-  oscillator[k] = osc;
-  if (silentProducts(out, n)) return;
+// True when channel k's filter states are all +0. Without loop gain each zero then leaves the
+// one-poles at +0 and the network gives +0 on both outputs: the block is fixed whatever its
+// input, and only the oscillator moves.
+bool VORNSubpatcher_1127::atRest(int k) const {
+  const auto positiveZero = [](double v) { return v == 0 && !std::signbit(v); };
+  return positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) && network[k].at_rest();
+}
+
+// Both channels silent: the random ramps and the oscillators side by side, so that their four
+// chains overlap; the phases go to shiftL and shiftR.
+void VORNSubpatcher_1127::silentPhases(Index n) {
+  ops::RandomRamp wanderL = random[0], wanderR = random[1];  // in locals: the writes cannot
+  ops::PhaseRamp oscL = oscillator[0], oscR = oscillator[1];  // change them
+  for (Index i = 0; i < n; ++i) {
+    shiftL[i] = oscL.next(-1, 2 * wanderL.next());
+    shiftR[i] = oscR.next(-1, 2 * wanderR.next());
+  }
+  random[0] = wanderL;
+  random[1] = wanderR;
+  oscillator[0] = oscL;
+  oscillator[1] = oscR;
+}
+
+// What channel() gives for a silent block from its oscillator's phases: the network's +0
+// outputs on them.
+void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* out, Index n) {
+  if (silentProducts(phases, out, n)) return;
   const double h = 0.0, q = 0.0;
-  for (Index i = 0; i < n; ++i) out[i] = h * cosineSign(out[i] + 0.25) + q * cosineSign(out[i]);
+  for (Index i = 0; i < n; ++i) out[i] = h * cosineSign(phases[i] + 0.25) + q * cosineSign(phases[i]);
 }
 
 void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -377,23 +388,35 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
-  // The random ramps in locals, side by side.
-  ops::RandomRamp wanderL = random[0], wanderR = random[1];
-  for (Index i = 0; i < n; ++i) {
-    shiftL[i] = 2 * wanderL.next();
-    shiftR[i] = 2 * wanderR.next();
-  }
-  random[0] = wanderL;
-  random[1] = wanderR;
   performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
-  if (silentChannel(1, n))
-    silentShift(shiftedR.data(), shiftR.data(), 1, n);
-  else
-    channel(inR, shiftedR.data(), shiftR.data(), 1, n);
-  if (silentChannel(0, n))
-    silentShift(shiftedL.data(), shiftL.data(), 0, n);
-  else
-    channel(inL, shiftedL.data(), shiftL.data(), 0, n);
+  const bool noGain = noLoopGain(n);
+  const bool silentL = noGain && atRest(0), silentR = noGain && atRest(1);
+  if (silentL && silentR) {
+    silentPhases(n);
+    silentShift(shiftR.data(), shiftedR.data(), n);
+    silentShift(shiftL.data(), shiftedL.data(), n);
+  } else {
+    // The random ramps in locals, side by side.
+    ops::RandomRamp wanderL = random[0], wanderR = random[1];
+    for (Index i = 0; i < n; ++i) {
+      shiftL[i] = 2 * wanderL.next();
+      shiftR[i] = 2 * wanderR.next();
+    }
+    random[0] = wanderL;
+    random[1] = wanderR;
+    if (silentR) {
+      oscillator[1].run(shiftR.data(), shiftR.data(), long(n));  // the phases, in place
+      silentShift(shiftR.data(), shiftedR.data(), n);
+    } else {
+      channel(inR, shiftedR.data(), shiftR.data(), 1, n);
+    }
+    if (silentL) {
+      oscillator[0].run(shiftL.data(), shiftL.data(), long(n));
+      silentShift(shiftL.data(), shiftedL.data(), n);
+    } else {
+      channel(inL, shiftedL.data(), shiftL.data(), 0, n);
+    }
+  }
   const SampleValue* shifted[2] = {shiftedL.data(), shiftedR.data()};
   gate.process(shifted, 2, outs, 2, n);
   sampleCount += n;

@@ -150,8 +150,10 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
  private:
   void assignDefaults();
   void channel(const SampleValue* in, SampleValue* out, const SampleValue* shift, int k, Index n);
-  bool silentChannel(int k, Index n);
-  void silentShift(SampleValue* out, const SampleValue* shift, int k, Index n);
+  bool noLoopGain(Index n);
+  bool atRest(int k) const;
+  void silentPhases(Index n);
+  void silentShift(const SampleValue* phases, SampleValue* out, Index n);
 
   ops::ScaleMap scale_01{0, 100, 0, 0.7, 1};  // feedback to gain
   ops::ScaleMap scale_02{0, 1, 0.8, 1.0, 1};  // semitone magnitude to factor
