@@ -44,6 +44,43 @@ TEST(Volumes, ZeroGainsGiveExactSilence) {
   for (double y : out1) ASSERT_EQ(y, 0);
 }
 
+// Once the three ramps rest, the sum runs on their values: the bits of the per-frame products
+// and sums (signed zeros, NaN, infinities), and where an output lies over an input a frame
+// behind it, the block still runs on the ramps' buffers, each loop over the block in turn.
+TEST(Volumes, RestingGainsGiveThePerFrameSum) {
+  Rig<VORN::VORNSubpatcher_1124> rig(48000, 128);
+  rig.section.numberobj_12_value_set(0.37);  // octave
+  rig.section.numberobj_14_value_set(1);     // reverb
+  rig.section.numberobj_16_value_set(0.0);   // pitch
+  std::vector<double> in[6], out0(128), out1(128);
+  for (int k = 0; k < 6; ++k) {
+    in[k].resize(129);
+    for (int i = 0; i < 129; ++i) in[k][i] = 0.01 * (i - 64) * (k + 1);
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int b = 0; b < 8; ++b) {
+    SCOPED_TRACE(b);
+    if (b == 5) in[1][3] = -0.0, in[3][3] = -0.0, in[4][7] = NAN, in[5][9] = inf, in[2][10] = -inf;
+    // In the last block the first output lies one frame behind the sixth input.
+    double* o0 = b == 7 ? in[5].data() : out0.data();
+    const double* x5 = in[5].data() + (b == 7 ? 1 : 0);
+    const std::vector<double> old5(x5, x5 + 128);
+    rig.run({in[0].data(), in[1].data(), in[2].data(), in[3].data(), in[4].data(), x5},
+            {o0, out1.data()}, 128);
+    if (b < 4) continue;  // the 10 ms ramps
+    const double a = 0.37, g = 1, c = 0.0;
+    double want0[128];
+    for (int i = 0; i < 128; ++i) want0[i] = (c * in[4][i] + g * in[2][i]) + in[0][i] * a;
+    for (int i = 0; i < 128; ++i) {
+      // The last sum reads the sixth input after the first output is written.
+      const double read5 = b == 7 && i < 127 ? want0[i + 1] : old5[i];
+      const double want1 = in[1][i] * a + (c * read5 + g * in[3][i]);
+      ASSERT_EQ(std::memcmp(&o0[i], &want0[i], sizeof(double)), 0) << i;
+      ASSERT_EQ(std::memcmp(&out1[i], &want1, sizeof want1), 0) << i;
+    }
+  }
+}
+
 TEST(MixSection, ZeroPassesTheDryInputAndOneTheWet) {
   Rig<VORN::VORNSubpatcher_1123> rig(48000, 128);
   std::vector<double> dry(128), wet(128), outL(128), outR(128);

@@ -1,6 +1,8 @@
 // "Volumes~": percent to gain boxes and the ramped three-layer sum.
 #include "volumes.hpp"
 
+#include "ring_loops.hpp"
+
 namespace VORN {
 
 using namespace reverb;
@@ -39,6 +41,10 @@ void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs
   for (Index k = 0; k < 6; ++k) in[k] = inputOrZero(inputs, numInputs, k, zeroBuffer);
   SampleValue* out0 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* out1 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
+  if (restingSum(in, out0, out1, n)) {
+    sampleCount += n;
+    return;
+  }
   performRamp(linetilde_02, CLOCK_RAMP_1, gainA.data(), n);
   performRamp(linetilde_03, CLOCK_RAMP_5, gainB.data(), n);
   performRamp(linetilde_04, CLOCK_RAMP_3, gainC.data(), n);
@@ -51,6 +57,36 @@ void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs
     out0[i] = (gainC[i] * in[4][i] + gainB[i] * in[2][i]) + in[0][i] * gainA[i];
   for (Index i = 0; i < n; ++i) out1[i] = p1[i] + (gainC[i] * in[5][i] + q3[i]);
   sampleCount += n;
+}
+
+namespace {
+
+// The three-layer sum at resting gains a, b, c: the products and sums of process() in their
+// order, one frame at a time (a vector loop).
+RING_LOOP void restingLayers(const SampleValue* const in[6], double a, double b, double c,
+                             SampleValue* out0, SampleValue* out1, Index n) {
+  for (Index i = 0; i < n; ++i) {
+    const double p1 = in[1][i] * a, q3 = b * in[3][i];
+    out0[i] = (c * in[4][i] + b * in[2][i]) + in[0][i] * a;
+    out1[i] = p1 + (c * in[5][i] + q3);
+  }
+}
+
+}  // namespace
+
+// While no ramp has a segment pending, each holds its value for the block (performRamp would
+// fill its buffer with it and report nothing): the sum runs on the three values. The outputs
+// must then lie apart from the inputs, since each frame reads its inputs and writes at once.
+bool Self::restingSum(const SampleValue* const in[6], SampleValue* out0, SampleValue* out1,
+                      Index n) {
+  if (!linetilde_02.segments.empty() || !linetilde_03.segments.empty() ||
+      !linetilde_04.segments.empty())
+    return false;
+  for (const SampleValue* x : {in[0], in[1], in[2], in[3], in[4], in[5]})
+    if (!apart(x, out0, n) || !apart(x, out1, n)) return false;
+  if (!apart(out0, out1, n)) return false;
+  restingLayers(in, linetilde_02.value, linetilde_03.value, linetilde_04.value, out0, out1, n);
+  return true;
 }
 
 void Self::numberobj_11_value_set(number v) {

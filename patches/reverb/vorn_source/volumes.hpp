@@ -29,6 +29,7 @@ class VORNSubpatcher_1124 final : public reverb::Section<VORNSubpatcher_1124> {
 
  private:
   void assignDefaults();
+  bool restingSum(const SampleValue* const in[6], SampleValue* out0, SampleValue* out1, Index n);
 
   ops::NumberBox numberobj_11, numberobj_12, numberobj_13, numberobj_14, numberobj_15,
       numberobj_16;
