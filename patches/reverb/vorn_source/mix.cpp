@@ -50,6 +50,17 @@ void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   SampleValue* m = rampBuffer.data();
+  // A ramp with no segment pending holds its value for the block (performRamp would fill the
+  // buffer with it and report nothing): where that is a fade's position, the fade rests.
+  if (linetilde_01.segments.empty()) {
+    const double v = linetilde_01.value;
+    if (v == fadeL.position && v == fadeR.position) {
+      restingFade(fadeL, dryL, wetL, outL, n);
+      restingFade(fadeR, dryR, wetR, outR, n);
+      sampleCount += n;
+      return;
+    }
+  }
   performRamp(linetilde_01, CLOCK_RAMP_1, m, n);
   if (ops::all_equal(m, long(n), fadeL.position))
     restingFade(fadeL, dryL, wetL, outL, n);
