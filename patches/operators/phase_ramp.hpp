@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "operators/lanes.hpp"
+
 namespace ops {
 
 // t wrapped into [0, 1): t - floor(t), once more minus 1 when that rounds up to 1. From -1 up to
@@ -49,6 +51,11 @@ struct PhaseRamp {
  private:
   bool rests(const double* frequency_hz, long n) const {
     if (!(phase >= 0 && phase <= 1) || std::signbit(phase)) return false;
+    if (n > 0 && frequency_hz[0] * factor != 0) return false;  // a moving ramp shows at once
+    // The factor is finite here (an infinite or NaN one gives no zero step), so zero frequencies
+    // give zero steps (checked two at a time); others may too (a tiny one times the factor
+    // rounds to 0), which the steps themselves tell.
+    if (all_equal(frequency_hz, n, 0.0)) return true;
     int moving = 0;
     for (long i = 0; i < n; ++i) moving |= frequency_hz[i] * factor != 0;
     return moving == 0;

@@ -53,18 +53,21 @@ TEST(PhaseRamp, RunMatchesItsSamples) {
   const double inf = std::numeric_limits<double>::infinity();
   const double phases[] = {0.0, -0.0, 0.3, 1.0, 1.25, -0.25, nan};
   const std::vector<std::vector<double>> blocks = {
-      {0, 0, 0, 0}, {-0.0, 0, -0.0, 0}, {0, 0, 480, 0, 0}, {nan, 0, 0}, {}, {inf, 0}, {0}};
+      {0, 0, 0, 0}, {-0.0, 0, -0.0, 0}, {0, 0, 480, 0, 0}, {nan, 0, 0}, {}, {inf, 0}, {0},
+      std::vector<double>(21, 0.0), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-320, 0}};
   auto bits = [](double x) {
     uint64_t b;
     std::memcpy(&b, &x, sizeof b);
     return b;
   };
-  for (double rate : {48000.0, 0.0}) {
+  // A rate of 0 prepared gives an infinite factor (every step of 0 Hz a NaN); one not prepared
+  // keeps a factor of 0.
+  for (double rate : {48000.0, 0.0, -1.0}) {
     for (double phase : phases) {
       for (std::size_t k = 0; k < blocks.size(); ++k) {
         SCOPED_TRACE(testing::Message() << rate << " " << phase << " " << k);
         ops::PhaseRamp run, step;
-        if (rate > 0) run.prepare(rate), step.prepare(rate);
+        if (rate >= 0) run.prepare(rate), step.prepare(rate);
         run.phase = step.phase = phase;
         const std::vector<double>& f = blocks[k];
         std::vector<double> out(f.size());
