@@ -35,7 +35,7 @@ struct ScaleMap {
     const double position = (x - in_low) * (1 / (in_high - in_low));
     const double n = in_high == in_low ? 0.0 : position;
     const bool positive = n > 0;
-    const double m = positive ? n : -n;
+    const double m = std::fabs(n);  // one square root for either sign (not both, then chosen)
     const double power = m * std::sqrt(m);
     const double signed_power = positive ? power : -power;
     const double zero = positive ? 0.0 : -0.0;

@@ -48,6 +48,21 @@ TEST(ScaleMap, HugePowersGiveTheOutputLow) {
 
 namespace {
 
+TEST(ScaleMap, ThreeHalvesPowerKeepsItsSignAndEdges) {
+  // Output low -0 and range 1: the output is the signed power itself, the sign of a zero too.
+  const ops::ScaleMap sweep{0, 1, -0.0, 1, 1.5};
+  const double nan = std::nan(""), inf = INFINITY;
+  const double CASES[][2] = {
+      {0.25, 0.125}, {-0.25, -0.125}, {4, 8},     {-4, -8},  {2, 2 * std::sqrt(2.0)},
+      {0.0, -0.0},   {-0.0, -0.0},    {nan, -0.0}, {inf, 0.0}, {-inf, -0.0},
+      {1e300, 0.0},  {-1e300, -0.0},
+  };
+  for (const auto& [in, out] : CASES) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(std::bit_cast<uint64_t>(sweep.map_three_halves(in)), std::bit_cast<uint64_t>(out));
+  }
+}
+
 TEST(ScaleMap, AddsTheOutputLowWithOneRounding) {
   const ops::ScaleMap gain{0, 0.5, 1, 1.41, 1};
   for (double x : {0.1, 0.25, 0.3337}) {
