@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "operators/lanes.hpp"
 #include "runtime/random.hpp"
 
 namespace ops {
@@ -31,8 +33,8 @@ struct SmoothedNoise {
   // One uniform value in [-1, 1).
   double white() { return VORN::xoshiro_uniform(state); }
 
-  // y = B*x - C*y1 - E*y2 for sample rate `sample_rate`.
-  double lowpass(double x, double sample_rate) {
+  // Makes the filter's coefficients for sample rate `sample_rate` unless they are made.
+  void take_up(double sample_rate) {
     if (cached_cutoff != 0 || cached_resonance != RESONANCE) {
       const double cosine = std::cos(6.283185307179586 * 0 / sample_rate);
       c = -2 * POLE_RADIUS * cosine;
@@ -41,6 +43,11 @@ struct SmoothedNoise {
       cached_cutoff = 0;
       cached_resonance = RESONANCE;
     }
+  }
+
+  // y = B*x - C*y1 - E*y2 for sample rate `sample_rate`.
+  double lowpass(double x, double sample_rate) {
+    take_up(sample_rate);
     const double y = gain * x - c * y1 - e * y2;
     y2 = y1;
     y1 = y;
@@ -68,36 +75,86 @@ struct SmoothedNoise {
   }
 
   // a.next_block(outA, ...) and b.next_block(outB, ...) of two distinct generators side by side
-  // in one loop, so that the two filters' recurrences overlap in time; each gives its own
-  // samples and keeps its own state.
+  // in the two lanes of SmoothedNoisePair; each gives its own samples and keeps its own state.
   static void next_blocks(SmoothedNoise& a, double* outA, SmoothedNoise& b, double* outB, long n,
-                          double sample_rate) {
-    if (n <= 0) return;
-    outA[0] = a.next(sample_rate);
-    outB[0] = b.next(sample_rate);
-    std::uint64_t sa[4] = {a.state[0], a.state[1], a.state[2], a.state[3]};
-    std::uint64_t sb[4] = {b.state[0], b.state[1], b.state[2], b.state[3]};
-    const double gainA = a.gain, cA = a.c, eA = a.e, gainB = b.gain, cB = b.c, eB = b.e;
-    double za1 = a.y1, za2 = a.y2, zb1 = b.y1, zb2 = b.y2;
-    for (long i = 1; i < n; ++i) {
-      const double ya = gainA * VORN::xoshiro_uniform(sa) - cA * za1 - eA * za2;
-      const double yb = gainB * VORN::xoshiro_uniform(sb) - cB * zb1 - eB * zb2;
-      za2 = za1;
-      za1 = ya;
-      zb2 = zb1;
-      zb1 = yb;
-      outA[i] = ya;
-      outB[i] = yb;
-    }
+                          double sample_rate);
+};
+
+// Two distinct generators stepping side by side, a in lane 0 and b in lane 1: each lane computes
+// with the same operations, in the same order, what its generator's next() does, so both keep
+// their own samples bit for bit. The filters' recurrences (12 cycles a sample) bound the steps;
+// being half the instructions of two scalar steps, they leave room for other work in one loop.
+struct SmoothedNoisePair {
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+
+  Words s0, s1, s2, s3;  // xoshiro256+ state words
+  Lanes gain, c, e, y1, y2;
+
+  // Takes up both generators' states, their coefficients made for `sample_rate`.
+  SmoothedNoisePair(SmoothedNoise& a, SmoothedNoise& b, double sample_rate) {
+    a.take_up(sample_rate);
+    b.take_up(sample_rate);
+    s0 = Words{a.state[0], b.state[0]};
+    s1 = Words{a.state[1], b.state[1]};
+    s2 = Words{a.state[2], b.state[2]};
+    s3 = Words{a.state[3], b.state[3]};
+    gain = Lanes{a.gain, b.gain};
+    c = Lanes{a.c, b.c};
+    e = Lanes{a.e, b.e};
+    y1 = Lanes{a.y1, b.y1};
+    y2 = Lanes{a.y2, b.y2};
+  }
+
+  // Hands the states back.
+  void keep(SmoothedNoise& a, SmoothedNoise& b) const {
+    const Words* words[4] = {&s0, &s1, &s2, &s3};
     for (int k = 0; k < 4; ++k) {
-      a.state[k] = sa[k];
-      b.state[k] = sb[k];
+      a.state[k] = (*words[k])[0];
+      b.state[k] = (*words[k])[1];
     }
-    a.y1 = za1;
-    a.y2 = za2;
-    b.y1 = zb1;
-    b.y2 = zb2;
+    a.y1 = y1[0], a.y2 = y2[0];
+    b.y1 = y1[1], b.y2 = y2[1];
+  }
+
+  // Both generators' next samples (xoshiro_next, xoshiro_uniform, lowpass per lane).
+  Lanes next() {
+    const Words result = s0 + s3;
+    const Words t = s1 << 17;
+    s2 ^= s0;
+    s3 ^= s1;
+    s1 ^= s2;
+    s0 ^= s3;
+    s2 ^= t;
+    s3 = (s3 << 45) | (s3 >> 19);
+    const Lanes white = exact_double(result >> 11) * 0x1.0p-52 - 1;
+    const Lanes y = gain * white - c * y1 - e * y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+
+  // double(v) per lane for v < 2^53, exactly (no rounding: each step's result is representable):
+  // the high 21 bits and the low 32 bits placed in the mantissas of 2^84 and 2^52.
+  static Lanes exact_double(Words v) {
+    const Words high = (v >> 32) | 0x4530000000000000;       // 2^84 + high * 2^32
+    const Words low = (v & 0xffffffff) | 0x4330000000000000;  // 2^52 + low
+    Lanes h, l;
+    std::memcpy(&h, &high, sizeof h);
+    std::memcpy(&l, &low, sizeof l);
+    return (h - Lanes{0x1.00000001p84, 0x1.00000001p84}) + l;
   }
 };
+
+inline void SmoothedNoise::next_blocks(SmoothedNoise& a, double* outA, SmoothedNoise& b,
+                                       double* outB, long n, double sample_rate) {
+  if (n <= 0) return;
+  SmoothedNoisePair pair(a, b, sample_rate);
+  for (long i = 0; i < n; ++i) {
+    const Lanes y = pair.next();
+    outA[i] = y[0];
+    outB[i] = y[1];
+  }
+  pair.keep(a, b);
+}
 
 }  // namespace ops

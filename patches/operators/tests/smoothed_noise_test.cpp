@@ -74,4 +74,17 @@ TEST(SmoothedNoise, PairOfBlocksMatchesEachBlockForm) {
   EXPECT_EQ(b.next(48000), plainB.next(48000));
 }
 
+// The two-lane pair's integer-to-double conversion is exact over the generator's whole range.
+TEST(SmoothedNoise, PairConvertsEveryWordExactly) {
+  using Words = ops::SmoothedNoisePair::Words;
+  const std::uint64_t words[] = {0,           1,           0xffffffff,       0x100000000,
+                                 0x123456789, 1ULL << 52, (1ULL << 53) - 1, 0x1fffff00000001};
+  for (std::uint64_t w : words) {
+    SCOPED_TRACE(w);
+    const ops::Lanes got = ops::SmoothedNoisePair::exact_double(Words{w, w ^ 0x5555});
+    EXPECT_EQ(got[0], double(w));
+    EXPECT_EQ(got[1], double(w ^ 0x5555));
+  }
+}
+
 }  // namespace

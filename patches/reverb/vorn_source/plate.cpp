@@ -43,7 +43,11 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
 
   const SampleValue* dampIn[3] = {inL, inR, cutoff.data()};
   SampleValue* dampOut[2] = {dampL.data(), dampR.data()};
-  damp.process(dampIn, 3, dampOut, 2, n);
+  // The tank's jitter noise is drawn beside Damp~'s one-poles: independent chains that overlap.
+  if (!reverb::TankHalf::drawNoise(roomA, roomB, n, [&](const reverb::NoiseBlocks& noise) {
+        damp.processDrawing(dampIn, dampOut, n, noise);
+      }))
+    damp.process(dampIn, 3, dampOut, 2, n);
 
   const SampleValue* blurIn[2] = {dampL.data(), dampR.data()};
   SampleValue* blurOut[2] = {diffL.data(), diffR.data()};
@@ -65,7 +69,6 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   combLIn[8] = combRIn[8] = spread.data();
   twins.settle(tankOut, combLIn, combRIn, n);
 
-  reverb::TankHalf::drawNoise(roomA, roomB, n);
   const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
                                    size.data()};
   const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),

@@ -708,14 +708,18 @@ RING_STEP void onePoleRun(ops::OnePoleLowpass& op, const double* in, const doubl
   for (Index i = 0; i < n; ++i) out[i] = output(i, op.process(in[i], cutoff[i], sampleRate));
 }
 
+// Work for no frame, beside steadyPairRun's one-poles.
+constexpr auto NOTHING_BESIDE = [](Index) __attribute__((always_inline)) {};
+
 // onePoleRun()'s bare recurrences for two one-poles side by side, their chains of dependent steps
-// overlapping: true when the block is done so, false (the states untouched) when it must run the
+// overlapping, and beside(i) at each frame i (independent work whose own chains overlap them
+// too): true when the block is done so, false (the states untouched) when it must run the
 // operators' own steps.
-template <class Output>
+template <class Output, class Beside = decltype(NOTHING_BESIDE)>
 RING_STEP bool steadyPairRun(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second,
                              const double* inA, const double* inB, const double* cutoff,
                              double* outA, double* outB, Index n, bool othersApart,
-                             Output output) {
+                             Output output, Beside beside = NOTHING_BESIDE) {
   bool outsApart = othersApart && apart(outA, outB, n);
   for (const double* other : {inA, inB, cutoff})
     outsApart = outsApart && apart(outA, other, n) && apart(outB, other, n);
@@ -729,6 +733,7 @@ RING_STEP bool steadyPairRun(ops::OnePoleLowpass& first, ops::OnePoleLowpass& se
     outA[i] = output(i, yA);
     outB[i] = output(i, yB);
     allFinite &= finite(yA) & finite(yB);
+    beside(i);
   }
   if (!allFinite) return false;
   first.y = yA;
@@ -762,6 +767,33 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
   }
   left = l;
   right = r;
+}
+
+RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right,
+                           const double* inL, const double* inR, const double* cutoff,
+                           double* outL, double* outR, Index n, double sampleRate,
+                           const NoiseBlocks& noise) {
+  bool noiseApart = apart(noise.outA, noise.outB, n);
+  for (const double* other : {inL, inR, cutoff, static_cast<const double*>(outL),
+                              static_cast<const double*>(outR)})
+    noiseApart = noiseApart && apart(noise.outA, other, n) && apart(noise.outB, other, n);
+  if (noiseApart && n > 0 && &noise.a != &noise.b && outR != inL && outL != inR) {
+    ops::SmoothedNoisePair pair(noise.a, noise.b, sampleRate);
+    double* noiseA = noise.outA;
+    double* noiseB = noise.outB;
+    if (steadyPairRun(left, right, inL, inR, cutoff, outL, outR, n, true,
+                      [](Index, double y) __attribute__((always_inline)) { return y; },
+                      [&pair, noiseA, noiseB](Index i) __attribute__((always_inline)) {
+                        const ops::Lanes y = pair.next();
+                        noiseA[i] = y[0];
+                        noiseB[i] = y[1];
+                      })) {
+      pair.keep(noise.a, noise.b);
+      return;
+    }
+  }
+  onePolePair(left, right, inL, inR, cutoff, outL, outR, n, sampleRate);
+  ops::SmoothedNoise::next_blocks(noise.a, noise.outA, noise.b, noise.outB, long(n), sampleRate);
 }
 
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,

@@ -197,12 +197,10 @@ void TankHalf::stopSharingDelayHistory(bool keep) {
 }
 
 void TankHalf::drawNoise(TankHalf& a, TankHalf& b, Index n) {
-  if (&a == &b || a.sampleRate != b.sampleRate || a.noiseBuffer.size() < n ||
-      b.noiseBuffer.size() < n)
-    return;  // each draws its own
-  ops::SmoothedNoise::next_blocks(a.noise, a.noiseBuffer.data(), b.noise, b.noiseBuffer.data(),
-                                  long(n), a.sampleRate);
-  a.noiseDrawn = b.noiseDrawn = true;
+  const double sr = a.sampleRate;
+  drawNoise(a, b, n, [n, sr](const NoiseBlocks& noise) {
+    ops::SmoothedNoise::next_blocks(noise.a, noise.outA, noise.b, noise.outB, long(n), sr);
+  });
 }
 
 DataRef* TankHalf::getDataRef(DataRefIndex index) {

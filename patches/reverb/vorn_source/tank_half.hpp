@@ -6,6 +6,7 @@
 #include "operators/comb.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
+#include "ring_loops.hpp"
 #include "section.hpp"
 #include "shared_history.hpp"
 
@@ -59,6 +60,18 @@ class TankHalf : public Section<TankHalf> {
   // The next block's jitter noise of both halves, drawn side by side; the next process() of
   // each takes it instead of drawing its own.
   static void drawNoise(TankHalf& a, TankHalf& b, Index n);
+  // The same drawn by draw(NoiseBlocks), which draws both halves' next n samples (as
+  // ops::SmoothedNoise::next_blocks does) beside other work; false, with nothing drawn, when
+  // each half must draw its own.
+  template <class Draw>
+  static bool drawNoise(TankHalf& a, TankHalf& b, Index n, Draw draw) {
+    if (&a == &b || a.sampleRate != b.sampleRate || a.noiseBuffer.size() < n ||
+        b.noiseBuffer.size() < n)
+      return false;
+    draw(NoiseBlocks{a.noise, a.noiseBuffer.data(), b.noise, b.noiseBuffer.data()});
+    a.noiseDrawn = b.noiseDrawn = true;
+    return true;
+  }
 
  private:
   void assignDefaults();
