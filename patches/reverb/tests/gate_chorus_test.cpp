@@ -42,7 +42,8 @@ TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
 // Without loop gain Feedback~'s network stays at +0, so each output is +0 times the cosines of
 // the wandering frequency shift's phase, summed, through the closed gate: only the cosines' signs
 // reach it. Bit for bit the per-sample steps with the library's cosine, over three seconds
-// (the phases turn and each random ramp draws new segments), for blocks of uneven lengths.
+// (the phases turn and each random ramp draws new segments), for blocks of uneven lengths; the
+// oscillators' phases after each block too.
 TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
   constexpr double RATE = 48000, TWO_PI = 6.283185307179586;
   Rig<VORN::VORNSubpatcher_1127> rig(RATE, 1000);
@@ -67,6 +68,8 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
             << "channel " << k << " block " << block << " sample " << i;
         negative += std::signbit(want);
       }
+    for (int k = 0; k < 2; ++k)  // the phases the loop takes up again once it has gain
+      ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(oscillator[k].phase)) << block;
     frames += int(n);
   }
   EXPECT_GT(negative, 10000);  // both signs seen

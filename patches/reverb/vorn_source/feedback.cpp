@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "operators/lanes.hpp"
 #include "pick.hpp"
 #include "ring_loops.hpp"
 
@@ -359,19 +360,58 @@ bool VORNSubpatcher_1127::atRest(int k) const {
   return positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) && network[k].at_rest();
 }
 
-// Both channels silent: the random ramps and the oscillators side by side, so that their four
-// chains overlap; the phases go to shiftL and shiftR.
+// Both channels silent: the random ramps and the oscillators of the two channels as the two
+// lanes of vectors, each lane the steps of RandomRamp::next() and PhaseRamp::next(-1, 2 * that)
+// (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
 void VORNSubpatcher_1127::silentPhases(Index n) {
-  ops::RandomRamp wanderL = random[0], wanderR = random[1];  // in locals: the writes cannot
-  ops::PhaseRamp oscL = oscillator[0], oscR = oscillator[1];  // change them
+  using ops::Lanes;
+  using ops::LaneMask;
+  ops::RandomRamp& wanderL = random[0];
+  ops::RandomRamp& wanderR = random[1];
+  const Lanes one = {1, 1}, zero = {0, 0}, two = {2, 2};
+  // A phase outside [0, 1] (or NaN: then the steps leave it alone) is rare: branched around,
+  // so that the phases' chains are their additions alone.
+  const auto outside = [&](Lanes p) {
+    const LaneMask in = (p >= zero) & (p <= one);
+    return (in[0] & in[1]) == 0;
+  };
+  const auto wrap = [&](Lanes p) {
+    p = p < zero ? p + one : p;
+    return p > one ? p - one : p;
+  };
+  const Lanes increment = {wanderL.increment, wanderR.increment};
+  const Lanes factor = {oscillator[0].factor, oscillator[1].factor};
+  Lanes wanderPhase = {wanderL.phase, wanderR.phase};
+  Lanes last = {wanderL.last_phase, wanderR.last_phase};
+  Lanes start = {wanderL.start, wanderR.start}, target = {wanderL.target, wanderR.target};
+  Lanes wander = {wanderL.output, wanderR.output};
+  Lanes phase = {oscillator[0].phase, oscillator[1].phase};
+  double* const outL = shiftL.data();
+  double* const outR = shiftR.data();
   for (Index i = 0; i < n; ++i) {
-    shiftL[i] = oscL.next(-1, 2 * wanderL.next());
-    shiftR[i] = oscR.next(-1, 2 * wanderR.next());
+    Lanes p = wanderPhase;
+    if (outside(p)) p = wrap(p);
+    wanderPhase = p + increment;
+    const LaneMask wrapped = p < last;
+    if (wrapped[0] | wrapped[1]) {  // a new segment from where the last one ended
+      if (wrapped[0]) start[0] = wander[0], target[0] = wanderL.draw();
+      if (wrapped[1]) start[1] = wander[1], target[1] = wanderR.draw();
+    }
+    last = p;
+    wander = start + (target - start) * p;
+    Lanes q = phase;
+    if (outside(q)) q = wrap(q);
+    phase = q + (two * wander) * factor;
+    outL[i] = q[0];
+    outR[i] = q[1];
   }
-  random[0] = wanderL;
-  random[1] = wanderR;
-  oscillator[0] = oscL;
-  oscillator[1] = oscR;
+  wanderL.phase = wanderPhase[0], wanderR.phase = wanderPhase[1];
+  wanderL.last_phase = last[0], wanderR.last_phase = last[1];
+  wanderL.start = start[0], wanderR.start = start[1];
+  wanderL.target = target[0], wanderR.target = target[1];
+  wanderL.output = wander[0], wanderR.output = wander[1];
+  oscillator[0].phase = phase[0];
+  oscillator[1].phase = phase[1];
 }
 
 // What channel() gives for a silent block from its oscillator's phases: the network's +0

@@ -145,6 +145,9 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
 
   auto sections() { return std::tuple{SectionEntry{gate, "Gate~"}}; }
 
+  // Where channel k's frequency shift stands: its oscillator's phase in cycles.
+  double shiftPhase(int k) const { return oscillator[k].phase; }
+
   VORNSubpatcher_1119 gate;
 
  private:
