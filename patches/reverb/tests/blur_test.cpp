@@ -9,6 +9,7 @@
 
 #include "operators/allpass.hpp"
 
+#include "same_bits.hpp"
 #include "section_fixture.hpp"
 
 namespace reverb_test {
@@ -115,7 +116,7 @@ TEST(Blur, ChainsMatchTheirAllpassesSampleBySampleBitForBit) {
         for (VORN::Index i = 0; i < n; ++i) {
           double y = in[c][i];
           for (int k = 0; k < 4; ++k) y = whole[c][k].process(y, stageMs[k], rate);
-          ASSERT_EQ(std::memcmp(&out[c][i], &y, sizeof y), 0)
+          ASSERT_TRUE(sameBits(out[c][i], y))
               << "channel " << c << " block " << block << " sample " << i;
         }
       frames += n;

@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "ring_loops.hpp"
+#include "same_bits.hpp"
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr int64_t LONGEST = 3000;
-
-bool sameBits(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // The delay of sample i of block b, in samples.
 double delayAt(int b, std::size_t i) {

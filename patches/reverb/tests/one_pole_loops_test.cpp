@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ring_loops.hpp"
+#include "same_bits.hpp"
 
 namespace {
 
@@ -17,10 +18,6 @@ constexpr double RATE = 48000;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double HUGE_LEVEL = 1e308;  // overflows the state to infinity
-
-bool sameBits(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // Blocks of noise on one cutoff, except where the case says; some hold a non-finite sample or
 // a level that overflows.

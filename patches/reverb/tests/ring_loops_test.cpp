@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "same_bits.hpp"
+
 namespace {
 
 constexpr double RATE = 48000;
@@ -26,12 +28,6 @@ struct Ring {
     line.clear();
   }
 };
-
-// Bit for bit, except that any two NaNs count as the same: which NaN an operation on NaNs gives
-// (its sign and payload) follows operand order, which the compiler may swap, and the platform.
-bool sameBits(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
   EXPECT_EQ(a.write, b.write);

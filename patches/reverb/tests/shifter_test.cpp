@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "operators/phase_ramp.hpp"
+#include "same_bits.hpp"
 #include "section_fixture.hpp"
 
 namespace {
@@ -21,10 +22,6 @@ using reverb_test::Rig;
 constexpr double RATE = 48000;
 constexpr VORN::Index MAX_BLOCK = 256;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-bool sameBits(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // One block of a shift pair's inputs.
 struct Block {
