@@ -208,12 +208,12 @@ struct DelayLine {
     b.process_block(xb, targets, yb, n);
   }
 
- private:
   // True when every member but the ring is the other line's, bit for bit.
   bool in_step_with(const DelayLine& other) const {
     return std::memcmp(this, &other, offsetof(DelayLine, ring)) == 0;
   }
 
+ private:
   // True when every sample of process_block() reads at least 2 samples back (so never the slot
   // written at its own or a later time) and at most `frames - n` (so never a slot the block
   // writes later): the block's writes may then all come first. The delay read at sample i is

@@ -16,7 +16,6 @@
 #include "ring_loops.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -502,13 +501,7 @@ RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, 
 // the same slots at the same fractions in both and leave both in the same state. Out of line:
 // inlined, its comparisons keep GCC 12 from vectorising any loop of delayPairBlock.
 [[gnu::noinline]] bool twins(const ops::DelayLine& a, const ops::DelayLine& b) {
-  auto same = [](double u, double v) {
-    return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v);
-  };
-  return inStep(a, b) && a.previous_write == b.previous_write &&
-         a.crossfade_length == b.crossfade_length && same(a.target, b.target) &&
-         same(a.current, b.current) && same(a.previous, b.previous) &&
-         same(a.remaining, b.remaining);
+  return a.in_step_with(b);
 }
 
 // delayRun of two twin lines at the same delays in use d: the reads found once for both.
