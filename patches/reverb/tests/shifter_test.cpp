@@ -89,4 +89,26 @@ TEST(Shifter, PairMatchesEachShifterAlone) {
   }
 }
 
+// The phases half a cycle on, a block at a time, are wrap_phase's of each: at the ends and the
+// middle, next to them, where t + 1 rounds up to 1, and in blocks with a phase outside 0..1.
+TEST(Shifter, HalfCycleOnWrapsEachPhase) {
+  const double below = std::nextafter(0.5, 0.0), tiny = 1e-300;
+  const std::vector<std::vector<double>> cases = {
+      {0, 0.25, 0.5, 0.75, 1, -0.0, below, 0.5 + tiny, 0.5 - tiny, std::nextafter(1.0, 0.0)},
+      {tiny, 1 - tiny, 0.999, 0.001, 0.3, 0.6, 0.7, 0.1, 0.2, 0.4, 0.9, 0.8, 0.55},
+      {0.2, 0.3, 1.5, 0.4},
+      {0.2, -0.5, -0.75, 1.49, 0.4},
+      {0.2, NaN, 0.4},
+      {0.2, 0.6, std::numeric_limits<double>::infinity(), 7.25, -3.5},
+  };
+  int c = 0;
+  for (const std::vector<double>& phase : cases) {
+    SCOPED_TRACE(c++);
+    std::vector<double> out(phase.size());
+    VORN::reverb::halfCycleOn(phase.data(), out.data(), phase.size());
+    for (std::size_t i = 0; i < phase.size(); ++i)
+      ASSERT_TRUE(sameBits(out[i], ops::wrap_phase(phase[i] - 0.5))) << i;
+  }
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ class ShiftPair : public Section<Self> {
     if (phasor.run(frequency.data(), phaseA.data(), long(n)))
       std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block
     else
-      for (Index i = 0; i < n; ++i) phaseB[i] = ops::wrap_phase(phaseA[i] - 0.5);
+      halfCycleOn(phaseA.data(), phaseB.data(), n);
     this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
     reverb::Shifter::processPair(shift, shift_1, inR, inL, phaseA.data(), phaseB.data(),
                                  span.data(), outR, outL, n);

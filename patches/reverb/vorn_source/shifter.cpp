@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "operators/phase_ramp.hpp"
 #include "pick.hpp"
 #include "ring_loops.hpp"
 
@@ -34,6 +35,21 @@ RING_LOOP void mixTaps(const double* window, const double* tap, const double* he
 }
 
 }  // namespace
+
+RING_LOOP void halfCycleOn(const double* phase, double* out, Index n) {
+  // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
+  // again where that rounds up to 1; the block is made so, four at a time, unless a phase lies
+  // outside (or is NaN).
+  int outside = 0;
+  for (Index i = 0; i < n; ++i) {
+    const double t = phase[i] - 0.5;
+    const double w = pick(t < 0, t - -1.0, t);
+    out[i] = pick(w >= 1, w - 1, w);
+    outside |= !(t >= -1) | !(t < 1);
+  }
+  if (outside != 0)
+    for (Index i = 0; i < n; ++i) out[i] = ops::wrap_phase(phase[i] - 0.5);
+}
 
 void Shifter::assignDefaults() {
   for (int k = 0; k < 2; ++k) {

@@ -6,6 +6,9 @@
 
 namespace VORN::reverb {
 
+// out[i] = ops::wrap_phase(phase[i] - 0.5): the phases half a cycle on (out apart from phase).
+void halfCycleOn(const double* phase, double* out, Index n);
+
 class Shifter : public Section<Shifter> {
   friend SectionPatcher;
   friend PatcherCore;
