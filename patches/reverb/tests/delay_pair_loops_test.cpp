@@ -1,7 +1,8 @@
 // Two delay lines on one array of delays (delayPairBlock) give what each gives alone, bit for
 // bit: sweeping delays whose read positions repeat or skip slots, steady and one-sample delays,
 // delays near the write position, NaN, -1 and far targets, non-finite input; lines that differ
-// (written apart, other rings) and an output over the other line's input.
+// (written apart, other rings), an output over the other line's input, and reads passing the
+// end of the ring.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,10 +34,11 @@ double delayAt(int b, std::size_t i) {
   }
 }
 
-enum class Case { Twins, WrittenApart, OtherRings, OutputOverInput };
+enum class Case { Twins, WrittenApart, OtherRings, OutputOverInput, NearRingEnd };
 
 TEST(DelayPairLoops, MatchEachLineAlone) {
-  for (Case c : {Case::Twins, Case::WrittenApart, Case::OtherRings, Case::OutputOverInput}) {
+  for (Case c : {Case::Twins, Case::WrittenApart, Case::OtherRings, Case::OutputOverInput,
+                 Case::NearRingEnd}) {
     SCOPED_TRACE(int(c));
     ops::DelayLine pair[2], alone[2];
     std::vector<double> storage[4];
@@ -53,6 +55,10 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
       pair[1].process(0.25);
       alone[1].process(0.25);
     }
+    // Writes, then reads, that pass the end of the ring within the blocks.
+    if (c == Case::NearRingEnd)
+      for (ops::DelayLine* line : {&pair[0], &pair[1], &alone[0], &alone[1]})
+        for (int i = 0; i < 2511; ++i) line->process(std::sin(0.01 * i));
     std::mt19937 random(3);
     std::uniform_real_distribution<double> noise(-1, 1);
     int b = 0;

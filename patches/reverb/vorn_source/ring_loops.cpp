@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "operators/lanes.hpp"
@@ -497,6 +498,64 @@ RING_STEP void delayRun(ops::DelayLine& line, const double* x, const double* d, 
   readThenWrite(line, r, limited, x, out, n);
 }
 
+#if defined(__x86_64__)
+// Four doubles, four 64-bit, four and eight 32-bit integers in vector registers (GCC's vector
+// extension), for the x86-64 builds' permuted reads.
+using Quad = double __attribute__((vector_size(32)));
+using QuadIndex = long long __attribute__((vector_size(32)));
+using QuadSlot = int __attribute__((vector_size(16)));
+using OctetIndex = int __attribute__((vector_size(32)));
+#endif
+
+// outFirst[j] and outSecond[j] = the interpolated samples of two rings (`mask` their slots kept)
+// at r's frame j, for j in [0, n). On x86-64, four frames whose slots lie within the first's and
+// the three after it, none of them the last slot kept, take their earlier samples from one load
+// of those four slots of each ring and their later ones from the load one slot on, each
+// permuted into place: the samples the frame-by-frame reads take, and two loads a ring instead
+// of eight.
+RING_STEP void sweepingPairReads(const double* ringFirst, const double* ringSecond, int mask,
+                                 const Reads& r, double* outFirst, double* outSecond, Index n) {
+  auto frame = [&](Index j) __attribute__((always_inline)) {
+    const int slot = r.slot[j], next = (slot + 1) & mask;
+    const double f = r.fraction[j];
+    const double a = ringFirst[slot], b = ringSecond[slot];
+    outFirst[j] = std::fma(f, ringFirst[next] - a, a);
+    outSecond[j] = std::fma(f, ringSecond[next] - b, b);
+  };
+  Index j = 0;
+#if defined(__x86_64__)
+  for (; j + 4 <= n; j += 4) {
+    const int* slot = r.slot + j;
+    const int base = slot[0];
+    if ((((slot[1] - base) | (slot[2] - base) | (slot[3] - base)) & ~3) != 0 || base + 4 > mask) {
+      for (Index k = j; k < j + 4; ++k) frame(k);
+      continue;
+    }
+    QuadSlot s;
+    std::memcpy(&s, slot, sizeof s);
+    // The halves of each double: 32-bit lanes 2k and 2k + 1 of the lane pair at offset o are
+    // 2 o and 2 o + 1.
+    const QuadIndex offset = __builtin_convertvector(s - base, QuadIndex);
+    const OctetIndex halves = OctetIndex((offset << 33) + (offset << 1) + (QuadIndex{} + (1LL << 32)));
+    Quad f;
+    std::memcpy(&f, r.fraction + j, sizeof f);
+    auto four = [&](const double* ring, double* out) __attribute__((always_inline)) {
+      OctetIndex here, on;
+      std::memcpy(&here, ring + base, sizeof here);
+      std::memcpy(&on, ring + base + 1, sizeof on);
+      const Quad a = Quad(__builtin_shuffle(here, halves));
+      const Quad difference = Quad(__builtin_shuffle(on, halves)) - a;
+      Quad y;
+      for (int k = 0; k < 4; ++k) y[k] = std::fma(f[k], difference[k], a[k]);
+      std::memcpy(out + j, &y, sizeof y);
+    };
+    four(ringFirst, outFirst);
+    four(ringSecond, outSecond);
+  }
+#endif
+  for (; j < n; ++j) frame(j);
+}
+
 // True when two lines differ only in their rings and what these hold: the same delays then read
 // the same slots at the same fractions in both and leave both in the same state. Out of line:
 // inlined, its comparisons keep GCC 12 from vectorising any loop of delayPairBlock.
@@ -533,16 +592,7 @@ RING_STEP void delayPairRun(ops::DelayLine& first, ops::DelayLine& second, const
   // No read reaches a slot of the block: both written, then both read at each place in turn.
   writeChunk(first, xFirst, n);
   writeChunk(second, xSecond, n);
-  const double* ringFirst = first.ring;
-  const double* ringSecond = second.ring;
-  const int mask = int(first.kept_mask);
-  for (Index j = 0; j < n; ++j) {
-    const int slot = r.slot[j], next = (slot + 1) & mask;
-    const double f = r.fraction[j];
-    const double a = ringFirst[slot], b = ringSecond[slot];
-    outFirst[j] = std::fma(f, ringFirst[next] - a, a);
-    outSecond[j] = std::fma(f, ringSecond[next] - b, b);
-  }
+  sweepingPairReads(first.ring, second.ring, int(first.kept_mask), r, outFirst, outSecond, n);
 }
 
 }  // namespace
