@@ -2,7 +2,9 @@
 // about 90 degrees apart over the audio band (for single-sideband frequency shifting).
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 namespace ops {
@@ -37,12 +39,14 @@ struct QuadratureAllpass {
 
   // True when every state is +0: then an input of +0 gives +0 on both outputs and leaves every
   // state +0, whatever the coefficients' signs.
+  // +0 is the one double with no bit set: the states' bits ORed, without a branch.
   bool at_rest() const {
+    std::uint64_t bits = 0;
     for (const Section* chain : {first, second})
       for (int k = 0; k < 3; ++k)
         for (double v : {chain[k].x1, chain[k].x2, chain[k].y1, chain[k].y2})
-          if (v != 0 || std::signbit(v)) return false;
-    return true;
+          bits |= std::bit_cast<std::uint64_t>(v);
+    return bits == 0;
   }
 
   // The in-phase and quadrature outputs of x; a non-finite x enters as 0.

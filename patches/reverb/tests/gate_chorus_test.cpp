@@ -1,4 +1,5 @@
 // "Gate~" and "Chorus~" in process.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,36 +44,40 @@ TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
 // the wandering frequency shift's phase, summed, through the closed gate: only the cosines' signs
 // reach it. Bit for bit the per-sample steps with the library's cosine, over three seconds
 // (the phases turn and each random ramp draws new segments), for blocks of uneven lengths; the
-// oscillators' phases after each block too.
+// oscillators' phases after each block too. At 12 Hz a block's phases may pass every sign
+// without a wrap.
 TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
-  constexpr double RATE = 48000, TWO_PI = 6.283185307179586;
-  Rig<VORN::VORNSubpatcher_1127> rig(RATE, 1000);
-  rig.section.initializeObjects(1234.5, 6789.25);
-  ops::RandomRamp wander[2];
-  ops::PhaseRamp oscillator[2];
-  wander[0].seed(1234.5);
-  wander[1].seed(6789.25);
-  for (int k = 0; k < 2; ++k) wander[k].prepare(RATE), oscillator[k].prepare(RATE);
-  const VORN::Index sizes[] = {128, 7, 1000, 300, 64};
-  std::vector<double> in(1000, 0.25), outL(1000), outR(1000);
-  int negative = 0;
-  for (int block = 0, frames = 0; frames < 3 * RATE; ++block) {
-    const VORN::Index n = sizes[block % 5];
-    rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
-    for (VORN::Index i = 0; i < n; ++i)
-      for (int k = 0; k < 2; ++k) {
-        const double p = oscillator[k].next(-1, 2 * wander[k].next());
-        const double shifted = 0.0 * std::cos(TWO_PI * (p + 0.25)) + 0.0 * std::cos(TWO_PI * p);
-        const double want = 0.0 * shifted;
-        ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(want))
-            << "channel " << k << " block " << block << " sample " << i;
-        negative += std::signbit(want);
-      }
-    for (int k = 0; k < 2; ++k)  // the phases the loop takes up again once it has gain
-      ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(oscillator[k].phase)) << block;
-    frames += int(n);
+  constexpr double TWO_PI = 6.283185307179586;
+  for (const double rate : {48000.0, 12.0}) {
+    SCOPED_TRACE(rate);
+    Rig<VORN::VORNSubpatcher_1127> rig(rate, 1000);
+    rig.section.initializeObjects(1234.5, 6789.25);
+    ops::RandomRamp wander[2];
+    ops::PhaseRamp oscillator[2];
+    wander[0].seed(1234.5);
+    wander[1].seed(6789.25);
+    for (int k = 0; k < 2; ++k) wander[k].prepare(rate), oscillator[k].prepare(rate);
+    const VORN::Index sizes[] = {128, 7, 1000, 300, 64};
+    std::vector<double> in(1000, 0.25), outL(1000), outR(1000);
+    int negative = 0;
+    for (int block = 0, frames = 0; frames < std::max(3 * rate, 60000.0); ++block) {
+      const VORN::Index n = sizes[block % 5];
+      rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
+      for (VORN::Index i = 0; i < n; ++i)
+        for (int k = 0; k < 2; ++k) {
+          const double p = oscillator[k].next(-1, 2 * wander[k].next());
+          const double shifted = 0.0 * std::cos(TWO_PI * (p + 0.25)) + 0.0 * std::cos(TWO_PI * p);
+          const double want = 0.0 * shifted;
+          ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(want))
+              << "channel " << k << " block " << block << " sample " << i;
+          negative += std::signbit(want);
+        }
+      for (int k = 0; k < 2; ++k)  // the phases the loop takes up again once it has gain
+        ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(oscillator[k].phase)) << block;
+      frames += int(n);
+    }
+    EXPECT_GT(negative, 10000);  // both signs seen
   }
-  EXPECT_GT(negative, 10000);  // both signs seen
 }
 
 // A gate started with a 4 ms attack (longer than a block) and a 2 ms release, so that its

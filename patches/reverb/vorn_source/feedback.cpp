@@ -386,6 +386,9 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
   Lanes start = {wanderL.start, wanderR.start}, target = {wanderL.target, wanderR.target};
   Lanes wander = {wanderL.output, wanderR.output};
   Lanes phase = {oscillator[0].phase, oscillator[1].phase};
+  // Each lane's least and greatest phase handed out, while none needed a wrap.
+  Lanes least = {2, 2}, most = {-1, -1};
+  bool wrappedAny = false;
   double* const outL = shiftL.data();
   double* const outR = shiftR.data();
   for (Index i = 0; i < n; ++i) {
@@ -400,8 +403,10 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
     last = p;
     wander = start + (target - start) * p;
     Lanes q = phase;
-    if (outside(q)) q = wrap(q);
+    if (outside(q)) q = wrap(q), wrappedAny = true;
     phase = q + (two * wander) * factor;
+    least = q < least ? q : least;
+    most = q > most ? q : most;
     outL[i] = q[0];
     outR[i] = q[1];
   }
@@ -412,11 +417,25 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
   wanderL.output = wander[0], wanderR.output = wander[1];
   oscillator[0].phase = phase[0];
   oscillator[1].phase = phase[1];
+  for (int k = 0; k < 2; ++k)
+    phaseSpan[k] = wrappedAny ? PhaseSpan{} : PhaseSpan{least[k], most[k]};
 }
 
 // What channel() gives for a silent block from its oscillator's phases: the network's +0
-// outputs on them.
-void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* out, Index n) {
+// outputs on them. When the block's phases all lie within one quarter of a cycle (`span`) and
+// its ends are away from the cosines' zeros, neither cosine changes its sign within the span:
+// the block is one zero.
+void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* out, Index n,
+                                      PhaseSpan span) {
+  const double ends[2] = {span.least, span.most};
+  double zeros[2];
+  const bool oneQuarter = span.least >= 0 && span.most <= 1 &&
+                          std::floor(4 * span.least) == std::floor(4 * span.most);
+  if (oneQuarter && silentProducts(ends, zeros, 2) &&
+      std::signbit(zeros[0]) == std::signbit(zeros[1])) {
+    ops::fill(out, long(n), zeros[0]);
+    return;
+  }
   if (silentProducts(phases, out, n)) return;
   const double h = 0.0, q = 0.0;
   for (Index i = 0; i < n; ++i) out[i] = h * cosineSign(phases[i] + 0.25) + q * cosineSign(phases[i]);
@@ -433,8 +452,8 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const bool silentL = noGain && atRest(0), silentR = noGain && atRest(1);
   if (silentL && silentR) {
     silentPhases(n);
-    silentShift(shiftR.data(), shiftedR.data(), n);
-    silentShift(shiftL.data(), shiftedL.data(), n);
+    silentShift(shiftR.data(), shiftedR.data(), n, phaseSpan[1]);
+    silentShift(shiftL.data(), shiftedL.data(), n, phaseSpan[0]);
   } else {
     // The random ramps in locals, side by side.
     ops::RandomRamp wanderL = random[0], wanderR = random[1];
@@ -446,13 +465,13 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
     random[1] = wanderR;
     if (silentR) {
       oscillator[1].run(shiftR.data(), shiftR.data(), long(n));  // the phases, in place
-      silentShift(shiftR.data(), shiftedR.data(), n);
+      silentShift(shiftR.data(), shiftedR.data(), n, PhaseSpan{});
     } else {
       channel(inR, shiftedR.data(), shiftR.data(), 1, n);
     }
     if (silentL) {
       oscillator[0].run(shiftL.data(), shiftL.data(), long(n));
-      silentShift(shiftL.data(), shiftedL.data(), n);
+      silentShift(shiftL.data(), shiftedL.data(), n, PhaseSpan{});
     } else {
       channel(inL, shiftedL.data(), shiftL.data(), 0, n);
     }

@@ -155,8 +155,13 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   void channel(const SampleValue* in, SampleValue* out, const SampleValue* shift, int k, Index n);
   bool noLoopGain(Index n);
   bool atRest(int k) const;
+  // The least and greatest of a block's phases of one oscillator; by default an empty span
+  // (nothing known).
+  struct PhaseSpan {
+    double least = 2, most = -1;
+  };
   void silentPhases(Index n);
-  void silentShift(const SampleValue* phases, SampleValue* out, Index n);
+  void silentShift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
 
   ops::ScaleMap scale_01{0, 100, 0, 0.7, 1};  // feedback to gain
   ops::ScaleMap scale_02{0, 1, 0.8, 1.0, 1};  // semitone magnitude to factor
@@ -167,6 +172,7 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   ops::OnePoleLowpass lowpass5000[2], lowpass100[2];
   ops::QuadratureAllpass network[2];
   ops::PhaseRamp oscillator[2];
+  PhaseSpan phaseSpan[2];  // of the last silentPhases()
   SignalBuffer shiftL, shiftR, gainBuffer, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1127;
