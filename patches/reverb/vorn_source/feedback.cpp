@@ -152,8 +152,8 @@ void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, Samp
   if (resting(inL, inR, outL, outR, n)) {
     envelope = lastInput;
     const double g = opening(lastInput, threshold);
+    gain[0] = g;  // what the monitor reads
     for (Index i = 0; i < n; ++i) {
-      gain[i] = g;
       outR[i] = inR[i] * g;
       outL[i] = g * inL[i];
     }
