@@ -158,6 +158,31 @@ TEST(Chorus, ZeroPassesTheInputAndTheSweepStaysWithinAHundredSamples) {
 // lines. Same outputs bit for bit but at those samples while silent (NaN, infinite and -0
 // input included; a block of samples near the largest double, whose reads overflow, makes NaN in
 // both), and once the chorus opens again the lines read the same samples at the same delays.
+// A gain that has come to rest at +0 in short blocks, then a -0 input in longer ones: the wet
+// samples are heard again (their zeros' signs) and must be weighed by that +0 all block, not by
+// the gain an earlier long block left further on.
+TEST(Chorus, AGainRestingAtZeroWeighsEveryWetSampleOnceHeard) {
+  Rig<VORN::VORNSubpatcher_1126> chorus(48000, 128);
+  std::vector<double> in(128), outL(128), outR(128);
+  const auto play = [&](int blocks, VORN::Index n, bool negativeZeros) {
+    for (int b = 0; b < blocks; ++b) {
+      for (VORN::Index i = 0; i < n; ++i)
+        in[i] = negativeZeros && i % 3 == 0 ? -0.0 : std::sin(0.013 * double(b * n + i)) + 0.25;
+      chorus.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
+    }
+  };
+  chorus.number("valin", "Chorus~/number_obj-18", 100, 0);
+  play(30, 128, false);  // the wet at full gain
+  chorus.number("valin", "Chorus~/number_obj-18", 0, chorus.engine.now);
+  play(50, 64, false);  // the gain falls to +0 (50 ms) and rests there
+  play(1, 128, true);
+  for (int i = 0; i < 128; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(outL[i], in[i]);  // a zero (of either sign) added
+    ASSERT_EQ(outR[i], in[i]);
+  }
+}
+
 TEST(Chorus, SilentLinesKeepWhatTheirReadsWouldLeave) {
   Rig<VORN::VORNSubpatcher_1126> chorus(48000, 128), reference(48000, 128);
   chorus.section.numberobj_28_value_set(0);

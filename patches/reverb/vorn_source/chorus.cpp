@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "operators/lanes.hpp"
 #include "operators/triangle.hpp"
 #include "ring_loops.hpp"
 
@@ -21,12 +22,20 @@ RING_LOOP bool anyLoud(const double* x, Index n) {
   return found != 0;
 }
 
-// True when one of the n samples is -0.
-RING_LOOP bool anyNegativeZero(const double* x, Index n) {
-  uint64_t found = 0;
-  for (Index i = 0; i < n; ++i)
-    found |= uint64_t(std::bit_cast<uint64_t>(x[i]) == uint64_t{1} << 63);
-  return found != 0;
+// What a block of input holds that the wet path must know: a loud sample (as anyLoud) and a -0.
+struct InputMarks {
+  bool loud, negativeZero;
+};
+
+// anyLoud and the -0 check in one pass.
+RING_LOOP InputMarks marks(const double* x, Index n) {
+  uint64_t loud = 0, negativeZero = 0;
+  for (Index i = 0; i < n; ++i) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x[i]);
+    loud |= uint64_t(((bits >> 52) & 0x7ff) == 0x7fe);
+    negativeZero |= uint64_t(bits == uint64_t{1} << 63);
+  }
+  return {loud != 0, negativeZero != 0};
 }
 
 // True when every one of the n gains is +0.
@@ -89,9 +98,13 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   }
   slide_left = left;
   slide_right = right;
-  performRamp(gainRamp, CLOCK_GAIN_RAMP, gain.data(), n);
-  loud = loud || anyLoud(inL, n) || anyLoud(inR, n);
-  if (wetUnheard(inL, inR, n)) {
+  // A gain resting at +0 is only written out when the wet is heard after all.
+  const bool restingZero =
+      gainRamp.segments.empty() && std::bit_cast<uint64_t>(gainRamp.value) == 0;
+  if (!restingZero) performRamp(gainRamp, CLOCK_GAIN_RAMP, gain.data(), n);
+  const InputMarks markL = marks(inL, n), markR = marks(inR, n);
+  loud = loud || markL.loud || markR.loud;
+  if (wetUnheard(restingZero, markL.negativeZero || markR.negativeZero, n)) {
     // +0 times the wet sample is a zero, and a zero added to x gives x's bits when x is not -0
     // (a NaN quieted as the sum quiets it).
     reverb::delayWriteBlock(delaytilde_07, inL, delayL.data(), n);
@@ -99,6 +112,7 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
     for (Index i = 0; i < n; ++i) outR[i] = 0.0 + inR[i];
     for (Index i = 0; i < n; ++i) outL[i] = 0.0 + inL[i];
   } else {
+    if (restingZero) ops::fill(gain.data(), long(n), gainRamp.value);
     reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);
     reverb::delayBlock(delaytilde_08, inR, delayR.data(), wetR.data(), n);
     for (Index i = 0; i < n; ++i) outR[i] = gain[i] * wetR[i] + inR[i];
@@ -107,13 +121,12 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   sampleCount += n;
 }
 
-// True when the wet samples cannot reach the outputs: a gain of +0 all block, so that each wet
-// sample only adds a zero, whose sign counts only on an input of -0, and wet samples that are
-// all finite: each lies between two ring samples, and no ring holds one loud enough for their
-// difference to overflow.
-bool VORNSubpatcher_1126::wetUnheard(const SampleValue* inL, const SampleValue* inR, Index n) {
-  return !loud && allPositiveZero(gain.data(), n) && !anyNegativeZero(inL, n) &&
-         !anyNegativeZero(inR, n);
+// True when the wet samples cannot reach the outputs: a gain of +0 all block (resting there, or
+// so written), so that each wet sample only adds a zero, whose sign counts only on an input of
+// -0, and wet samples that are all finite: each lies between two ring samples, and no ring holds
+// one loud enough for their difference to overflow.
+bool VORNSubpatcher_1126::wetUnheard(bool restingZero, bool negativeZeroIn, Index n) {
+  return !loud && !negativeZeroIn && (restingZero || allPositiveZero(gain.data(), n));
 }
 
 DataRef* VORNSubpatcher_1126::getDataRef(DataRefIndex index) {
