@@ -1,12 +1,22 @@
 // "Delay~": the delay-time boxes and the crossfade on a change.
 #include "delay.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "section_fixture.hpp"
 
 namespace reverb_test {
 namespace {
+
+uint64_t bits(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
 
 TEST(DelaySection, MillisecondsBecomeSamplesOnBothLines) {
   Rig<VORN::VORNSubpatcher_1128> rig(48000, 128);
@@ -35,6 +45,39 @@ TEST(DelaySection, KeepsTheOldDelayForOneSampleThenFades) {
   EXPECT_NEAR(out[1], 130 - 10 - 10.0 / 50, 1e-9);
   block();
   EXPECT_EQ(out[63], 256 - 20);
+}
+
+// A channel without an output (heard by nobody) only takes its input in: its line and ring
+// stay as a heard block leaves them, so every later heard sample is the same, bit for bit. Both
+// channels unheard, the right one alone, across a change of delay whose crossfade runs through
+// unheard blocks, with non-finite input.
+TEST(DelaySection, UnheardChannelsKeepTheirLinesAsHeardOnes) {
+  Rig<VORN::VORNSubpatcher_1128> heard(1000, 64), unheard(1000, 64);  // crossfades of 50
+  heard.section.samples_value_set(10);
+  unheard.section.samples_value_set(10);
+  std::vector<double> in(64), outL(64), outR(64), gotL(64), gotR(64);
+  for (int b = 0; b < 30; ++b) {
+    SCOPED_TRACE(b);
+    if (b == 9 || b == 19) {
+      heard.section.samples_value_set(b == 9 ? 30.5 : 3);
+      unheard.section.samples_value_set(b == 9 ? 30.5 : 3);
+    }
+    for (int i = 0; i < 64; ++i) in[i] = std::sin(0.1 * (b * 64 + i)) + 0.01 * b;
+    if (b == 4) in[3] = std::numeric_limits<double>::quiet_NaN(), in[4] = -HUGE_VAL;
+    heard.run({in.data(), in.data()}, {outL.data(), outR.data()}, 64);
+    if (b % 3 == 0) {
+      unheard.run({in.data(), in.data()}, {}, 64);
+    } else if (b % 3 == 1) {
+      unheard.run({in.data(), in.data()}, {gotL.data()}, 64);
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(bits(gotL[i]), bits(outL[i])) << i;
+    } else {
+      unheard.run({in.data(), in.data()}, {gotL.data(), gotR.data()}, 64);
+      for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(bits(gotL[i]), bits(outL[i])) << i;
+        ASSERT_EQ(bits(gotR[i]), bits(outR[i])) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -80,6 +80,41 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
   }
 }
 
+// While Feedback~ says it ignores its input, the block gives the same outputs and leaves the
+// same state whatever the input: a second Feedback~ gets other input (NaN, infinities, -0,
+// louder noise) in those blocks and the same otherwise, and every output stays alike. The loop
+// gain rises from 0 and falls back to 0 (the filters then still ring).
+TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
+  Rig<VORN::VORNSubpatcher_1127> told(48000, 128), other(48000, 128);
+  told.section.initializeObjects(1.5, 2.5);
+  other.section.initializeObjects(1.5, 2.5);
+  std::vector<double> in(128), strange(128), outL(128), outR(128), gotL(128), gotR(128);
+  int ignored = 0, heard = 0;
+  for (int b = 0; b < 120; ++b) {
+    SCOPED_TRACE(b);
+    if (b == 20 || b == 60) {
+      told.number("valin", "Feedback~/number_obj-16", b == 20 ? 60 : 0, told.engine.now);
+      other.number("valin", "Feedback~/number_obj-16", b == 20 ? 60 : 0, other.engine.now);
+    }
+    for (int i = 0; i < 128; ++i) {
+      in[i] = 0.5 * std::sin(0.05 * (b * 128 + i));
+      const double odd[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -0.0, -HUGE_VAL};
+      strange[i] = i % 5 == 0 ? odd[i % 4] : 3 * in[i] - 0.5;
+    }
+    const bool ignores = told.section.ignoresInput();
+    (ignores ? ignored : heard) += 1;
+    told.run({in.data(), in.data()}, {outL.data(), outR.data()}, 128);
+    const double* otherIn = ignores ? strange.data() : in.data();
+    other.run({otherIn, otherIn}, {gotL.data(), gotR.data()}, 128);
+    for (int i = 0; i < 128; ++i) {
+      ASSERT_EQ(bits(gotL[i]), bits(outL[i])) << i;
+      ASSERT_EQ(bits(gotR[i]), bits(outR[i])) << i;
+    }
+  }
+  EXPECT_GE(ignored, 20);
+  EXPECT_GE(heard, 40);
+}
+
 // A gate started with a 4 ms attack (longer than a block) and a 2 ms release, so that its
 // envelope comes to rest quickly.
 struct QuickGate : Rig<VORN::VORNSubpatcher_1119> {

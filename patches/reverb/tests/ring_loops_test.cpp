@@ -245,22 +245,34 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
 }
 
 // The line's own target, moved every other block (a crossfade then runs, and the next block
-// reads one delay: 0, below 2, within the block), in place (output on the input) and not.
+// reads one delay: 0, below 2, within the block), in place (output on the input), not, and
+// without outputs (delayWriteBlock: the same line and ring), also on a ring whose writes pass
+// its end.
 TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
-  for (bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace);
+  enum Output { SEPARATE, IN_PLACE, NONE };
+  const struct {
+    Output output;
+    int64_t frames, longest;
+  } cases[] = {{SEPARATE, 4096, 3000}, {IN_PLACE, 4096, 3000}, {NONE, 4096, 3000}, {NONE, 256, 100}};
+  for (const auto& [output, frames, longest] : cases) {
+    SCOPED_TRACE(testing::Message() << output << ", " << frames);
     ops::DelayLine block, plain;
     block.crossfade_length = plain.crossfade_length = 50;
-    Ring r1(block, 4096, 3000);
-    Ring r2(plain, 4096, 3000);
+    Ring r1(block, frames, longest);
+    Ring r2(plain, frames, longest);
     auto delay = [](int block, std::size_t, double) { return 0.9 * (block / 2) * (block / 2); };
     forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
       block.target = plain.target = d[0];
       std::vector<double> got = x, separate(x.size());
-      double* out = inPlace ? got.data() : separate.data();
-      VORN::reverb::delayBlock(block, got.data(), out, x.size());
-      for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(out[i], plain.process(x[i]))) << i;
+      double* out = output == IN_PLACE ? got.data() : separate.data();
+      if (output == NONE) {
+        VORN::reverb::delayWriteBlock(block, got.data(), x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) plain.process(x[i]);
+      } else {
+        VORN::reverb::delayBlock(block, got.data(), out, x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+          ASSERT_TRUE(sameBits(out[i], plain.process(x[i]))) << i;
+      }
       expectSameLine(block, plain);
     });
   }

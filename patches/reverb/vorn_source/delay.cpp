@@ -47,8 +47,15 @@ void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  reverb::delayBlock(delaytilde_09, inL, outL, n);
-  reverb::delayBlock(delaytilde_10, inR, outR, n);
+  // A channel without an output (its samples heard by nobody) only takes its input in.
+  if (outL == dummyBuffer.data())
+    reverb::delayWriteBlock(delaytilde_09, inL, n);
+  else
+    reverb::delayBlock(delaytilde_09, inL, outL, n);
+  if (outR == dummyBuffer.data())
+    reverb::delayWriteBlock(delaytilde_10, inR, n);
+  else
+    reverb::delayBlock(delaytilde_10, inR, outR, n);
   sampleCount += n;
 }
 

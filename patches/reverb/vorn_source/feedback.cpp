@@ -2,6 +2,7 @@
 #include "feedback.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -350,6 +351,12 @@ bool VORNSubpatcher_1127::noLoopGain(Index n) {
     bits |= gainBits << 1;
   }
   return bits == 0;
+}
+
+bool VORNSubpatcher_1127::ignoresInput() const {
+  const bool noGain =
+      gainRamp.segments.empty() && (std::bit_cast<uint64_t>(gainRamp.value) << 1) == 0;
+  return noGain && atRest(0) && atRest(1);
 }
 
 // True when channel k's filter states are all +0. Without loop gain each zero then leaves the

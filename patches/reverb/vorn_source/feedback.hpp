@@ -145,6 +145,10 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
 
   auto sections() { return std::tuple{SectionEntry{gate, "Gate~"}}; }
 
+  // True when the next block's outputs will not depend on its inputs: no loop gain (its ramp
+  // resting at +-0) and both channels' filters at rest, so that only the oscillators move.
+  bool ignoresInput() const;
+
   // Where channel k's frequency shift stands: its oscillator's phase in cycles.
   double shiftPhase(int k) const { return oscillator[k].phase; }
 

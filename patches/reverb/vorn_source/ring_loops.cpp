@@ -681,6 +681,16 @@ RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const dou
   }
 }
 
+RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, Index n) {
+  // A steady line's steps only write: its reads change nothing of its state.
+  if (line.remaining > 0 || line.current == -1 || line.target != line.current || !writable(line)) {
+    for (Index i = 0; i < n; ++i) line.process(in[i]);
+    return;
+  }
+  for (Index done = 0; done < n; done += CHUNK)
+    writeChunk(line, in + done, std::min(n - done, CHUNK));
+}
+
 RING_LOOP void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
                               const double* inFirst, const double* inSecond, const double* delay,
                               double* outFirst, double* outSecond, Index n) {

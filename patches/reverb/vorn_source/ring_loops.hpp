@@ -41,8 +41,9 @@ void delayBlock(ops::DelayLine& line, const double* in, const double* delay, dou
 void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n,
                 bool inputKept = false);
 // What delayBlock leaves in the line and its ring, without the reads: for a line whose outputs
-// are not needed.
+// are not needed (with the target delay[i], or the line's own target).
 void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay, Index n);
+void delayWriteBlock(ops::DelayLine& line, const double* in, Index n);
 // delayBlock of `first` and then of `second` on the same delays: the delays in use and the read
 // positions found once while the two lines are alike but for their rings.
 void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second, const double* inFirst,

@@ -164,9 +164,10 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     chorus.process(ins, 2, outs, 2, n);
   }
   {
+    // Delay~ feeds Feedback~ alone: while that one ignores its input, nobody hears Delay~.
     const SampleValue* ins[2] = {s[6], s[7]};
     SampleValue* outs[2] = {s[2], s[0]};
-    delay.process(ins, 2, outs, 2, n);
+    delay.process(ins, 2, outs, feedback.ignoresInput() ? 0 : 2, n);
   }
   {
     const SampleValue* ins[2] = {s[2], s[0]};
