@@ -111,4 +111,37 @@ TEST(Shifter, HalfCycleOnWrapsEachPhase) {
   }
 }
 
+// A ramp's phases a block at a time are those of PhaseRamp::run, and so is its phase after:
+// at the octave's 4 Hz from 0 (through the binades near 0), across a wrap, at -5 Hz, from -0,
+// outside 0..1, at a step too small to move the phase, at a step of a quarter cycle, at a
+// frequency that changes within the block, NaN and infinite, and at 0 Hz.
+TEST(Shifter, RampPhasesGivesTheRampsPhases) {
+  struct Case {
+    double phase, hz;
+  };
+  const double INF = std::numeric_limits<double>::infinity();
+  const Case cases[] = {{0, 4},    {0.9999, 4},   {0.5, -5},    {-0.0, 4},  {0.7, 4},   {1.7, 4},
+                        {-0.3, 4}, {0.3, 1e-300}, {0.1, 12000}, {0.2, NaN}, {0.2, INF}, {0.4, 0}};
+  for (const Case& c : cases) {
+    for (bool changing : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.phase << " at " << c.hz << " Hz" << (changing ? ", changing" : ""));
+      ops::PhaseRamp want, got;
+      want.prepare(RATE);
+      got.prepare(RATE);
+      want.phase = got.phase = c.phase;
+      for (std::size_t n : {1u, 2u, 7u, 128u, 300u, 128u, 64u}) {
+        SCOPED_TRACE(n);
+        std::vector<double> hz(n, c.hz), wantOut(n), gotOut(n);
+        if (changing && n > 3) hz[n / 2] = c.hz * 0.5;
+        const bool wantRests = want.run(hz.data(), wantOut.data(), long(n));
+        const bool gotRests = VORN::reverb::rampPhases(got, hz.data(), gotOut.data(), n);
+        ASSERT_EQ(gotRests, wantRests);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(gotOut[i], wantOut[i])) << i;
+        ASSERT_TRUE(sameBits(got.phase, want.phase));
+      }
+    }
+  }
+}
+
 }  // namespace

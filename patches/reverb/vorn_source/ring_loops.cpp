@@ -536,7 +536,8 @@ RING_STEP void sweepingPairReads(const double* ringFirst, const double* ringSeco
     // The halves of each double: 32-bit lanes 2k and 2k + 1 of the lane pair at offset o are
     // 2 o and 2 o + 1.
     const QuadIndex offset = __builtin_convertvector(s - base, QuadIndex);
-    const OctetIndex halves = OctetIndex((offset << 33) + (offset << 1) + (QuadIndex{} + (1LL << 32)));
+    const OctetIndex halves =
+        OctetIndex((offset << 33) + (offset << 1) + (QuadIndex{} + (1LL << 32)));
     Quad f;
     std::memcpy(&f, r.fraction + j, sizeof f);
     auto four = [&](const double* ring, double* out) __attribute__((always_inline)) {

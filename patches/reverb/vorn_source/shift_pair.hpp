@@ -97,7 +97,7 @@ class ShiftPair : public Section<Self> {
     const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
     this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
-    if (phasor.run(frequency.data(), phaseA.data(), long(n)))
+    if (rampPhases(phasor, frequency.data(), phaseA.data(), n))
       std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block
     else
       halfCycleOn(phaseA.data(), phaseB.data(), n);

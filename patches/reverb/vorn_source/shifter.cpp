@@ -51,6 +51,31 @@ RING_LOOP void halfCycleOn(const double* phase, double* out, Index n) {
     for (Index i = 0; i < n; ++i) out[i] = ops::wrap_phase(phase[i] - 0.5);
 }
 
+RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
+  // Each phase is the one before plus the step s, rounded. Between wraps and within one binade
+  // these sums are p0 + k d exactly, d the first step as rounded; the candidates p0 + k d are
+  // made so and kept when each one's next phase, the sum as the ramp rounds it, is the next
+  // candidate and inside 0..1 (no wrap): then, from p0 on, they are the ramp's phases.
+  const double s = frequency[0] * phasor.factor;
+  if (n < 2 || n > (Index{1} << 30) || s == 0 || !ops::all_equal(frequency, long(n), frequency[0]))
+    return phasor.run(frequency, out, long(n));
+  double p0 = phasor.phase;
+  if (p0 < 0) p0 = p0 + 1;
+  if (p0 > 1) p0 = p0 - 1;
+  const double d = (p0 + s) - p0;
+  out[0] = p0;
+  int off = 0;
+  for (int k = 1; k < int(n); ++k) {
+    const double before = p0 + double(k - 1) * d;
+    const double c = p0 + double(k) * d;
+    out[k] = c;
+    off |= (before + s != c) | !(c >= 0) | !(c <= 1);
+  }
+  if (off != 0) return phasor.run(frequency, out, long(n));
+  phasor.phase = out[n - 1] + s;
+  return false;
+}
+
 void Shifter::assignDefaults() {
   for (int k = 0; k < 2; ++k) {
     nameRing(refs[k], views[k], names[k], 4 + k);

@@ -2,12 +2,16 @@
 // same input, swept by two phases half a cycle apart under parabolic windows.
 #pragma once
 
+#include "operators/phase_ramp.hpp"
 #include "section.hpp"
 
 namespace VORN::reverb {
 
 // out[i] = ops::wrap_phase(phase[i] - 0.5): the phases half a cycle on (out apart from phase).
 void halfCycleOn(const double* phase, double* out, Index n);
+// phasor.run(frequency, out, n): the same phases and result, a ramp moving at one frequency all
+// block made four at a time where it can.
+bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n);
 
 class Shifter : public Section<Shifter> {
   friend SectionPatcher;
