@@ -68,8 +68,8 @@ void VORNSubpatcher_1126::initializeObjects() {
 }
 
 void VORNSubpatcher_1126::prepareToProcess(number rate_, Index maxBlock, bool force) {
-  if (!prepareBlockState(rate_, maxBlock, force, phase, delayL, delayR, wetL, wetR, gain,
-                         zeroBuffer, dummyBuffer))
+  if (!prepareBlockState(rate_, maxBlock, force, delayL, delayR, wetL, wetR, gain, zeroBuffer,
+                         dummyBuffer))
     return;
   phasor.prepare(rate_);
   ops::DelayLine* lines[2] = {&delaytilde_07, &delaytilde_08};
@@ -86,16 +86,16 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  // The phase and the two slides in locals, the slides side by side: their recurrences
-  // overlap in time, and the buffer writes cannot be taken to change them.
+  // The phase and the two slides in locals, side by side: their recurrences overlap in time,
+  // and the buffer writes cannot be taken to change them.
   ops::PhaseRamp ramp = phasor;
-  for (Index i = 0; i < n; ++i) phase[i] = ramp.next(-1, rate);
-  phasor = ramp;
   ops::Slide left = slide_left, right = slide_right;
   for (Index i = 0; i < n; ++i) {
-    delayL[i] = left.step(100 * ops::triangle(phase[i]));
-    delayR[i] = right.step(100 * ops::triangle(phase[i] + 0.5));
+    const double p = ramp.next(-1, rate);
+    delayL[i] = left.step(100 * ops::triangle(p));
+    delayR[i] = right.step(100 * ops::triangle(p + 0.5));
   }
+  phasor = ramp;
   slide_left = left;
   slide_right = right;
   // A gain resting at +0 is only written out when the wet is heard after all.

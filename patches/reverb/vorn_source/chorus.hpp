@@ -52,7 +52,7 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
   bool loud = false;
   DataRef refs[2];
   Float64BufferRef views[2];
-  SignalBuffer phase, delayL, delayR, wetL, wetR, gain, zeroBuffer, dummyBuffer;
+  SignalBuffer delayL, delayR, wetL, wetR, gain, zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1126;
   static constexpr NumberBoxRow<Self> NUMBER_BOXES[] = {
