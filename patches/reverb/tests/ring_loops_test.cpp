@@ -219,28 +219,37 @@ TEST(RingLoops, OperatorsWithoutFeedbackLeaveAnUnreadOutputLine) {
 
 // Delays in samples: as the times above, plus targets of -1, on rings whose limit the delays
 // pass.
+// Also without outputs (delayWriteBlock: the same line and ring).
 TEST(RingLoops, DelayLineMatchesItsOperator) {
   // Crossfade length, ring frames, longest delay: a ring with less than a block beside the
   // longest delay (writes and reads in shorter pieces).
   const int64_t cases[][3] = {{0, 4096, 3000}, {50, 4096, 3000}, {0, 128, 100}};
   for (const auto& [crossfade, frames, longest] : cases) {
-    SCOPED_TRACE(testing::Message() << crossfade << ", " << frames);
-    ops::DelayLine block, plain;
-    block.crossfade_length = plain.crossfade_length = crossfade;
-    Ring r1(block, frames, longest);
-    Ring r2(plain, frames, longest);
-    auto delay = [](int block, std::size_t i, double r) {
-      return block == 6 && i % 3 == 1 ? -1.0 : timeMs(block, i, r) * RATE * 0.001;
-    };
-    forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
-      std::vector<double> got(x.size());
-      VORN::reverb::delayBlock(block, x.data(), d.data(), got.data(), x.size());
-      for (std::size_t i = 0; i < x.size(); ++i) {
-        plain.target = d[i];
-        ASSERT_TRUE(sameBits(got[i], plain.process(x[i]))) << i;
-      }
-      expectSameLine(block, plain);
-    });
+    for (const bool heard : {true, false}) {
+      SCOPED_TRACE(testing::Message() << crossfade << ", " << frames << (heard ? "" : " unheard"));
+      ops::DelayLine block, plain;
+      block.crossfade_length = plain.crossfade_length = crossfade;
+      Ring r1(block, frames, longest);
+      Ring r2(plain, frames, longest);
+      // Blocks 8 and 9 come to rest at 12.5 samples: from frame 10, then all block.
+      auto delay = [](int block, std::size_t i, double r) {
+        if (block >= 8 && i >= std::size_t(10 * (9 - block))) return 12.5;
+        return block == 6 && i % 3 == 1 ? -1.0 : timeMs(block, i, r) * RATE * 0.001;
+      };
+      forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+        std::vector<double> got(x.size());
+        if (heard)
+          VORN::reverb::delayBlock(block, x.data(), d.data(), got.data(), x.size());
+        else
+          VORN::reverb::delayWriteBlock(block, x.data(), d.data(), x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+          plain.target = d[i];
+          const double y = plain.process(x[i]);
+          if (heard) ASSERT_TRUE(sameBits(got[i], y)) << i;
+        }
+        expectSameLine(block, plain);
+      });
+    }
   }
 }
 

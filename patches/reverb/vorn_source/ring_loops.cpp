@@ -432,6 +432,22 @@ RING_STEP void delaysInUse(ops::DelayLine& line, const double* target, double* u
   line.current = target[n - 1];
 }
 
+// The line's state as delaysInUse leaves it, without the delays in use: the last change found
+// from the block's end (at its last sample already while the delay sweeps).
+RING_STEP void takeUpDelays(ops::DelayLine& line, const double* target, Index n) {
+  for (Index j = n; j-- > 0;) {
+    const double used = j == 0 ? (line.current == -1 ? target[0] : line.current)
+                               : (target[j - 1] == -1 ? target[j] : target[j - 1]);
+    if (target[j] != used) {
+      line.previous = used;
+      line.remaining = static_cast<double>(line.crossfade_length - 1);
+      break;
+    }
+  }
+  line.target = target[n - 1];
+  line.current = target[n - 1];
+}
+
 // True when every read of a block at the delays d (before the line's limits) is one sample back:
 // each delay at most 1 or NaN (limited to 1), the longest delay at least 1, and the block's
 // slots kept not passing their end.
@@ -674,10 +690,9 @@ RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const dou
     }
     return;
   }
-  double used[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
-    delaysInUse(line, delay + done, used, len);
+    takeUpDelays(line, delay + done, len);
     writeChunk(line, in + done, len);
   }
 }
