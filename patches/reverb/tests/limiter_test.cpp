@@ -103,24 +103,29 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
 // Seconds of quiet input bring the gain to rest (target 1, smoothers settled), where the
 // block form skips the gain's steps and runs the blockers bare; a peak over the ceiling in the
 // middle of a later chunk must still start a reduction on its own sample, and a sample that
-// is not finite (or a step that overflows) must still be zeroed by the blockers.
+// is not finite (or a step that overflows) must still be zeroed by the blockers. Blocks of 128
+// frames and some of other lengths (parts of chunks and of their strips).
 TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
   constexpr double RATE = 48000;
   VORN::reverb::Limiter block, plain;
   Rings blockRings(block, RATE, 8192), plainRings(plain, RATE, 8192);
   std::mt19937 random(5);
   std::uniform_real_distribution<double> noise(-0.5, 0.5);
-  constexpr std::size_t N = 128;
   for (int count = 0; count < 1510; ++count) {
     SCOPED_TRACE(testing::Message() << "block " << count);
     // The last blocks at another rate: the coefficients follow it.
     const double rate = count < 1500 ? RATE : 96000;
-    std::vector<double> x1(N), x2(N);
-    for (std::size_t i = 0; i < N; ++i) x1[i] = noise(random), x2[i] = noise(random);
+    const std::size_t n = count % 5 == 2 ? 300 : count % 5 == 4 ? 45 : 128;
+    std::vector<double> x1(n), x2(n);
+    for (std::size_t i = 0; i < n; ++i) x1[i] = noise(random), x2[i] = noise(random);
     if (count == 1200) {
       EXPECT_EQ(block.g, 1);  // at rest by now
       EXPECT_TRUE(sameBits(block.s1, plain.s1));
       x2[70] = 3;  // a peak mid-chunk
+    }
+    if (count == 1350) {
+      EXPECT_EQ(block.g, 1);
+      x1[100] = -3;  // one on the other channel, late in the chunk
     }
     // At rest again: samples that are not finite, and finite ones whose blocked step
     // overflows, must reach the blockers' guard.

@@ -226,7 +226,13 @@ struct Limiter {
     double in1 = previous_in[0], in2 = previous_in[1];
     double out1 = previous_out[0], out2 = previous_out[1];
     double fast = s1, slow = s2, target = g, since = hold;
-    if (gain_rests(k)) {
+    const bool rests = gain_rests(k);
+    if (rests && resting_chunk(x1, x2, y1, y2, m, k)) {
+      hold += double(m);  // whole numbers below 2^53: m steps of 1 at once
+      move_on(m);
+      return;
+    }
+    if (rests) {
       // The blockers alone; the gain's steps only if a peak passes the ceiling.
       double b1[CHUNK], b2[CHUNK], peak[CHUNK];
       block_dc_pair(x1, x2, b1, b2, m, in1, out1, in2, out2);
@@ -268,10 +274,83 @@ struct Limiter {
     hold = since;
     delayed(line[0], w1, gain, y1, m, k.look);
     delayed(line[1], w2, gain, y2, m, k.look);
+    move_on(m);
+  }
+
+  // Both lines' write positions past a chunk of m frames.
+  void move_on(std::size_t m) {
     for (ops::DelayLine& l : line) {
       l.previous_write = (l.write + int64_t(m) - 1) & l.mask;
       l.write = (l.write + int64_t(m)) & l.mask;
     }
+  }
+
+  // The resting gain's chunk with every step of a frame in one pass over strips of STRIP
+  // frames: a strip's blocker chains (writing the rings), then its outputs under the resting
+  // gain, its guards and its peaks. The outputs read only samples written before the strip
+  // (the look-ahead is more than a sample), so the processor runs a strip's vector work while
+  // the next strip's chains wait on their latency. False, with the limiter's state untouched,
+  // when the chunk must take the general path: its writes or reads pass a ring's end, an output
+  // lies in a ring, a blocked sample is not finite (block_dc()'s guards act) or a peak passes
+  // the ceiling (the gain moves); that path then writes every slot and output again.
+  [[gnu::always_inline]] bool resting_chunk(const double* x1, const double* x2, double* y1,
+                                            double* y2, std::size_t m, const Coefficients& k) {
+    const ops::DelayLine &l1 = line[0], &l2 = line[1];
+    const int64_t w1 = l1.write, w2 = l2.write;
+    const int64_t slot1 = steady_slot(l1, w1, m, k.look), slot2 = steady_slot(l2, w2, m, k.look);
+    if (slot1 < 0 || slot2 < 0 || !outside(y1, m, l1) || !outside(y1, m, l2) ||
+        !outside(y2, m, l1) || !outside(y2, m, l2))
+      return false;
+    double d1[CHUNK], d2[CHUNK];
+    d1[0] = x1[0] - previous_in[0];
+    d2[0] = x2[0] - previous_in[1];
+    for (std::size_t i = 1; i < m; ++i) d1[i] = x1[i] - x1[i - 1];
+    for (std::size_t i = 1; i < m; ++i) d2[i] = x2[i] - x2[i - 1];
+    double* const b1 = l1.ring + w1;
+    double* const b2 = l2.ring + w2;
+    const double* const at1 = l1.ring + slot1;
+    const double* const at2 = l2.ring + slot2;
+    const double f1 = read_fraction(l1, w1, k.look), f2 = read_fraction(l2, w2, k.look);
+    const double rest = s1 < s2 ? s1 : s2;
+    double c1 = previous_out[0], c2 = previous_out[1];
+    int64_t stop = 0;
+    for (std::size_t start = 0; start < m; start += STRIP) {
+      const std::size_t end = std::min(m, start + STRIP);
+      for (std::size_t i = start; i < end; ++i) {
+        c1 = d1[i] + DC_POLE * c1;
+        c2 = d2[i] + DC_POLE * c2;
+        b1[i] = c1;
+        b2[i] = c2;
+      }
+#pragma GCC ivdep
+      for (std::size_t i = start; i < end; ++i) {
+        // Not finite, or a peak over the ceiling: a magnitude not at most the ceiling.
+        stop |= int64_t(!(std::fabs(b1[i]) <= CEILING)) | int64_t(!(std::fabs(b2[i]) <= CEILING));
+        y1[i] = limit(rest * (at1[i] + f1 * (at1[i + 1] - at1[i])));
+        y2[i] = limit(rest * (at2[i] + f2 * (at2[i + 1] - at2[i])));
+      }
+    }
+    if (stop != 0) return false;
+    previous_in[0] = x1[m - 1];
+    previous_in[1] = x2[m - 1];
+    previous_out[0] = c1;
+    previous_out[1] = c2;
+    return true;
+  }
+
+  static constexpr std::size_t STRIP = 16;
+
+  // True when y[0..m) shares no address with the ring of l.
+  static bool outside(const double* y, std::size_t m, const ops::DelayLine& l) {
+    const auto at = reinterpret_cast<std::uintptr_t>(y);
+    const auto ring = reinterpret_cast<std::uintptr_t>(l.ring);
+    return at + m * sizeof(double) <= ring || ring + std::size_t(l.frames) * sizeof(double) <= at;
+  }
+
+  // The fraction of every steady read of a chunk from write position w (steady_slot()).
+  static double read_fraction(const ops::DelayLine& l, int64_t w, double look) {
+    const double p = double(w + l.frames) - look;
+    return p - double(int32_t(p));
   }
 
   // y[i] = limit(gain[i] * read(l, look)) at each sample's write position w + i: a position
@@ -284,8 +363,7 @@ struct Limiter {
     const int64_t slot = steady_slot(l, w, m, look);
     if (slot >= 0) {
       // One fraction, consecutive slots: a vector loop.
-      const double p = double(w + frames) - look;
-      const double fraction = p - double(int32_t(p));
+      const double fraction = read_fraction(l, w, look);
       const double* const at = ring + slot;
       for (std::size_t i = 0; i < m; ++i) y[i] = at[i] + fraction * (at[i + 1] - at[i]);
     } else {
