@@ -1,7 +1,6 @@
 // The reverb's top patcher: life cycle, limiters and the block flow.
 #include "vornmatic.hpp"
 
-#include <cstring>
 #include <ctime>
 
 #include "ring_loops.hpp"
@@ -19,6 +18,27 @@ const char* const DATA_REF_NAMES[4] = {"gen_01_delay_1_bufferobj", "gen_01_delay
 // generator, so two instances of the patch differ.
 double noiseSeed(int operatorNumber) {
   return double(std::clock()) + operatorNumber + 10000 * globalrandom();
+}
+
+// The block's first signals from its inputs, in one pass: each input at half level (s0, s1) and
+// with the last block's feedback (s3, s4). The signals are the top's own buffers, apart from the
+// runner's inputs and from each other.
+RING_LOOP void takeInputs(const SampleValue* __restrict inL, const SampleValue* __restrict inR,
+                          const SampleValue* __restrict fbL, const SampleValue* __restrict fbR,
+                          SampleValue* __restrict s0, SampleValue* __restrict s1,
+                          SampleValue* __restrict s3, SampleValue* __restrict s4, Index n) {
+  for (Index i = 0; i < n; ++i) {
+    s0[i] = inL[i] * 0.5;
+    s1[i] = inR[i] * 0.5;
+    s3[i] = inL[i] + fbL[i];
+    s4[i] = inR[i] + fbR[i];
+  }
+}
+
+// out[i] = a[i] + b[i] over the top's own buffers (out apart from both).
+RING_LOOP void sum(const SampleValue* __restrict a, const SampleValue* __restrict b,
+                   SampleValue* __restrict out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = a[i] + b[i];
 }
 
 }  // namespace
@@ -142,17 +162,14 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
   SampleValue* fbL = feedbackLeft.data();
   SampleValue* fbR = feedbackRight.data();
 
-  for (Index i = 0; i < n; ++i) s[0][i] = inL[i] * 0.5;
-  for (Index i = 0; i < n; ++i) s[1][i] = inR[i] * 0.5;
-  for (Index i = 0; i < n; ++i) s[3][i] = inL[i] + fbL[i];
-  for (Index i = 0; i < n; ++i) s[4][i] = inR[i] + fbR[i];
+  takeInputs(inL, inR, fbL, fbR, s[0], s[1], s[3], s[4], n);
   limiterBlock(gen_02, s[4], s[3], s[5], s[2], n, sampleRate);
   {
     const SampleValue* ins[2] = {s[2], s[5]};
     SampleValue* outs[2] = {s[4], s[3]};
     plate.process(ins, 2, outs, 2, n);
   }
-  for (Index i = 0; i < n; ++i) s[5][i] = s[4][i] + s[0][i];
+  sum(s[4], s[0], s[5], n);
   {
     const SampleValue* ins[2] = {s[4], s[3]};
     SampleValue* outs[2] = {s[0], s[2]};
@@ -170,13 +187,13 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     delay.process(ins, 2, outs, feedback.ignoresInput() ? 0 : 2, n);
   }
   {
+    // Heard by the next block alone: straight into the feedback buffers (the inputs took this
+    // block's feedback already).
     const SampleValue* ins[2] = {s[2], s[0]};
-    SampleValue* outs[2] = {s[8], s[9]};
+    SampleValue* outs[2] = {fbL, fbR};
     feedback.process(ins, 2, outs, 2, n);
   }
-  std::memcpy(fbL, s[8], n * sizeof(SampleValue));
-  std::memcpy(fbR, s[9], n * sizeof(SampleValue));
-  for (Index i = 0; i < n; ++i) s[9][i] = s[3][i] + s[1][i];
+  sum(s[3], s[1], s[9], n);
   {
     const SampleValue* ins[2] = {s[5], s[9]};
     SampleValue* outs[2] = {s[1], s[8]};
