@@ -62,9 +62,11 @@ void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs
 namespace {
 
 // The three-layer sum at resting gains a, b, c: the products and sums of process() in their
-// order, one frame at a time (a vector loop).
+// order, one frame at a time (a vector loop: the outputs lie apart from the inputs and from each
+// other, which restingSum() checks; too many pairs for the compiler to check them itself).
 RING_LOOP void restingLayers(const SampleValue* const in[6], double a, double b, double c,
                              SampleValue* out0, SampleValue* out1, Index n) {
+#pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     const double p1 = in[1][i] * a, q3 = b * in[3][i];
     out0[i] = (c * in[4][i] + b * in[2][i]) + in[0][i] * a;
