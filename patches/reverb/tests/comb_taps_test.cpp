@@ -34,53 +34,88 @@ TEST(CombTaps, ZeroSpreadReadsEveryTapOneSampleBack) {
   EXPECT_EQ(out[0], 0);
 }
 
-// CombL~ against its seven combs run sample by sample, over blocks of several lengths with a
-// resting spread (one time a tap), a moving one, and a NaN input.
-TEST(CombTaps, MatchesItsCombsSampleBySample) {
-  constexpr double RATE = 48000;
-  constexpr int INPUT[7] = {6, 0, 1, 2, 3, 4, 5};
-  constexpr double MS[7] = {75, 110, 160, 50, 25, 69, 80};
-  Rig<VORN::VORNSubpatcher_1115> rig{RATE, 256};
-  ops::Comb plain[7];
-  std::vector<std::vector<double>> rings;
-  for (ops::Comb& comb : plain) {
-    comb.b = 0.99;
-    for (ops::DelayLine* line : {&comb.feed_forward, &comb.feed_back}) {
-      rings.emplace_back(ops::Comb::FRAMES);
-      line->max_delay = ops::Comb::MAX_DELAY;
-      line->bind(rings.back().data(), ops::Comb::FRAMES);
+// CombL~'s seven combs run sample by sample on rings of their own, summed as CombL~ sums them.
+class PlainTaps {
+ public:
+  static constexpr double RATE = 48000;
+
+  PlainTaps() {
+    for (ops::Comb& comb : combs) {
+      comb.b = 0.99;
+      for (ops::DelayLine* line : {&comb.feed_forward, &comb.feed_back}) {
+        rings.emplace_back(ops::Comb::FRAMES);
+        line->max_delay = ops::Comb::MAX_DELAY;
+        line->bind(rings.back().data(), ops::Comb::FRAMES);
+      }
     }
   }
+
+  // The section's output for frame i of these inputs (seven signals, size, spread).
+  double step(const std::vector<const double*>& in, VORN::Index i) {
+    static constexpr int INPUT[7] = {6, 0, 1, 2, 3, 4, 5};
+    static constexpr double MS[7] = {75, 110, 160, 50, 25, 69, 80};
+    double y[7];
+    for (int t = 0; t < 7; ++t)
+      y[t] = combs[t].process(in[INPUT[t]][i], in[8][i] * in[7][i] * MS[t], RATE);
+    double sum = -(((y[3] + y[0]) + y[6]) + y[5]);
+    sum = ((sum + y[4]) + y[2]) + y[1];
+    return sum * VORN::reverb::CombTaps::OUTPUT_GAIN;
+  }
+
+ private:
+  ops::Comb combs[7];
+  std::vector<std::vector<double>> rings;
+};
+
+// Runs CombL~ and its plain combs over blocks of these lengths, with noise inputs changed by
+// `change(block, inputs)` first, and compares every sample.
+template <class Change>
+void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change change) {
+  Rig<VORN::VORNSubpatcher_1115> rig{PlainTaps::RATE, 256};
+  PlainTaps plain;
   std::mt19937 random(4);
   std::uniform_real_distribution<double> noise(-1, 1);
   int block = 0;
-  for (VORN::Index n : {128, 128, 7, 256, 64, 128, 1, 128, 200}) {
+  for (VORN::Index n : lengths) {
     SCOPED_TRACE(testing::Message() << "block " << block << " of " << n);
     std::vector<std::vector<double>> in(7, std::vector<double>(n));
     for (auto& x : in)
       for (double& v : x) v = noise(random);
-    std::vector<double> size(n, 0.02), spread(n, 0.5), out(n);
-    if (block == 4)
-      for (VORN::Index i = 0; i < n; ++i) spread[i] = 0.5 + 0.001 * double(i);
-    if (block == 5) in[2][7] = std::numeric_limits<double>::quiet_NaN();
+    in.emplace_back(n, 0.02);  // size
+    in.emplace_back(n, 0.5);   // spread
+    change(block, in);
     std::vector<const double*> ins;
     for (auto& x : in) ins.push_back(x.data());
-    ins.push_back(size.data());
-    ins.push_back(spread.data());
-    rig.run(ins, {out.data()}, n);
+    std::vector<double> out(n);
+    rig.run({ins.begin(), ins.begin() + 9}, {out.data()}, n);
     for (VORN::Index i = 0; i < n; ++i) {
-      double y[7];
-      for (int t = 0; t < 7; ++t)
-        y[t] = plain[t].process(in[INPUT[t]][i], spread[i] * size[i] * MS[t], RATE);
-      double sum = -(((y[3] + y[0]) + y[6]) + y[5]);
-      sum = ((sum + y[4]) + y[2]) + y[1];
-      const double want = sum * VORN::reverb::CombTaps::OUTPUT_GAIN;
+      const double want = plain.step(ins, i);
       ASSERT_TRUE(std::memcmp(&out[i], &want, sizeof want) == 0 ||
                   (std::isnan(out[i]) && std::isnan(want)))
           << i;
     }
     ++block;
   }
+}
+
+// Blocks of several lengths with a resting spread (one time a tap), a moving one, and a NaN input.
+TEST(CombTaps, MatchesItsCombsSampleBySample) {
+  expectTheSumsOfPlainCombs({128, 128, 7, 256, 64, 128, 1, 128, 200},
+                            [](int block, std::vector<std::vector<double>>& in) {
+                              if (block == 4)
+                                for (std::size_t i = 0; i < in[8].size(); ++i)
+                                  in[8][i] = 0.5 + 0.001 * double(i);
+                              if (block == 5) in[2][7] = std::numeric_limits<double>::quiet_NaN();
+                            });
+}
+
+// A resting spread while the writes and the reads pass the end of the rings (each tap then
+// reads a block in two runs), at a spread whose reads reach far back, between two samples.
+TEST(CombTaps, MatchesItsCombsPastTheRingsEnd) {
+  const std::vector<VORN::Index> lengths(ops::Comb::FRAMES / 128 + 40, 128);
+  expectTheSumsOfPlainCombs(lengths, [](int, std::vector<std::vector<double>>& in) {
+    std::fill(in[8].begin(), in[8].end(), 43.1);
+  });
 }
 
 TEST(CombTaps, AnnouncesFourteenRings) {

@@ -77,24 +77,33 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (Index i = 0; i < n; ++i) spread[i] = spreadIn[i] * size[i];
   // Mostly the spread rests: every tap has one time for the block (0 and -0 give one delay).
   const bool resting = n > 0 && ops::all_equal(spread.data(), long(n), spread[0]);
+  ops::Comb* combs[7];
+  const SampleValue* in[7];
+  bool kept[7];
+  double ms[7];
   for (int t = 0; t < 7; ++t) {
-    const SampleValue* in = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
+    combs[t] = &taps[t].op;
+    in[t] = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
+    // A line on a twin's ring (TapTwins) finds this block's input there, written by the twin.
+    kept[t] = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
+    ms[t] = resting ? spread[0] * k.ms[t] : 0.0;
+  }
+  if (resting && combTapsBlock(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {
+    sampleCount += n;
+    return;
+  }
+  for (int t = 0; t < 7; ++t) {
     if (resting) {
-      // A line on a twin's ring (TapTwins) finds this block's input there, written by the twin.
-      const bool kept = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
-      combBlock(taps[t].op, in, spread[0] * k.ms[t], tapOut[t].data(), n, sr, kept);
+      combBlock(taps[t].op, in[t], ms[t], tapOut[t].data(), n, sr, kept[t]);
       continue;
     }
     for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];
-    combBlock(taps[t].op, in, tapTime.data(), tapOut[t].data(), n, sr);
+    combBlock(taps[t].op, in[t], tapTime.data(), tapOut[t].data(), n, sr);
   }
-  // Taps 1, 4, 6 and 7 are subtracted, 2, 3 and 5 added: (3 + 5 + 2) - (4 + 1 + 7 + 6).
-  const double* t[7] = {tapOut[0].data(), tapOut[1].data(), tapOut[2].data(), tapOut[3].data(),
+  const double* y[7] = {tapOut[0].data(), tapOut[1].data(), tapOut[2].data(), tapOut[3].data(),
                         tapOut[4].data(), tapOut[5].data(), tapOut[6].data()};
-  for (Index i = 0; i < n; ++i) {
-    const double subtracted = -(((t[3][i] + t[0][i]) + t[6][i]) + t[5][i]);
-    out[i] = (((subtracted + t[4][i]) + t[2][i]) + t[1][i]) * OUTPUT_GAIN;
-  }
+  for (Index i = 0; i < n; ++i)
+    out[i] = tapSum({y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i], y[6][i]}, OUTPUT_GAIN);
   sampleCount += n;
 }
 

@@ -648,6 +648,100 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, double time_ms, double
     combRun(op, in + done, &d, true, out + done, std::min(n - done, CHUNK), inputKept);
 }
 
+namespace {
+
+constexpr int TAPS = 7;  // combs summed by combTapsBlock
+
+// The steady reads of each tap for its next n frames (as combRun's steady path finds them, all
+// n frames in one run): false when one of them must take another path.
+RING_STEP bool tapsSteady(ops::Comb* const combs[TAPS], const double d[TAPS], Index n,
+                          SteadyReads (&s)[TAPS]) {
+  for (int t = 0; t < TAPS; ++t) {
+    const ops::DelayLine& ff = combs[t]->feed_forward;
+    if (!blockReady(ff) || writeFirstSpan(ff) < n || !writable(combs[t]->feed_back) ||
+        findSteadyReads(ff, &d[t], n, 2.0, true, s[t]) != n)
+      return false;
+  }
+  return true;
+}
+
+// True when what the taps' loop writes (out, the input rings not kept) shares no address with
+// anything else it reads or writes over a block of n frames.
+RING_STEP bool tapsApart(ops::Comb* const combs[TAPS], const double* const in[TAPS],
+                         const bool kept[TAPS], const double* out, Index n) {
+  for (int t = 0; t < TAPS; ++t) {
+    const ops::DelayLine& ff = combs[t]->feed_forward;
+    const Index slots = Index(ff.kept_frames());
+    if (ff.ring == nullptr || !apart(out, in[t], n) || !apart(out, ff.ring, std::max(n, slots)))
+      return false;
+    if (kept[t]) continue;
+    for (int u = 0; u < TAPS; ++u) {
+      const ops::DelayLine& other = combs[u]->feed_forward;
+      const Index otherSlots = Index(other.kept_frames());
+      if (!apart(ff.ring, in[u], std::max(slots, n)) ||
+          (u != t &&
+           (other.ring == nullptr || !apart(ff.ring, other.ring, std::max(slots, otherSlots)))))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RING_LOOP bool combTapsBlock(ops::Comb* const combs[TAPS], const double* const in[TAPS],
+                             const bool kept[TAPS], const double time_ms[TAPS], double gain,
+                             double* out, Index n, double sampleRate) {
+  for (int t = 0; t < TAPS; ++t)
+    if (combs[t]->c != 0 || !neverRead(combs[t]->feed_back)) return false;
+  if (!tapsApart(combs, in, kept, out, n)) return false;
+  double d[TAPS], ga[TAPS], gb[TAPS], gc[TAPS];
+  for (int t = 0; t < TAPS; ++t) {
+    d[t] = combDelay(time_ms[t], sampleRate);
+    ga[t] = combs[t]->a;
+    gb[t] = combs[t]->b;
+    gc[t] = combs[t]->c;
+  }
+  double y[TAPS][CHUNK];
+  for (Index done = 0; done < n; done += CHUNK) {
+    const Index len = std::min(n - done, CHUNK);
+    SteadyReads s[TAPS];
+    if (!tapsSteady(combs, d, len, s)) {
+      // Each tap as combBlock runs it, then the sum.
+      for (int t = 0; t < TAPS; ++t)
+        combRun(*combs[t], in[t] + done, &d[t], true, y[t], len, kept[t]);
+      for (Index j = 0; j < len; ++j)
+        out[done + j] =
+            tapSum({y[0][j], y[1][j], y[2][j], y[3][j], y[4][j], y[5][j], y[6][j]}, gain);
+      continue;
+    }
+    // The rings written first (combRun's steady path), then every tap read in one loop.
+    const double* x[TAPS];
+    const double* a[TAPS];
+    for (int t = 0; t < TAPS; ++t) {
+      ops::DelayLine& ff = combs[t]->feed_forward;
+      x[t] = in[t] + done;
+      a[t] = ff.ring + s[t].slot;
+      if (kept[t])
+        passOver(ff, len);
+      else
+        writeChunk(ff, x[t], len);
+    }
+    double* o = out + done;
+    // Tap t's output at frame j, as combRun's steady path makes it.
+    auto tap = [&](int t, Index j) __attribute__((always_inline)) {
+      return ga[t] * x[t][j] + gb[t] * steadyRead(a[t], s[t].fraction, j) + gc[t] * 0.0;
+    };
+    static_assert(TAPS == 7);
+#pragma GCC ivdep
+    for (Index j = 0; j < len; ++j)
+      o[j] = tapSum({tap(0, j), tap(1, j), tap(2, j), tap(3, j), tap(4, j), tap(5, j), tap(6, j)},
+                    gain);
+    for (int t = 0; t < TAPS; ++t) prefetchSteady(combs[t]->feed_forward, s[t], len);
+  }
+  return true;
+}
+
 RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
                           Index n) {
   if (line.crossfade_length != 0 || line.remaining > 0 || !blockReady(line)) {

@@ -34,6 +34,19 @@ void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* o
                double sampleRate);
 void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
                double sampleRate, bool inputKept = false);
+// The taps of a comb section over a block: seven combs, each at one fixed time time_ms[t] on its
+// own input in[t] (kept[t]: comb t's input line's ring holds in[t] already, written by another
+// line on it in this block), their outputs y summed as tapSum sums them, into out. While all
+// seven read steadily the sum is made in one loop, without storing their outputs. False, with
+// nothing done, when a comb feeds back or buffers and rings the loop reads and writes overlap.
+bool combTapsBlock(ops::Comb* const combs[7], const double* const in[7], const bool kept[7],
+                   const double time_ms[7], double gain, double* out, Index n, double sampleRate);
+// How a comb section sums its seven taps' outputs: taps 1, 4, 6 and 7 are subtracted, 2, 3 and 5
+// added, in this order, and the sum scaled by gain.
+inline double tapSum(const double (&y)[7], double gain) {
+  const double subtracted = -(((y[3] + y[0]) + y[6]) + y[5]);
+  return (((subtracted + y[4]) + y[2]) + y[1]) * gain;
+}
 // out[i] = the delay line's step for in[i] with the target delay[i] in samples (or the line's
 // own target; `inputKept` when the line's ring holds in[0..n) already, written by another line
 // on it in this block).
