@@ -168,6 +168,39 @@ TEST(Gate, RestingBlocksMatchTheFrameByFrameSteps) {
   EXPECT_LT(std::fabs(outR[0]), 0.045);
 }
 
+// A block of one steady frame takes the resting form only where process() on buffers of it
+// would: the same outputs, bit for bit, block after block, through levels that move the
+// envelope, signed zeros and a NaN.
+TEST(Gate, SteadyFramesMatchBlocksOfThem) {
+  QuickGate gate, reference;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double frames[][2] = {{0.0, 0.0},   {0.03, -0.02}, {-0.0, 0.0}, {0.0, -0.0},
+                              {nan, 0.0},   {0.5, 0.25},   {0.0, 0.0},  {0.02, 0.001}};
+  std::vector<double> inL(128), inR(128), outL(128), outR(128), refL(128), refR(128);
+  int steady = 0, stepped = 0;
+  for (const auto& [l, r] : frames) {
+    for (int b = 0; b < 6; ++b) {
+      SCOPED_TRACE(testing::Message() << l << ", " << r << " block " << b);
+      std::fill(inL.begin(), inL.end(), l);
+      std::fill(inR.begin(), inR.end(), r);
+      if (gate.section.processSteady(l, r, outL.data(), outR.data(), 128)) {
+        gate.engine.now += 128 * 1000.0 / 48000;
+        ++steady;
+      } else {
+        gate.run({inL.data(), inR.data()}, {outL.data(), outR.data()}, 128);
+        ++stepped;
+      }
+      reference.run({inL.data(), inR.data()}, {refL.data(), refR.data()}, 128);
+      for (int i = 0; i < 128; ++i) {
+        ASSERT_EQ(bits(outL[i]), bits(refL[i])) << i;
+        ASSERT_EQ(bits(outR[i]), bits(refR[i])) << i;
+      }
+    }
+  }
+  EXPECT_GT(steady, 10);
+  EXPECT_GT(stepped, 5);
+}
+
 TEST(Chorus, ZeroPassesTheInputAndTheSweepStaysWithinAHundredSamples) {
   Rig<VORN::VORNSubpatcher_1126> rig(48000, 128);
   rig.section.numberobj_28_value_set(0);

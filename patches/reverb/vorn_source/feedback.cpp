@@ -151,9 +151,7 @@ void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   if (resting(inL, inR, outL, outR, n)) {
-    envelope = lastInput;
-    const double g = opening(lastInput, threshold);
-    gain[0] = g;  // what the monitor reads
+    const double g = restingGain();
     for (Index i = 0; i < n; ++i) {
       outR[i] = inR[i] * g;
       outL[i] = g * inL[i];
@@ -161,6 +159,30 @@ void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, Samp
   } else {
     steps(inL, inR, outL, outR, n);
   }
+  endBlock(n);
+}
+
+bool VORNSubpatcher_1119::processSteady(double l, double r, SampleValue* outL, SampleValue* outR,
+                                        Index n) {
+  if (n == 0 || filled != 0 || stepsLeft > 0 || level(l, r) != lastInput) return false;
+  beginBlock(n);
+  const double g = restingGain();
+  ops::fill(outR, long(n), r * g);
+  ops::fill(outL, long(n), g * l);
+  endBlock(n);
+  return true;
+}
+
+// A resting block's one gain: the envelope at the last level.
+double VORNSubpatcher_1119::restingGain() {
+  envelope = lastInput;
+  const double g = opening(lastInput, threshold);
+  gain[0] = g;  // what the monitor reads
+  return g;
+}
+
+// The block's monitor report and counts.
+void VORNSubpatcher_1119::endBlock(Index n) {
   filled = 0;
   if (n > 0 && monitor.watch(gain[0], int64_t(n))) {
     getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this),
@@ -428,19 +450,28 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
     phaseSpan[k] = wrappedAny ? PhaseSpan{} : PhaseSpan{least[k], most[k]};
 }
 
-// What channel() gives for a silent block from its oscillator's phases: the network's +0
-// outputs on them. When the block's phases all lie within one quarter of a cycle (`span`) and
-// its ends are away from the cosines' zeros, neither cosine changes its sign within the span:
-// the block is one zero.
-void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* out, Index n,
-                                      PhaseSpan span) {
+// True when a silent block of phases within `span` gives one zero, then in `zero`: its phases
+// all lie within one quarter of a cycle and its ends are away from the cosines' zeros, so that
+// neither cosine changes its sign within the span.
+bool VORNSubpatcher_1127::oneZero(PhaseSpan span, double& zero) {
   const double ends[2] = {span.least, span.most};
   double zeros[2];
   const bool oneQuarter = span.least >= 0 && span.most <= 1 &&
                           std::floor(4 * span.least) == std::floor(4 * span.most);
-  if (oneQuarter && silentProducts(ends, zeros, 2) &&
-      std::signbit(zeros[0]) == std::signbit(zeros[1])) {
-    ops::fill(out, long(n), zeros[0]);
+  if (!oneQuarter || !silentProducts(ends, zeros, 2) ||
+      std::signbit(zeros[0]) != std::signbit(zeros[1]))
+    return false;
+  zero = zeros[0];
+  return true;
+}
+
+// What channel() gives for a silent block from its oscillator's phases: the network's +0
+// outputs on them (one zero when oneZero() tells it).
+void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* out, Index n,
+                                      PhaseSpan span) {
+  double zero;
+  if (oneZero(span, zero)) {
+    ops::fill(out, long(n), zero);
     return;
   }
   if (silentProducts(phases, out, n)) return;
@@ -459,6 +490,13 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const bool silentL = noGain && atRest(0), silentR = noGain && atRest(1);
   if (silentL && silentR) {
     silentPhases(n);
+    // One zero on each channel, which leaves the gate at rest: no buffers on the way.
+    double zeroL, zeroR;
+    if (oneZero(phaseSpan[0], zeroL) && oneZero(phaseSpan[1], zeroR) &&
+        gate.processSteady(zeroL, zeroR, outL, outR, n)) {
+      sampleCount += n;
+      return;
+    }
     silentShift(shiftR.data(), shiftedR.data(), n, phaseSpan[1]);
     silentShift(shiftL.data(), shiftedL.data(), n, phaseSpan[0]);
   } else {

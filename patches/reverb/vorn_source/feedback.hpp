@@ -44,6 +44,9 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   void processClockEvent(MillisecondTime time, ClockId index, bool hasValue,
                          ParameterValue value) override;
   void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
+  // process() for inputs that hold the frame (l, r) all block: true when that frame leaves the
+  // envelope at rest (the block is then done), false (nothing done) otherwise.
+  bool processSteady(double l, double r, SampleValue* outL, SampleValue* outR, Index n);
 
   void initializeObjects();
   void scheduleStartupEvents();
@@ -65,6 +68,8 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
  private:
   void assignDefaults();
   double opening(double envelope, double threshold) const;
+  double restingGain();
+  void endBlock(Index n);
   bool resting(const SampleValue* inL, const SampleValue* inR, const SampleValue* outL,
                const SampleValue* outR, Index n) const;
   void steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL, SampleValue* outR,
@@ -165,6 +170,7 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
     double least = 2, most = -1;
   };
   void silentPhases(Index n);
+  static bool oneZero(PhaseSpan span, double& zero);
   void silentShift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
 
   ops::ScaleMap scale_01{0, 100, 0, 0.7, 1};  // feedback to gain
