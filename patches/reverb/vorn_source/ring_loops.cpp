@@ -528,7 +528,8 @@ using OctetIndex = int __attribute__((vector_size(32)));
 // the three after it, none of them the last slot kept, take their earlier samples from one load
 // of those four slots of each ring and their later ones from the load one slot on, each
 // permuted into place: the samples the frame-by-frame reads take, and two loads a ring instead
-// of eight.
+// of eight. Slots within eight of the first (reads moving up to two slots a frame) take two
+// loads each, blended.
 RING_STEP void sweepingPairReads(const double* ringFirst, const double* ringSecond, int mask,
                                  const Reads& r, double* outFirst, double* outSecond, Index n) {
   auto frame = [&](Index j) __attribute__((always_inline)) {
@@ -543,25 +544,42 @@ RING_STEP void sweepingPairReads(const double* ringFirst, const double* ringSeco
   for (; j + 4 <= n; j += 4) {
     const int* slot = r.slot + j;
     const int base = slot[0];
-    if ((((slot[1] - base) | (slot[2] - base) | (slot[3] - base)) & ~3) != 0 || base + 4 > mask) {
+    const int spread = (slot[1] - base) | (slot[2] - base) | (slot[3] - base);
+    // Within the four slots from the first, or (two more loads a ring) within eight.
+    const bool near = (spread & ~3) == 0 && base + 4 <= mask;
+    const bool wide = !near && (spread & ~7) == 0 && base + 8 <= mask;
+    if (!near && !wide) {
       for (Index k = j; k < j + 4; ++k) frame(k);
       continue;
     }
     QuadSlot s;
     std::memcpy(&s, slot, sizeof s);
     // The halves of each double: 32-bit lanes 2k and 2k + 1 of the lane pair at offset o are
-    // 2 o and 2 o + 1.
+    // 2 o and 2 o + 1 (taken modulo 8: offsets 4 to 7 pick from the second four slots).
     const QuadIndex offset = __builtin_convertvector(s - base, QuadIndex);
     const OctetIndex halves =
         OctetIndex((offset << 33) + (offset << 1) + (QuadIndex{} + (1LL << 32)));
+    const QuadIndex further = offset >= 4;
     Quad f;
     std::memcpy(&f, r.fraction + j, sizeof f);
+    // Slots from `at` on, each frame's from the first four or (where further) the next four.
+    auto gather = [&](const double* at, Quad& into) __attribute__((always_inline)) {
+      OctetIndex first;
+      std::memcpy(&first, at, sizeof first);
+      QuadIndex picked = QuadIndex(__builtin_shuffle(first, halves));
+      if (wide) {
+        OctetIndex second;
+        std::memcpy(&second, at + 4, sizeof second);
+        const QuadIndex later = QuadIndex(__builtin_shuffle(second, halves));
+        picked = (later & further) | (picked & ~further);
+      }
+      into = Quad(picked);
+    };
     auto four = [&](const double* ring, double* out) __attribute__((always_inline)) {
-      OctetIndex here, on;
-      std::memcpy(&here, ring + base, sizeof here);
-      std::memcpy(&on, ring + base + 1, sizeof on);
-      const Quad a = Quad(__builtin_shuffle(here, halves));
-      const Quad difference = Quad(__builtin_shuffle(on, halves)) - a;
+      Quad a, on;
+      gather(ring + base, a);
+      gather(ring + base + 1, on);
+      const Quad difference = on - a;
       Quad y;
       for (int k = 0; k < 4; ++k) y[k] = std::fma(f[k], difference[k], a[k]);
       std::memcpy(out + j, &y, sizeof y);
