@@ -56,8 +56,9 @@ RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, doubl
   // these sums are p0 + k d exactly, d the first step as rounded; the candidates p0 + k d are
   // made so and kept when each one's next phase, the sum as the ramp rounds it, is the next
   // candidate and inside 0..1 (no wrap): then, from p0 on, they are the ramp's phases.
+  if (n < 2 || n > (Index{1} << 30)) return phasor.run(frequency, out, long(n));
   const double s = frequency[0] * phasor.factor;
-  if (n < 2 || n > (Index{1} << 30) || s == 0 || !ops::all_equal(frequency, long(n), frequency[0]))
+  if (s == 0 || !ops::all_equal(frequency, long(n), frequency[0]))
     return phasor.run(frequency, out, long(n));
   double p0 = phasor.phase;
   if (p0 < 0) p0 = p0 + 1;
