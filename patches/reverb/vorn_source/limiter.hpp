@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "apart.hpp"
 #include "operators/delay_line.hpp"
 #include "pick.hpp"
 
@@ -342,9 +343,7 @@ struct Limiter {
 
   // True when y[0..m) shares no address with the ring of l.
   static bool outside(const double* y, std::size_t m, const ops::DelayLine& l) {
-    const auto at = reinterpret_cast<std::uintptr_t>(y);
-    const auto ring = reinterpret_cast<std::uintptr_t>(l.ring);
-    return at + m * sizeof(double) <= ring || ring + std::size_t(l.frames) * sizeof(double) <= at;
+    return apart(y, m, l.ring, std::size_t(l.frames));
   }
 
   // The fraction of every steady read of a chunk from write position w (steady_slot()).

@@ -8,6 +8,7 @@
 #include "operators/delay_line.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
+#include "apart.hpp"
 #include "limiter.hpp"
 #include "runtime/types.hpp"
 
@@ -62,13 +63,6 @@ void delayWriteBlock(ops::DelayLine& line, const double* in, Index n);
 void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second, const double* inFirst,
                     const double* inSecond, const double* delay, double* outFirst,
                     double* outSecond, Index n);
-
-// True when the n values at `a` and those at `b` share no address.
-inline bool apart(const double* a, const double* b, Index n) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  const std::uintptr_t bytes = n * sizeof(double);
-  return x + bytes <= y || y + bytes <= x;
-}
 
 // The limiter over a block (Limiter::process).
 void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1, double* y2,
