@@ -245,7 +245,9 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
         for (std::size_t i = 0; i < x.size(); ++i) {
           plain.target = d[i];
           const double y = plain.process(x[i]);
-          if (heard) ASSERT_TRUE(sameBits(got[i], y)) << i;
+          if (heard) {
+            ASSERT_TRUE(sameBits(got[i], y)) << i;
+          }
         }
         expectSameLine(block, plain);
       });
