@@ -1,9 +1,12 @@
 // The reverb library through the stand-in runner on 10 s of stereo at 48 kHz in blocks of 128,
 // with the allocations made while processing counted. One iteration processes all 10 s, so its
-// time compares with `lv2bench -b 128 -n 480000` of the peers. REVERB_BENCH_LIBRARY names
+// time compares with `lv2bench -b 128 -n 480000` of the peers: the input is read where it lies
+// in the signal, the output written into one block's buffers again each block, as a runner's
+// are (and as the peers' are in lv2bench). REVERB_BENCH_LIBRARY names
 // another build of the library to time (an A/B beside the one built here).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -53,14 +56,19 @@ void BM_ReverbFile(benchmark::State& state, const std::vector<Setting>* settings
   host->deliver_events(1e-9);
   for (const Setting& s : *settings) host->set_parameter(s.index, s.value, 0);
   const std::vector<double> inL = plucks(0), inR = plucks(240);
-  std::vector<double> left(FRAMES), right(FRAMES);
-  const double* ins[] = {inL.data(), inR.data()};
+  std::vector<double> left(BLOCK), right(BLOCK);
   double* outs[] = {left.data(), right.data()};
-  host->process(ins, 2, outs, 2, BLOCK * 8);  // the start-up ramps and reports
+  auto play = [&](std::size_t frames) {
+    for (std::size_t at = 0; at < frames; at += BLOCK) {
+      const double* ins[] = {inL.data() + at, inR.data() + at};
+      host->process(ins, 2, outs, 2, std::min(BLOCK, frames - at));
+    }
+  };
+  play(BLOCK * 8);  // the start-up ramps and reports
   long counted = 0;
   for (auto _ : state) {
     alloc_count::start();
-    host->process(ins, 2, outs, 2, FRAMES);
+    play(FRAMES);
     counted += alloc_count::stop();
     benchmark::DoNotOptimize(left.data());
   }
