@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "chorus_sweep.hpp"
 #include "operators/lanes.hpp"
-#include "operators/triangle.hpp"
 #include "ring_loops.hpp"
 
 namespace VORN {
@@ -86,18 +86,7 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  // The phase and the two slides in locals, side by side: their recurrences overlap in time,
-  // and the buffer writes cannot be taken to change them.
-  ops::PhaseRamp ramp = phasor;
-  ops::Slide left = slide_left, right = slide_right;
-  for (Index i = 0; i < n; ++i) {
-    const double p = ramp.next(-1, rate);
-    delayL[i] = left.step(100 * ops::triangle(p));
-    delayR[i] = right.step(100 * ops::triangle(p + 0.5));
-  }
-  phasor = ramp;
-  slide_left = left;
-  slide_right = right;
+  reverb::sweepDelays(phasor, slide_left, slide_right, rate, delayL.data(), delayR.data(), n);
   // A gain resting at +0 is only written out when the wet is heard after all.
   const bool restingZero =
       gainRamp.segments.empty() && std::bit_cast<uint64_t>(gainRamp.value) == 0;
