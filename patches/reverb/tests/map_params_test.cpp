@@ -1,6 +1,7 @@
 // "MapParams": parameter curves and the 50 ms ramps.
 #include "map_params.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,38 @@ TEST(MapParams, HoldsTheStartValuesThenRampsInFiftyMilliseconds) {
   EXPECT_EQ(out[1][0], 0.75);
   ASSERT_EQ(rig.engine.clocks.size(), 1u);
   EXPECT_EQ(rig.engine.clocks[0].index, -444440180);
+}
+
+// Output buffers kept from block to block hold what fresh ones get, where ramps end mid-block,
+// rest, and blocks grow and shrink. The reference writes into two sets of buffers in turn, each
+// spoilt before its use, so that it writes every sample of every block.
+TEST(MapParams, KeptBuffersHoldWhatFreshOnesGet) {
+  Rig<VORN::VORNSubpatcher_1117> rig(48000, 512), reference(48000, 512);
+  std::vector<std::vector<double>> kept(5, std::vector<double>(512));
+  std::vector<std::vector<double>> fresh[2] = {kept, kept};
+  const auto pointers = [](std::vector<std::vector<double>>& buffers) {
+    std::vector<double*> out;
+    for (auto& b : buffers) out.push_back(b.data());
+    return out;
+  };
+  const VORN::Index sizes[] = {128, 128, 64, 128, 512, 37, 200, 96};
+  for (int b = 0; b < 120; ++b) {
+    SCOPED_TRACE(b);
+    if (b == 3 || b == 40 || b == 41 || b == 90) {  // 50 ms ramps, each ending mid-block
+      for (auto* r : {&rig, &reference}) {
+        r->number("valin", "Reverb~/MapParams/number_obj-2", b, r->engine.now);
+        r->number("valin", "Reverb~/MapParams/number_obj-23", 100 - b, r->engine.now);
+      }
+    }
+    const VORN::Index n = sizes[b % 8];
+    auto& spoilt = fresh[b % 2];
+    for (auto& buffer : spoilt) std::fill(buffer.begin(), buffer.end(), -1.0);
+    rig.run({}, pointers(kept), n);
+    reference.run({}, pointers(spoilt), n);
+    for (int k = 0; k < 5; ++k)
+      for (VORN::Index i = 0; i < n; ++i)
+        ASSERT_EQ(kept[k][i], spoilt[k][i]) << "output " << k << " frame " << i;
+  }
 }
 
 TEST(MapParams, FormatZeroTruncatesTheCutoff) {

@@ -1,6 +1,8 @@
 // "MapParams": number-box chains, scales and the five 50 ms ramps.
 #include "map_params.hpp"
 
+#include <bit>
+
 namespace VORN {
 
 using namespace reverb;
@@ -38,12 +40,19 @@ void Self::initializeObjects() {
 
 void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareBlockState(rate, maxBlock, force, zeroBuffer, dummyBuffer);
+  for (Kept& k : kept) k = {};  // the caller's buffers may be new
 }
 
 void Self::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) {
   beginBlock(n);
-  for (Index r = 0; r < 5; ++r)
-    performRamp(ramps[r], RAMP_CLOCK[r], outputOrDummy(outputs, numOutputs, r, dummyBuffer), n);
+  for (Index r = 0; r < 5; ++r) {
+    SampleValue* out = outputOrDummy(outputs, numOutputs, r, dummyBuffer);
+    const bool resting = ramps[r].segments.empty();
+    const uint64_t bits = std::bit_cast<uint64_t>(ramps[r].value);
+    if (resting && out == kept[r].at && n <= kept[r].frames && bits == kept[r].bits) continue;
+    performRamp(ramps[r], RAMP_CLOCK[r], out, n);
+    kept[r] = resting ? Kept{out, n, bits} : Kept{};
+  }
   sampleCount += n;
 }
 

@@ -1,6 +1,8 @@
 // "MapParams": the five reverb parameters (percent) to five ramped control signals.
 #pragma once
 
+#include <cstdint>
+
 #include "operators/scale_map.hpp"
 #include "section.hpp"
 
@@ -16,6 +18,9 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
   static constexpr double RAMP_MS = 50;
 
   // Outputs: damping cutoff (Hz), decay gain, jitter depth (ms), size factor, tap-spread factor.
+  // The caller leaves the output buffers as this section wrote them until its next block: an
+  // output whose ramp rests at the value its buffer holds from the last block is not written
+  // again.
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
@@ -45,6 +50,14 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
   ops::ScaleMap scale_04{0, 100, 0.01, 1.6, 1};          // size to factor
   number divisor = 100;                                  // diff to spread
   ops::Line ramps[5];
+  // What an output buffer holds from the last block: `frames` samples of a resting ramp's value
+  // (its bits) at `at`.
+  struct Kept {
+    const SampleValue* at = nullptr;
+    Index frames = 0;
+    uint64_t bits = 0;
+  };
+  Kept kept[5];
   SignalBuffer zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1117;

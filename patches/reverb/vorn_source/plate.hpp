@@ -48,7 +48,8 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
  private:
   void assignDefaults();
 
-  // Control signals from MapParams, the damped and diffused pairs, the rooms' outputs.
+  // Control signals from MapParams (written by it alone: it leaves what they hold while its
+  // ramps rest), the damped and diffused pairs, the rooms' outputs.
   SignalBuffer cutoff, decay, jitter, size, spread;
   SignalBuffer dampL, dampR, diffL, diffR;
   SignalBuffer roomOut[8];
