@@ -393,6 +393,7 @@ bool VORNSubpatcher_1127::atRest(int k) const {
 // lanes of vectors, each lane the steps of RandomRamp::next() and PhaseRamp::next(-1, 2 * that)
 // (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
 void VORNSubpatcher_1127::silentPhases(Index n) {
+  if (plainPhases(n)) return;
   using ops::Lanes;
   using ops::LaneMask;
   ops::RandomRamp& wanderL = random[0];
@@ -448,6 +449,51 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
   oscillator[1].phase = phase[1];
   for (int k = 0; k < 2; ++k)
     phaseSpan[k] = wrappedAny ? PhaseSpan{} : PhaseSpan{least[k], most[k]};
+}
+
+// silentPhases() for a block in which no phase needs a wrap, as most do: the steps without the
+// checks, in locals, then kept once the block's phases are seen to lie within [0, 1] (the
+// random ramps' rising all block from their last phases on, so that none draws a new segment).
+// False, with nothing kept, otherwise.
+bool VORNSubpatcher_1127::plainPhases(Index n) {
+  using ops::Lanes;
+  using ops::LaneMask;
+  const ops::RandomRamp& wanderL = random[0];
+  const ops::RandomRamp& wanderR = random[1];
+  const Lanes zero = {0, 0}, one = {1, 1}, two = {2, 2};
+  const Lanes increment = {wanderL.increment, wanderR.increment};
+  const Lanes factor = {oscillator[0].factor, oscillator[1].factor};
+  const Lanes start = {wanderL.start, wanderR.start}, target = {wanderL.target, wanderR.target};
+  const Lanes first = {wanderL.phase, wanderR.phase};
+  const Lanes lastPhase = {wanderL.last_phase, wanderR.last_phase};
+  const LaneMask rising = (increment >= zero) & (first >= zero) & (first >= lastPhase);
+  if ((rising[0] & rising[1]) == 0) return false;
+  Lanes p = first, last = lastPhase, wander = {wanderL.output, wanderR.output};
+  Lanes phase = {oscillator[0].phase, oscillator[1].phase}, q = phase;
+  Lanes least = {2, 2}, most = {-1, -1};
+  double* const outL = shiftL.data();
+  double* const outR = shiftR.data();
+  for (Index i = 0; i < n; ++i) {
+    last = p;
+    p = last + increment;
+    wander = start + (target - start) * last;
+    q = phase;
+    phase = q + (two * wander) * factor;
+    least = q < least ? q : least;
+    most = q > most ? q : most;
+    outL[i] = q[0];
+    outR[i] = q[1];
+  }
+  // The ramps' phases rose from `first` to `last`, and a NaN phase makes every later one NaN.
+  const LaneMask inCycle = (last <= one) & (least >= zero) & (most <= one) & (q == q);
+  if ((inCycle[0] & inCycle[1]) == 0) return false;
+  random[0].phase = p[0], random[1].phase = p[1];
+  random[0].last_phase = last[0], random[1].last_phase = last[1];
+  random[0].output = wander[0], random[1].output = wander[1];
+  oscillator[0].phase = phase[0];
+  oscillator[1].phase = phase[1];
+  for (int k = 0; k < 2; ++k) phaseSpan[k] = PhaseSpan{least[k], most[k]};
+  return true;
 }
 
 // True when a silent block of phases within `span` gives one zero, then in `zero`: its phases

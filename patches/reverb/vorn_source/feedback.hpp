@@ -170,6 +170,7 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
     double least = 2, most = -1;
   };
   void silentPhases(Index n);
+  bool plainPhases(Index n);
   static bool oneZero(PhaseSpan span, double& zero);
   void silentShift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
 
