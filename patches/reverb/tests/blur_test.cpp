@@ -2,9 +2,11 @@
 #include "blur.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "operators/allpass.hpp"
@@ -121,6 +123,66 @@ TEST(Blur, ChainsMatchTheirAllpassesSampleBySampleBitForBit) {
         }
       frames += n;
     }
+  }
+}
+
+// A chain runs in one loop only while its rings are apart. Here, after blocks in that loop, the
+// runner lends one buffer to the first stage's input history and, 172 frames on, to the second
+// stage's output history, whose reads (171.84 samples back) then reach the slots the first stage
+// writes in the same block: the samples are those of the allpasses one after the other over the
+// block on the same memory.
+TEST(Blur, AChainWhoseRingsComeToOverlapRunsStageByStage) {
+  const double rate = 48000, stageMs[4] = {4.76, 3.58, 12.73, 9.3};
+  const double stageGain[4] = {0.75, 0.75, 0.625, 0.625};
+  const VORN::Index n = 128;
+  const std::size_t size = 65536 + 1024;
+  Rig<VORN::VORNSubpatcher_1111> rig(rate, n);
+  // The left chain's allpasses on rings kept as Blur~ keeps them: the slots its delay reaches
+  // and a block more, as a power of two.
+  std::vector<std::vector<double>> rings(8, std::vector<double>(65536));
+  ops::Allpass whole[4];
+  int64_t kept[4];
+  for (int k = 0; k < 4; ++k) {
+    whole[k].gain = stageGain[k];
+    const int64_t reach = int64_t(std::ceil(stageMs[k] * rate * 0.001));
+    kept[k] = ops::DelayLine::ring_size_for(reach + 256);
+    int r = 2 * k;
+    for (ops::DelayLine* line : {&whole[k].feed_forward, &whole[k].feed_back}) {
+      line->max_delay = reach;
+      line->bind(rings[r++].data(), 65536, kept[k]);
+      line->clear();
+    }
+  }
+  std::vector<double> lent(size, 0.0), lentCopy(size, 0.0);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  std::vector<double> in(n), outL(n), outR(n), y(n);
+  for (int block = 0; block < 40; ++block) {
+    if (block == 20) {
+      // Refs 10 and 9: allpass 04's input history (the left chain's first stage) and allpass
+      // 03's output history (its second).
+      for (auto [index, offset] : {std::pair{10, 0}, std::pair{9, 172}}) {
+        VORN::DataRef* ref = rig.section.getDataRef(index);
+        ref->freeMemory();
+        ref->data = reinterpret_cast<char*>(lent.data() + offset);
+        ref->size = ref->allocatedSize = (size - offset) * sizeof(double);
+        rig.section.processDataViewUpdate(index, 0);
+      }
+      whole[0].feed_forward.bind(lentCopy.data(), int64_t(size), kept[0]);
+      whole[1].feed_back.bind(lentCopy.data() + 172, int64_t(size - 172), kept[1]);
+    }
+    for (double& x : in) x = noise(random);
+    rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
+    y = in;
+    for (int k = 0; k < 4; ++k)
+      for (double& v : y) v = whole[k].process(v, stageMs[k], rate);
+    for (VORN::Index i = 0; i < n; ++i)
+      ASSERT_TRUE(sameBits(outL[i], y[i])) << "block " << block << " sample " << i;
+  }
+  for (int index : {10, 9}) {  // the runner keeps its own memory
+    VORN::DataRef* ref = rig.section.getDataRef(index);
+    ref->data = nullptr;
+    ref->size = ref->allocatedSize = 0;
   }
 }
 

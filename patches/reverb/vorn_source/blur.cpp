@@ -58,6 +58,19 @@ void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool for
     prepareRing(stage.op.feed_back, stage.feedBack, reach, ops::Allpass::FRAMES);
     stage.setupDone = true;
   }
+  measureChains();
+}
+
+void VORNSubpatcher_1111::chainOf(Index channel, ops::Allpass* (&chain)[4]) {
+  for (int k = 0; k < 4; ++k) chain[k] = &allpass_tilde[4 * channel + 3 - k].op;
+}
+
+void VORNSubpatcher_1111::measureChains() {
+  for (Index channel = 0; channel < 2; ++channel) {
+    ops::Allpass* chain[4];
+    chainOf(channel, chain);
+    chainApart[channel] = reverb::chainRingsApart(chain);
+  }
 }
 
 void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -67,13 +80,10 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
   for (Index channel = 0; channel < 2; ++channel) {
     const SampleValue* in = inputOrZero(inputs, numInputs, channel, zeroBuffer);
     SampleValue* out = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
-    // Stage k of the chain is allpass 4 - k (left) or 8 - k (right): in one loop, or stage by
-    // stage over the block where the rings overlap.
-    ops::Allpass* const chain[4] = {&allpass_tilde[4 * channel + 3].op,
-                                    &allpass_tilde[4 * channel + 2].op,
-                                    &allpass_tilde[4 * channel + 1].op,
-                                    &allpass_tilde[4 * channel].op};
-    if (reverb::allpassChainBlock(chain, STAGE_MS, in, out, n, sr)) continue;
+    // In one loop, or stage by stage over the block where the rings overlap.
+    ops::Allpass* chain[4];
+    chainOf(channel, chain);
+    if (chainApart[channel] && reverb::allpassChainBlock(chain, STAGE_MS, in, out, n, sr)) continue;
     const SampleValue* x = in;
     SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out};
     for (int k = 0; k < 4; ++k) {
@@ -98,6 +108,7 @@ void VORNSubpatcher_1111::processDataViewUpdate(DataRefIndex index, MillisecondT
     rebindRing(stage.op.feed_forward, stage.feedForward);
   else
     rebindRing(stage.op.feed_back, stage.feedBack);
+  measureChains();
 }
 
 }  // namespace VORN

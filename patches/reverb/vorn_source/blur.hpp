@@ -24,6 +24,10 @@ class VORNSubpatcher_1111 final : public reverb::Section<VORNSubpatcher_1111> {
   static constexpr int STAGES = 8;
 
   void assignDefaults();
+  // Stage k of a channel's chain is allpass 4 - k (left) or 8 - k (right).
+  void chainOf(Index channel, ops::Allpass* (&chain)[4]);
+  // Finds whether each chain's rings are apart, after a ring or its kept size may have changed.
+  void measureChains();
 
   struct Stage {
     ops::Allpass op;
@@ -33,6 +37,8 @@ class VORNSubpatcher_1111 final : public reverb::Section<VORNSubpatcher_1111> {
   };
   // allpass_tilde_01..08; the left chain runs 04, 03, 02, 01 and the right 08, 07, 06, 05.
   Stage allpass_tilde[STAGES];
+  // Per channel: its chain's eight rings share no address, so it may run in one loop.
+  bool chainApart[2] = {false, false};
   SignalBuffer work1, work2, zeroBuffer, dummyBuffer;
 };
 

@@ -1105,8 +1105,9 @@ RING_STEP void chainChunk(ops::Allpass* const stages[CHAIN], const ChainStage (&
   }
 }
 
-// True when the kept slots of the chain's eight lines share no address.
-RING_STEP bool chainRingsApart(ops::Allpass* const stages[CHAIN]) {
+}  // namespace
+
+bool chainRingsApart(const ops::Allpass* const stages[CHAIN]) {
   const ops::DelayLine* lines[2 * CHAIN];
   for (int k = 0; k < CHAIN; ++k) {
     lines[2 * k] = &stages[k]->feed_forward;
@@ -1121,11 +1122,9 @@ RING_STEP bool chainRingsApart(ops::Allpass* const stages[CHAIN]) {
   return true;
 }
 
-}  // namespace
-
 RING_LOOP bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4],
                                  const double* in, double* out, Index n, double sampleRate) {
-  if (!(in == out || apart(in, out, n)) || !chainRingsApart(stages)) return false;
+  if (!(in == out || apart(in, out, n))) return false;
   double d[CHAIN];
   for (int k = 0; k < CHAIN; ++k) d[k] = allpassDelay(time_ms[k], sampleRate);
   double first[CHUNK], second[CHUNK];

@@ -96,11 +96,15 @@ void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second, const 
                  const double* inB, const double* cutoff, const double* gain, double* outA,
                  double* outB, Index n, double sampleRate);
 
+// True when the kept slots of a chain's eight lines (four allpasses') share no address, as
+// allpassChainBlock needs them. It holds until a line is bound again.
+bool chainRingsApart(const ops::Allpass* const stages[4]);
 // A chain of four allpasses over a block: stage k takes the output of stage k - 1 (the first
 // takes in) at its own fixed time time_ms[k]; out is the last stage's output. While every stage
 // has feedback and steady reads, the four run frame by frame in one loop; other chunks run
-// stage by stage. False, with nothing done, when two of the stages' rings overlap (their order
-// of writes would then matter) or out overlaps in without being it.
+// stage by stage. Only for stages whose rings are apart (chainRingsApart, since they were last
+// bound): with overlapping rings the order of writes would matter. False, with nothing done,
+// when out overlaps in without being it.
 bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4], const double* in,
                        double* out, Index n, double sampleRate);
 
