@@ -83,13 +83,17 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
 // While Feedback~ says it ignores its input, the block gives the same outputs and leaves the
 // same state whatever the input: a second Feedback~ gets other input (NaN, infinities, -0,
 // louder noise) in those blocks and the same otherwise, and every output stays alike. The loop
-// gain rises from 0 and falls back to 0 (the filters then still ring).
+// gain rises from 0 and falls back to 0 (the filters then still ring); meanwhile the loop sounds
+// through its started gate.
 TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
   Rig<VORN::VORNSubpatcher_1127> told(48000, 128), other(48000, 128);
-  told.section.initializeObjects(1.5, 2.5);
-  other.section.initializeObjects(1.5, 2.5);
+  for (auto* rig : {&told, &other}) {
+    rig->section.initializeObjects(1.5, 2.5);
+    for (VORN::ClockId clock : VORN::VORNSubpatcher_1119::CLOCK_LOADMESS)  // the gate's set-up
+      rig->section.gate.processClockEvent(0, clock, false, 0);
+  }
   std::vector<double> in(128), strange(128), outL(128), outR(128), gotL(128), gotR(128);
-  int ignored = 0, heard = 0;
+  int ignored = 0, heard = 0, sounding = 0;
   for (int b = 0; b < 120; ++b) {
     SCOPED_TRACE(b);
     if (b == 20 || b == 60) {
@@ -109,10 +113,12 @@ TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
     for (int i = 0; i < 128; ++i) {
       ASSERT_EQ(bits(gotL[i]), bits(outL[i])) << i;
       ASSERT_EQ(bits(gotR[i]), bits(outR[i])) << i;
+      sounding += outL[i] != 0 && outR[i] != 0;
     }
   }
   EXPECT_GE(ignored, 20);
   EXPECT_GE(heard, 40);
+  EXPECT_GE(sounding, 1280);  // the loop sounds once it has gain
 }
 
 // A gate started with a 4 ms attack (longer than a block) and a 2 ms release, so that its

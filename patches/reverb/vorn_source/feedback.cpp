@@ -531,9 +531,15 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
-  performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
-  const bool noGain = noLoopGain(n);
-  const bool silentL = noGain && atRest(0), silentR = noGain && atRest(1);
+  // A gain ramp resting at +-0 with both channels at rest: its buffer, which only channel()
+  // reads, is not written.
+  bool silentL = true, silentR = true;
+  if (!ignoresInput()) {
+    performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
+    const bool noGain = noLoopGain(n);
+    silentL = noGain && atRest(0);
+    silentR = noGain && atRest(1);
+  }
   if (silentL && silentR) {
     silentPhases(n);
     // One zero on each channel, which leaves the gate at rest: no buffers on the way.
