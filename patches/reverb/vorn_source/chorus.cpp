@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "apart.hpp"
 #include "chorus_sweep.hpp"
 #include "operators/lanes.hpp"
 #include "ring_loops.hpp"
@@ -20,22 +21,6 @@ RING_LOOP bool anyLoud(const double* x, Index n) {
   for (Index i = 0; i < n; ++i)
     found |= uint64_t(((std::bit_cast<uint64_t>(x[i]) >> 52) & 0x7ff) == 0x7fe);
   return found != 0;
-}
-
-// What a block of input holds that the wet path must know: a loud sample (as anyLoud) and a -0.
-struct InputMarks {
-  bool loud, negativeZero;
-};
-
-// anyLoud and the -0 check in one pass.
-RING_LOOP InputMarks marks(const double* x, Index n) {
-  uint64_t loud = 0, negativeZero = 0;
-  for (Index i = 0; i < n; ++i) {
-    const uint64_t bits = std::bit_cast<uint64_t>(x[i]);
-    loud |= uint64_t(((bits >> 52) & 0x7ff) == 0x7fe);
-    negativeZero |= uint64_t(bits == uint64_t{1} << 63);
-  }
-  return {loud != 0, negativeZero != 0};
 }
 
 // True when every one of the n gains is +0.
@@ -86,20 +71,35 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  reverb::sweepDelays(phasor, slide_left, slide_right, rate, delayL.data(), delayR.data(), n);
+  // The outputs as if the wet were unheard, made beside the sweep, where they are apart from the
+  // inputs and each other.
+  const bool passing = reverb::apart(outL, inL, n) && reverb::apart(outL, inR, n) &&
+                       reverb::apart(outR, inL, n) && reverb::apart(outR, inR, n) &&
+                       reverb::apart(outL, outR, n);
+  reverb::InputMarks mark;
+  if (passing) {
+    const reverb::DryPair dry = {{inL, inR}, {outL, outR}};
+    mark = reverb::sweepDelaysPassing(phasor, slide_left, slide_right, rate, delayL.data(),
+                                      delayR.data(), dry, n);
+  } else {
+    reverb::sweepDelays(phasor, slide_left, slide_right, rate, delayL.data(), delayR.data(), n);
+    const reverb::InputMarks markL = reverb::inputMarks(inL, n), markR = reverb::inputMarks(inR, n);
+    mark = {markL.loud || markR.loud, markL.negativeZero || markR.negativeZero};
+  }
   // A gain resting at +0 is only written out when the wet is heard after all.
   const bool restingZero =
       gainRamp.segments.empty() && std::bit_cast<uint64_t>(gainRamp.value) == 0;
   if (!restingZero) performRamp(gainRamp, CLOCK_GAIN_RAMP, gain.data(), n);
-  const InputMarks markL = marks(inL, n), markR = marks(inR, n);
-  loud = loud || markL.loud || markR.loud;
-  if (wetUnheard(restingZero, markL.negativeZero || markR.negativeZero, n)) {
+  loud = loud || mark.loud;
+  if (wetUnheard(restingZero, mark.negativeZero, n)) {
     // +0 times the wet sample is a zero, and a zero added to x gives x's bits when x is not -0
     // (a NaN quieted as the sum quiets it).
     reverb::delayWriteBlock(delaytilde_07, inL, delayL.data(), n);
     reverb::delayWriteBlock(delaytilde_08, inR, delayR.data(), n);
-    for (Index i = 0; i < n; ++i) outR[i] = 0.0 + inR[i];
-    for (Index i = 0; i < n; ++i) outL[i] = 0.0 + inL[i];
+    if (!passing) {
+      for (Index i = 0; i < n; ++i) outR[i] = 0.0 + inR[i];
+      for (Index i = 0; i < n; ++i) outL[i] = 0.0 + inL[i];
+    }
   } else {
     if (restingZero) ops::fill(gain.data(), long(n), gainRamp.value);
     reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);

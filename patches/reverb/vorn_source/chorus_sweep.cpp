@@ -1,5 +1,9 @@
-// The chorus's two swept delays, frame by frame.
+// The chorus's two swept delays, frame by frame, and the input marks.
 #include "chorus_sweep.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "operators/lanes.hpp"
 #include "operators/triangle.hpp"
@@ -9,17 +13,45 @@ namespace VORN::reverb {
 
 namespace {
 
+using ops::LaneMask;
+using ops::Lanes;
+
+// True when the steady loop may take the ramp's block with the given step.
+bool steadySweep(const ops::PhaseRamp& ramp, double step) {
+  // From a phase in [-1, 2] the ramp's wraps give a phase in [0, 1], and a step of at most 1
+  // either way leaves the next one in [-1, 2] again.
+  return ramp.phase >= -1 && ramp.phase <= 2 && step >= -1 && step <= 1;
+}
+
+// The marks of a pair of samples, gathered lane by lane: the exponent field 2046 (loud) and the
+// bits of -0.
+struct MarkLanes {
+  LaneMask loud = {0, 0}, negativeZero = {0, 0};
+
+  void take(Lanes x) {
+    LaneMask bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    loud |= ((bits >> 52) & 0x7ff) == 0x7fe;
+    negativeZero |= bits == LaneMask{INT64_MIN, INT64_MIN};
+  }
+  InputMarks marks() const {
+    return {(loud[0] | loud[1]) != 0, (negativeZero[0] | negativeZero[1]) != 0};
+  }
+};
+
 // The frames of sweepDelays() for a ramp whose phases all lie in [0, 1]: the two triangles and
 // the two slides as the two lanes of vectors, without a branch. For a phase v in [0, 2)
 // triangle() wraps only from 1 on, and then subtracts the 1 its conversion gives (exactly);
-// every target is finite, so each slide steps.
-RING_LOOP void sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
-                           double* delayL, double* delayR, Index n) {
-  using ops::Lanes;
+// every target is finite, so each slide steps. With a dry pair, its frames too.
+template <bool PASSING>
+[[gnu::always_inline]] inline InputMarks sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left,
+                                                     ops::Slide& right, double step, double* delayL,
+                                                     double* delayR, const DryPair* dry, Index n) {
   const Lanes one = {1, 1}, half = {0.5, 0.5}, two = {2, 2}, hundred = {100, 100};
   const Lanes coefficient = {left.coefficient, right.coefficient};
   Lanes y = {left.y, right.y};
   double phase = ramp.phase;
+  MarkLanes marks;
   for (Index i = 0; i < n; ++i) {
     double p = phase;
     if (p < 0) p = p + 1;
@@ -31,21 +63,38 @@ RING_LOOP void sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& r
     y = y + (target - y) * coefficient;
     delayL[i] = y[0];
     delayR[i] = y[1];
+    if constexpr (PASSING) {
+      const Lanes x = {dry->in[0][i], dry->in[1][i]};
+      marks.take(x);
+      const Lanes passed = Lanes{0.0, 0.0} + x;
+      dry->out[0][i] = passed[0];
+      dry->out[1][i] = passed[1];
+    }
   }
   ramp.phase = phase;
   left.y = y[0];
   right.y = y[1];
+  return marks.marks();
+}
+
+RING_LOOP void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
+                         double* delayL, double* delayR, Index n) {
+  sweepSteady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
+}
+
+RING_LOOP InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                                  double step, double* delayL, double* delayR, const DryPair& dry,
+                                  Index n) {
+  return sweepSteady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
 }
 
 }  // namespace
 
 void sweepDelays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double rate,
                  double* delayL, double* delayR, Index n) {
-  // From a phase in [-1, 2] the ramp's wraps give a phase in [0, 1], and a step of at most 1
-  // either way leaves the next one in [-1, 2] again.
   const double step = rate * ramp.factor;
-  if (ramp.phase >= -1 && ramp.phase <= 2 && step >= -1 && step <= 1) {
-    sweepSteady(ramp, left, right, step, delayL, delayR, n);
+  if (steadySweep(ramp, step)) {
+    sweepOnly(ramp, left, right, step, delayL, delayR, n);
     return;
   }
   // In locals, side by side: their recurrences overlap in time, and the buffer writes cannot be
@@ -60,6 +109,29 @@ void sweepDelays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, doub
   ramp = phases;
   left = l;
   right = r;
+}
+
+// Bit tests only, so that this is a vector loop.
+RING_LOOP InputMarks inputMarks(const double* x, Index n) {
+  uint64_t loud = 0, negativeZero = 0;
+  for (Index i = 0; i < n; ++i) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x[i]);
+    loud |= uint64_t(((bits >> 52) & 0x7ff) == 0x7fe);
+    negativeZero |= uint64_t(bits == uint64_t{1} << 63);
+  }
+  return {loud != 0, negativeZero != 0};
+}
+
+InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                              double rate, double* delayL, double* delayR, const DryPair& dry,
+                              Index n) {
+  const double step = rate * ramp.factor;
+  if (steadySweep(ramp, step)) return sweepPassing(ramp, left, right, step, delayL, delayR, dry, n);
+  sweepDelays(ramp, left, right, rate, delayL, delayR, n);
+  for (int k = 0; k < 2; ++k)
+    for (Index i = 0; i < n; ++i) dry.out[k][i] = 0.0 + dry.in[k][i];
+  const InputMarks l = inputMarks(dry.in[0], n), r = inputMarks(dry.in[1], n);
+  return {l.loud || r.loud, l.negativeZero || r.negativeZero};
 }
 
 }  // namespace VORN::reverb
