@@ -93,7 +93,7 @@ TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
       rig->section.gate.processClockEvent(0, clock, false, 0);
   }
   std::vector<double> in(128), strange(128), outL(128), outR(128), gotL(128), gotR(128);
-  int ignored = 0, heard = 0, sounding = 0;
+  int ignored = 0, heard = 0, sounding = 0, ringing = 0;
   for (int b = 0; b < 120; ++b) {
     SCOPED_TRACE(b);
     if (b == 20 || b == 60) {
@@ -114,11 +114,13 @@ TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
       ASSERT_EQ(bits(gotL[i]), bits(outL[i])) << i;
       ASSERT_EQ(bits(gotR[i]), bits(outR[i])) << i;
       sounding += outL[i] != 0 && outR[i] != 0;
+      ringing += b >= 64 && outL[i] != 0 && outR[i] != 0;
     }
   }
   EXPECT_GE(ignored, 20);
   EXPECT_GE(heard, 40);
   EXPECT_GE(sounding, 1280);  // the loop sounds once it has gain
+  EXPECT_GE(ringing, 1280);   // and rings on without it
 }
 
 // A gate started with a 4 ms attack (longer than a block) and a 2 ms release, so that its
@@ -180,24 +182,33 @@ TEST(Gate, RestingBlocksMatchTheFrameByFrameSteps) {
 TEST(Gate, SteadyFramesMatchBlocksOfThem) {
   QuickGate gate, reference;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double frames[][2] = {{0.0, 0.0},   {0.03, -0.02}, {-0.0, 0.0}, {0.0, -0.0},
-                              {nan, 0.0},   {0.5, 0.25},   {0.0, 0.0},  {0.02, 0.001}};
+  // Frames held for some blocks of changing lengths: a steady block after a shorter one writes
+  // the frames that one left alone, and after a block of another frame its own again.
+  struct Held {
+    double l, r;
+    int blocks;
+  };
+  const Held frames[] = {{0.0, 0.0, 6}, {0.03, -0.02, 6}, {-0.0, 0.0, 6},  {0.0, -0.0, 6},
+                         {nan, 0.0, 6}, {0.5, 0.25, 6},   {0.0, 0.0, 6},   {0.02, 0.001, 6},
+                         {0.5, 0.25, 1}, {0.02, 0.001, 6}};
   std::vector<double> inL(128), inR(128), outL(128), outR(128), refL(128), refR(128);
+  const VORN::Index sizes[] = {128, 64, 32, 128, 37, 128};
   int steady = 0, stepped = 0;
-  for (const auto& [l, r] : frames) {
-    for (int b = 0; b < 6; ++b) {
+  for (const auto& [l, r, blocks] : frames) {
+    for (int b = 0; b < blocks; ++b) {
       SCOPED_TRACE(testing::Message() << l << ", " << r << " block " << b);
+      const VORN::Index n = sizes[b];
       std::fill(inL.begin(), inL.end(), l);
       std::fill(inR.begin(), inR.end(), r);
-      if (gate.section.processSteady(l, r, outL.data(), outR.data(), 128)) {
-        gate.engine.now += 128 * 1000.0 / 48000;
+      if (gate.section.processSteady(l, r, outL.data(), outR.data(), n)) {
+        gate.engine.now += double(n) * 1000.0 / 48000;
         ++steady;
       } else {
-        gate.run({inL.data(), inR.data()}, {outL.data(), outR.data()}, 128);
+        gate.run({inL.data(), inR.data()}, {outL.data(), outR.data()}, n);
         ++stepped;
       }
-      reference.run({inL.data(), inR.data()}, {refL.data(), refR.data()}, 128);
-      for (int i = 0; i < 128; ++i) {
+      reference.run({inL.data(), inR.data()}, {refL.data(), refR.data()}, n);
+      for (VORN::Index i = 0; i < n; ++i) {
         ASSERT_EQ(bits(outL[i]), bits(refL[i])) << i;
         ASSERT_EQ(bits(outR[i]), bits(refR[i])) << i;
       }

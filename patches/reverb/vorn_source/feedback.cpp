@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "apart.hpp"
 #include "operators/lanes.hpp"
 #include "pick.hpp"
 #include "ring_loops.hpp"
@@ -40,16 +41,19 @@ inline uint64_t cosineNegative(double cycles, uint64_t& odd) {
   return uint64_t((r >= 0.25) & (r <= 0.75));
 }
 
-// What the network's +0 outputs give on a block of phases: +0 times two signs +-1, summed, is
-// -0 where both are negative and +0 elsewhere. False when a phase needs a cosine itself (out
-// then holds nothing of use).
+// What the network's +0 outputs give at a phase: +0 times two signs +-1, summed, is -0 where
+// both are negative and +0 elsewhere. Sets `odd` where a cosine is needed itself (the result is
+// then of no use).
+inline double silentProduct(double phase, uint64_t& odd) {
+  const uint64_t both = cosineNegative(phase + 0.25, odd) & cosineNegative(phase, odd);
+  return std::bit_cast<double>(both << 63);  // -0 or +0
+}
+
+// silentProduct() over a block of phases; false when a phase needs a cosine itself (out then
+// holds nothing of use).
 RING_LOOP bool silentProducts(const double* phases, double* out, Index n) {
   uint64_t odd = 0;
-  for (Index i = 0; i < n; ++i) {
-    const uint64_t both = cosineNegative(phases[i] + 0.25, odd) & cosineNegative(phases[i], odd);
-    const uint64_t bits = both << 63;  // -0 or +0
-    std::memcpy(&out[i], &bits, sizeof bits);
-  }
+  for (Index i = 0; i < n; ++i) out[i] = silentProduct(phases[i], odd);
   return odd == 0;
 }
 
@@ -70,6 +74,7 @@ void VORNSubpatcher_1119::assignDefaults() {
   rise = fall = 0;
   envelope = stepsLeft = step = lastInput = 0;
   monitor = {};
+  kept = {};
   report.length = 8;  // room for the one-value reports, so that sending never allocates
   report.length = 0;
   sampleRate = 44100;
@@ -92,6 +97,7 @@ void VORNSubpatcher_1119::scheduleStartupEvents() {
 }
 
 void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool force) {
+  kept = {};  // the caller's buffers may be new
   if (!prepareBlockState(rate, maxBlock, force, thresholds, gain, zeroBuffer, dummyBuffer)) return;
   lastInput = 0;
   filled = 0;
@@ -150,6 +156,7 @@ void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
+  kept = {};
   if (resting(inL, inR, outL, outR, n)) {
     const double g = restingGain();
     for (Index i = 0; i < n; ++i) {
@@ -167,8 +174,14 @@ bool VORNSubpatcher_1119::processSteady(double l, double r, SampleValue* outL, S
   if (n == 0 || filled != 0 || stepsLeft > 0 || level(l, r) != lastInput) return false;
   beginBlock(n);
   const double g = restingGain();
-  ops::fill(outR, long(n), r * g);
-  ops::fill(outL, long(n), g * l);
+  const double valueR = r * g, valueL = g * l;
+  const Kept now = {outL, outR, n, std::bit_cast<uint64_t>(valueL), std::bit_cast<uint64_t>(valueR)};
+  if (outL != kept.left || outR != kept.right || n > kept.frames || now.bitsL != kept.bitsL ||
+      now.bitsR != kept.bitsR) {
+    ops::fill(outR, long(n), valueR);
+    ops::fill(outL, long(n), valueL);
+  }
+  kept = reverb::apart(outL, outR, std::size_t(n)) ? now : Kept{};
   endBlock(n);
   return true;
 }
@@ -315,6 +328,7 @@ void VORNSubpatcher_1127::assignDefaults() {
     random[k] = {};
     lowpass5000[k] = lowpass100[k] = {};
     network[k].clear();
+    resting[k] = true;
     oscillator[k] = {};
   }
   sampleRate = 44100;
@@ -337,6 +351,7 @@ void VORNSubpatcher_1127::prepareToProcess(number rate, Index maxBlock, bool for
       network[k].clear();
       lowpass5000[k].reset();
       lowpass100[k].reset();
+      resting[k] = true;
     }
   }
   gate.prepareToProcess(rate, maxBlock, force);
@@ -360,6 +375,7 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
     else
       out[i] = h * std::cos(TWO_PI * (p + 0.25)) + q * std::cos(TWO_PI * p);
   }
+  resting[k] = atRest(k);
 }
 
 // True when the block has no loop gain: every gain +-0, no bit but the sign set (an OR over the
@@ -378,7 +394,7 @@ bool VORNSubpatcher_1127::noLoopGain(Index n) {
 bool VORNSubpatcher_1127::ignoresInput() const {
   const bool noGain =
       gainRamp.segments.empty() && (std::bit_cast<uint64_t>(gainRamp.value) << 1) == 0;
-  return noGain && atRest(0) && atRest(1);
+  return noGain && resting[0] && resting[1];
 }
 
 // True when channel k's filter states are all +0. Without loop gain each zero then leaves the
@@ -500,14 +516,12 @@ bool VORNSubpatcher_1127::plainPhases(Index n) {
 // all lie within one quarter of a cycle and its ends are away from the cosines' zeros, so that
 // neither cosine changes its sign within the span.
 bool VORNSubpatcher_1127::oneZero(PhaseSpan span, double& zero) {
-  const double ends[2] = {span.least, span.most};
-  double zeros[2];
   const bool oneQuarter = span.least >= 0 && span.most <= 1 &&
                           std::floor(4 * span.least) == std::floor(4 * span.most);
-  if (!oneQuarter || !silentProducts(ends, zeros, 2) ||
-      std::signbit(zeros[0]) != std::signbit(zeros[1]))
-    return false;
-  zero = zeros[0];
+  uint64_t odd = 0;
+  const double first = silentProduct(span.least, odd), last = silentProduct(span.most, odd);
+  if (!oneQuarter || odd != 0 || std::signbit(first) != std::signbit(last)) return false;
+  zero = first;
   return true;
 }
 
@@ -537,8 +551,8 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   if (!ignoresInput()) {
     performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
     const bool noGain = noLoopGain(n);
-    silentL = noGain && atRest(0);
-    silentR = noGain && atRest(1);
+    silentL = noGain && resting[0];
+    silentR = noGain && resting[1];
   }
   if (silentL && silentR) {
     silentPhases(n);

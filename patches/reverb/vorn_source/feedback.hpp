@@ -45,7 +45,9 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
                          ParameterValue value) override;
   void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
   // process() for inputs that hold the frame (l, r) all block: true when that frame leaves the
-  // envelope at rest (the block is then done), false (nothing done) otherwise.
+  // envelope at rest (the block is then done), false (nothing done) otherwise. Outputs that
+  // hold the block's two values from the last such block are not written again: the caller
+  // leaves them as they were written until then.
   bool processSteady(double l, double r, SampleValue* outL, SampleValue* outR, Index n);
 
   void initializeObjects();
@@ -87,6 +89,14 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   // Envelope ramp.
   number envelope = 0, stepsLeft = 0, step = 0, lastInput = 0;
   ops::SignalMonitor monitor;
+  // What the outputs hold from the last block of processSteady(): `frames` samples of the
+  // values with bits `bitsL` and `bitsR` (none when the last block was another).
+  struct Kept {
+    const SampleValue *left = nullptr, *right = nullptr;
+    Index frames = 0;
+    uint64_t bitsL = 0, bitsR = 0;
+  };
+  Kept kept;
   list report;
   SignalBuffer thresholds, gain, zeroBuffer, dummyBuffer;
 
@@ -182,6 +192,8 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   ops::RandomRamp random[2];
   ops::OnePoleLowpass lowpass5000[2], lowpass100[2];
   ops::QuadratureAllpass network[2];
+  // atRest(k), kept where the states change: by channel() alone, once they are cleared.
+  bool resting[2] = {true, true};
   ops::PhaseRamp oscillator[2];
   PhaseSpan phaseSpan[2];  // of the last silentPhases()
   SignalBuffer shiftL, shiftR, gainBuffer, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
