@@ -302,11 +302,6 @@ struct Limiter {
     if (slot1 < 0 || slot2 < 0 || !outside(y1, m, l1) || !outside(y1, m, l2) ||
         !outside(y2, m, l1) || !outside(y2, m, l2))
       return false;
-    double d1[CHUNK], d2[CHUNK];
-    d1[0] = x1[0] - previous_in[0];
-    d2[0] = x2[0] - previous_in[1];
-    for (std::size_t i = 1; i < m; ++i) d1[i] = x1[i] - x1[i - 1];
-    for (std::size_t i = 1; i < m; ++i) d2[i] = x2[i] - x2[i - 1];
     double* const b1 = l1.ring + w1;
     double* const b2 = l2.ring + w2;
     const double* const at1 = l1.ring + slot1;
@@ -314,12 +309,17 @@ struct Limiter {
     const double f1 = read_fraction(l1, w1, k.look), f2 = read_fraction(l2, w2, k.look);
     const double rest = s1 < s2 ? s1 : s2;
     double c1 = previous_out[0], c2 = previous_out[1];
+    double last1 = previous_in[0], last2 = previous_in[1];
     int64_t stop = 0;
     for (std::size_t start = 0; start < m; start += STRIP) {
       const std::size_t end = std::min(m, start + STRIP);
+      // The differences from the input before are off the chains' path: they take no time of
+      // their own.
       for (std::size_t i = start; i < end; ++i) {
-        c1 = d1[i] + DC_POLE * c1;
-        c2 = d2[i] + DC_POLE * c2;
+        c1 = (x1[i] - last1) + DC_POLE * c1;
+        c2 = (x2[i] - last2) + DC_POLE * c2;
+        last1 = x1[i];
+        last2 = x2[i];
         b1[i] = c1;
         b2[i] = c2;
       }
@@ -332,8 +332,8 @@ struct Limiter {
       }
     }
     if (stop != 0) return false;
-    previous_in[0] = x1[m - 1];
-    previous_in[1] = x2[m - 1];
+    previous_in[0] = last1;
+    previous_in[1] = last2;
     previous_out[0] = c1;
     previous_out[1] = c2;
     return true;
