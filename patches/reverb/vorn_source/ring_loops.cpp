@@ -751,11 +751,12 @@ RING_LOOP bool combTapsBlock(ops::Comb* const combs[TAPS], const double* const i
       return ga[t] * x[t][j] + gb[t] * steadyRead(a[t], s[t].fraction, j) + gc[t] * 0.0;
     };
     static_assert(TAPS == 7);
+    // No prefetch of the next chunk's reads: they follow this chunk's seven runs of consecutive
+    // slots, and asking for them as well made the loop slower.
 #pragma GCC ivdep
     for (Index j = 0; j < len; ++j)
       o[j] = tapSum({tap(0, j), tap(1, j), tap(2, j), tap(3, j), tap(4, j), tap(5, j), tap(6, j)},
                     gain);
-    for (int t = 0; t < TAPS; ++t) prefetchSteady(combs[t]->feed_forward, s[t], len);
   }
   return true;
 }
