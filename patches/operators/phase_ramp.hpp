@@ -48,9 +48,16 @@ struct PhaseRamp {
     return false;
   }
 
+  // True when run() rests on frequencies that are all frequency_hz, however many.
+  bool rests_at(double frequency_hz) const {
+    return phase_rests() && frequency_hz * factor == 0;
+  }
+
  private:
+  bool phase_rests() const { return phase >= 0 && phase <= 1 && !std::signbit(phase); }
+
   bool rests(const double* frequency_hz, long n) const {
-    if (!(phase >= 0 && phase <= 1) || std::signbit(phase)) return false;
+    if (!phase_rests()) return false;
     if (n > 0 && frequency_hz[0] * factor != 0) return false;  // a moving ramp shows at once
     // The factor is finite here (an infinite or NaN one gives no zero step), so zero frequencies
     // give zero steps (checked two at a time); others may too (a tiny one times the factor

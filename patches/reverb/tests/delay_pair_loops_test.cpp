@@ -34,6 +34,21 @@ double delayAt(int b, std::size_t i) {
   }
 }
 
+// The pair's lines and rings (storage 0 and 1) as those of the lines run alone (2 and 3).
+void expectLinesAlike(const ops::DelayLine (&pair)[2], const ops::DelayLine (&alone)[2],
+                      const std::vector<double> (&storage)[4]) {
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(pair[k].write, alone[k].write);
+    EXPECT_EQ(pair[k].previous_write, alone[k].previous_write);
+    EXPECT_TRUE(sameBits(pair[k].target, alone[k].target));
+    EXPECT_TRUE(sameBits(pair[k].current, alone[k].current));
+    EXPECT_TRUE(sameBits(pair[k].previous, alone[k].previous));
+    EXPECT_TRUE(sameBits(pair[k].remaining, alone[k].remaining));
+    EXPECT_EQ(storage[k], storage[k + 2]);
+  }
+}
+
 enum class Case { Twins, WrittenApart, OtherRings, OutputOverInput, NearRingEnd };
 
 TEST(DelayPairLoops, MatchEachLineAlone) {
@@ -100,18 +115,64 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
         ASSERT_TRUE(sameBits(firstOut[i], want0[i])) << i;
         ASSERT_TRUE(sameBits(out1[i], want1[i])) << i;
       }
-      for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(pair[k].write, alone[k].write);
-        EXPECT_EQ(pair[k].previous_write, alone[k].previous_write);
-        EXPECT_TRUE(sameBits(pair[k].target, alone[k].target));
-        EXPECT_TRUE(sameBits(pair[k].current, alone[k].current));
-        EXPECT_TRUE(sameBits(pair[k].previous, alone[k].previous));
-        EXPECT_TRUE(sameBits(pair[k].remaining, alone[k].remaining));
-        EXPECT_EQ(storage[k], storage[k + 2]);
-      }
+      expectLinesAlike(pair, alone, storage);
       ++b;
     }
+  }
+}
+
+// Lines that read one delay already (steadyPairBlock) give what each gives alone at that delay:
+// steady, one sample back, below 2 (reads of the block's own slots), the longest and beyond, -1,
+// across the ring's end; they refuse a delay they have not taken up (taken up then on a block of
+// it), a NaN, and an output over an input, with nothing done.
+TEST(DelayPairLoops, SteadyPairReadsAsEachLineAlone) {
+  ops::DelayLine pair[2], alone[2];
+  std::vector<double> storage[4];
+  for (int k = 0; k < 4; ++k) {
+    ops::DelayLine& line = k < 2 ? pair[k] : alone[k - 2];
+    storage[k].assign(4096, 0.0);
+    line.max_delay = LONGEST;
+    line.bind(storage[k].data(), int64_t(storage[k].size()));
+    line.clear();
+    line.crossfade_length = 0;
+    // The second block's writes and reads pass the end of the ring.
+    for (int i = 0; i < 3900; ++i) line.process(std::sin(0.01 * i));
+  }
+  std::mt19937 random(4);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  const double delays[] = {700.25, 700.25, 0, 0, 1.5, 1.5, 2, 2, 2999.5, 2999.5, 2999.5, 5e6,
+                           5e6, -1, -1, NaN, 700.25, 700.25, 700.25, 700.25, 33, 33};
+  const std::size_t sizes[] = {128, 300, 7, 1, 128, 129, 256};
+  int b = 0;
+  for (double delay : delays) {
+    const std::size_t n = sizes[b % 7];
+    SCOPED_TRACE(testing::Message() << "block " << b << " of " << n << " at " << delay);
+    std::vector<double> x[2], want[2], out[2];
+    for (int k = 0; k < 2; ++k) {
+      x[k].resize(n), want[k].resize(n), out[k].resize(n);
+      for (std::size_t i = 0; i < n; ++i) x[k][i] = noise(random);
+      for (std::size_t i = 0; i < n; ++i) {
+        alone[k].target = delay;
+        want[k][i] = alone[k].process(x[k][i]);
+      }
+    }
+    const bool taken = b > 0 && delays[b - 1] == delay;
+    const ops::DelayLine before = pair[0];
+    EXPECT_FALSE(VORN::reverb::steadyPairBlock(pair[0], pair[1], x[0].data(), x[1].data(), delay,
+                                               out[0].data(), x[1].data(), n));
+    EXPECT_TRUE(std::memcmp(&before, &pair[0], sizeof before) == 0);
+    const bool steady = VORN::reverb::steadyPairBlock(pair[0], pair[1], x[0].data(), x[1].data(),
+                                                      delay, out[0].data(), out[1].data(), n);
+    ASSERT_EQ(steady, taken);
+    if (!steady) {
+      const std::vector<double> d(n, delay);
+      VORN::reverb::delayPairBlock(pair[0], pair[1], x[0].data(), x[1].data(), d.data(),
+                                   out[0].data(), out[1].data(), n);
+    }
+    for (int k = 0; k < 2; ++k)
+      for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(out[k][i], want[k][i])) << k << i;
+    expectLinesAlike(pair, alone, storage);
+    ++b;
   }
 }
 

@@ -89,6 +89,45 @@ TEST(Shifter, PairMatchesEachShifterAlone) {
   }
 }
 
+// A resting pair (processRestingPair: phases and span as numbers) gives what each shifter gives
+// alone on blocks of those numbers: phases 0 and 0.5 (one tap a sample back), others, ends and
+// outside 0..1, delays below 2, spans of 0 and NaN; a change of delay; the first's output over
+// the second's input refused, with nothing done.
+TEST(Shifter, RestingPairMatchesEachShifterAlone) {
+  struct Rest {
+    double pa, pb, span;
+  };
+  const Rest rests[] = {
+      {0, 0.5, 4800}, {0, 0.5, 4800}, {0, 0.5, 4800},    {0.3, 0.8, 4800}, {0.3, 0.8, 4800},
+      {1, 0.5, 3},    {1, 0.5, 3},    {0.25, 0.75, 6000}, {1.5, -0.25, 40}, {0.7, 0.2, 0},
+      {0.7, 0.2, NaN}, {0.7, 0.2, NaN}, {0, 0.5, 4800},  {0, 0.5, 4800}};
+  std::mt19937 random(6);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  Rig<VORN::VORNSubpatcher_1109> aloneL{RATE, MAX_BLOCK}, pairL{RATE, MAX_BLOCK};
+  Rig<VORN::VORNSubpatcher_1110> aloneR{RATE, MAX_BLOCK}, pairR{RATE, MAX_BLOCK};
+  int b = 0;
+  for (const Rest& r : rests) {
+    const VORN::Index n = b % 3 == 2 ? 7 : 128;
+    SCOPED_TRACE(testing::Message() << "block " << b++ << ": " << r.pa << ", " << r.pb << ", "
+                                    << r.span);
+    std::vector<double> left(n), right(n), pa(n, r.pa), pb(n, r.pb), span(n, r.span);
+    std::vector<double> wantL(n), wantR(n), gotL(n), gotR(n);
+    for (VORN::Index i = 0; i < n; ++i) left[i] = noise(random), right[i] = noise(random);
+    aloneR.run({right.data(), pa.data(), pb.data(), span.data()}, {wantR.data()}, n);
+    aloneL.run({left.data(), pa.data(), pb.data(), span.data()}, {wantL.data()}, n);
+    EXPECT_FALSE(VORN::reverb::Shifter::processRestingPair(pairR.section, pairL.section,
+                                                           right.data(), left.data(), r.pa, r.pb,
+                                                           r.span, left.data(), gotL.data(), n));
+    ASSERT_TRUE(VORN::reverb::Shifter::processRestingPair(pairR.section, pairL.section,
+                                                          right.data(), left.data(), r.pa, r.pb,
+                                                          r.span, gotR.data(), gotL.data(), n));
+    for (VORN::Index i = 0; i < n; ++i) {
+      ASSERT_TRUE(sameBits(gotR[i], wantR[i])) << i;
+      ASSERT_TRUE(sameBits(gotL[i], wantL[i])) << i;
+    }
+  }
+}
+
 // The phases half a cycle on, a block at a time, are wrap_phase's of each: at the ends and the
 // middle, next to them, where t + 1 rounds up to 1, and in blocks with a phase outside 0..1.
 TEST(Shifter, HalfCycleOnWrapsEachPhase) {

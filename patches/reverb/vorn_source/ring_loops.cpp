@@ -598,20 +598,43 @@ RING_STEP void sweepingPairReads(const double* ringFirst, const double* ringSeco
   return a.in_step_with(b);
 }
 
-// delayRun of two twin lines at the same delays in use d: the reads found once for both.
+// True when two lines' outputs over a block share no address with each other or the inputs:
+// written a piece at a time, both lines' pieces in turn, they cannot change what a later piece
+// reads.
+RING_STEP bool pairOutputsApart(const double* inFirst, const double* inSecond,
+                                const double* outFirst, const double* outSecond, Index n) {
+  return apart(outFirst, outSecond, n) && apart(outFirst, inFirst, n) &&
+         apart(outFirst, inSecond, n) && apart(outSecond, inFirst, n) &&
+         apart(outSecond, inSecond, n);
+}
+
+// True when two lines run as one in the block forms: no crossfade, both written before, and
+// alike but for their rings.
+RING_STEP bool pairReady(const ops::DelayLine& first, const ops::DelayLine& second) {
+  return first.crossfade_length == 0 && first.remaining <= 0 && blockReady(first) &&
+         twins(first, second);
+}
+
+// delayRun of two twin lines at the same delays in use d (d[0] alone for every frame when
+// `oneDelay`): the reads found once for both.
 RING_STEP void delayPairRun(ops::DelayLine& first, ops::DelayLine& second, const double* xFirst,
-                            const double* xSecond, const double* d, double* outFirst,
-                            double* outSecond, Index n) {
-  if (readsOneBack(first, d, false, n)) {
+                            const double* xSecond, const double* d, bool oneDelay,
+                            double* outFirst, double* outSecond, Index n) {
+  if (readsOneBack(first, d, oneDelay, n)) {
     oneBackRun(first, xFirst, outFirst, n);
     oneBackRun(second, xSecond, outSecond, n);
     return;
   }
   SteadyReads s;
-  if (findSteadyReads(first, d, n, 2.0, false, s) == n) {
+  if (findSteadyReads(first, d, n, 2.0, oneDelay, s) == n) {
     steadyRun(first, s, xFirst, outFirst, n);
     steadyRun(second, s, xSecond, outSecond, n);
     return;
+  }
+  double copies[CHUNK];
+  if (oneDelay) {
+    std::fill(copies, copies + n, d[0]);
+    d = copies;
   }
   double limited[CHUNK];
   Reads r;
@@ -823,14 +846,9 @@ RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, Index n) 
 RING_LOOP void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
                               const double* inFirst, const double* inSecond, const double* delay,
                               double* outFirst, double* outSecond, Index n) {
-  // The outputs are written a piece at a time, both lines' pieces in turn: apart from every input
-  // and from each other, they cannot change what a later piece reads.
-  const bool outputsApart = apart(outFirst, outSecond, n) &&
-                            apart(outFirst, inFirst, n) && apart(outFirst, inSecond, n) &&
-                            apart(outFirst, delay, n) && apart(outSecond, inFirst, n) &&
-                            apart(outSecond, inSecond, n) && apart(outSecond, delay, n);
-  if (!outputsApart || first.crossfade_length != 0 || first.remaining > 0 || !blockReady(first) ||
-      !twins(first, second)) {
+  const bool outputsApart = pairOutputsApart(inFirst, inSecond, outFirst, outSecond, n) &&
+                            apart(outFirst, delay, n) && apart(outSecond, delay, n);
+  if (!outputsApart || !pairReady(first, second)) {
     delayBlock(first, inFirst, delay, outFirst, n);
     delayBlock(second, inSecond, delay, outSecond, n);
     return;
@@ -844,9 +862,24 @@ RING_LOOP void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
     second.current = first.current;
     second.previous = first.previous;
     second.remaining = first.remaining;
-    delayPairRun(first, second, inFirst + done, inSecond + done, used, outFirst + done,
+    delayPairRun(first, second, inFirst + done, inSecond + done, used, false, outFirst + done,
                  outSecond + done, len);
   }
+}
+
+RING_LOOP bool steadyPairBlock(ops::DelayLine& first, ops::DelayLine& second,
+                               const double* inFirst, const double* inSecond, double delay,
+                               double* outFirst, double* outSecond, Index n) {
+  // With every target the delay in use, delaysInUse finds no change: each frame reads `delay`.
+  if (n <= 0 || !pairOutputsApart(inFirst, inSecond, outFirst, outSecond, n) ||
+      !pairReady(first, second) || first.current != delay || first.target != delay)
+    return false;
+  const Index span = writeFirstSpan(first);
+  for (Index done = 0; done < n; done += span)
+    delayPairRun(first, second, inFirst + done, inSecond + done, &delay, true, outFirst + done,
+                 outSecond + done, std::min(n - done, span));
+  for (ops::DelayLine* line : {&first, &second}) line->target = line->current = delay;
+  return true;
 }
 
 RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,

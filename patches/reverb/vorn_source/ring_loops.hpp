@@ -63,6 +63,12 @@ void delayWriteBlock(ops::DelayLine& line, const double* in, Index n);
 void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second, const double* inFirst,
                     const double* inSecond, const double* delay, double* outFirst,
                     double* outSecond, Index n);
+// delayPairBlock on `delay` at every frame, for two lines that read it already (their target and
+// the delay in use): false, with nothing done, when they do not, or when an output overlaps an
+// input or the other output.
+bool steadyPairBlock(ops::DelayLine& first, ops::DelayLine& second, const double* inFirst,
+                     const double* inSecond, double delay, double* outFirst, double* outSecond,
+                     Index n);
 
 // The limiter over a block (Limiter::process).
 void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1, double* y2,

@@ -96,6 +96,15 @@ class ShiftPair : public Section<Self> {
                    Index n) {
     const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
+    // With no ramp running and the phasor at rest, the phases and span hold one value all block
+    // (the ramps would only fill their buffers with it).
+    const double phase = phasor.phase;
+    if (frequencyRamp.segments.empty() && spanRamp.segments.empty() &&
+        phasor.rests_at(frequencyRamp.value) &&
+        reverb::Shifter::processRestingPair(shift, shift_1, inR, inL, phase,
+                                            ops::wrap_phase(phase - 0.5), spanRamp.value, outR,
+                                            outL, n))
+      return;
     this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
     if (rampPhases(phasor, frequency.data(), phaseA.data(), n))
       std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block

@@ -1,6 +1,7 @@
 // The pitch shifter of one channel: windows, swept delays and the two taps.
 #include "shifter.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "operators/phase_ramp.hpp"
@@ -32,6 +33,12 @@ RING_LOOP void products(const double* a, const double* b, double* out, Index n) 
 RING_LOOP void mixTaps(const double* window, const double* tap, const double* held, double* y,
                        Index n) {
   for (Index i = 0; i < n; ++i) y[i] = window[i] * tap[i] + held[i];
+}
+
+// y[i] = windowB * tapB[i] + windowA * tapA[i]: mixTaps of windows that hold one value.
+RING_LOOP void mixRestingTaps(double windowA, const double* tapA, double windowB,
+                              const double* tapB, double* y, Index n) {
+  for (Index i = 0; i < n; ++i) y[i] = windowB * tapB[i] + windowA * tapA[i];
 }
 
 }  // namespace
@@ -156,6 +163,35 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
   mixTaps(windowB, tapSecond, heldSecond, ySecond, n);
   first.sampleCount += n;
   second.sampleCount += n;
+}
+
+bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                                 const SampleValue* xSecond, double pa, double pb, double span,
+                                 SampleValue* yFirst, SampleValue* ySecond, Index n) {
+  // The second reads its inputs after the first has written its output.
+  if (!apart(yFirst, xSecond, n)) return false;
+  first.beginBlock(n);
+  second.beginBlock(n);
+  // Each tap's two lines at its delay (on a block of it while they take it up); tap A's samples
+  // of each in its tapOut, tap B's in its windowA buffer.
+  auto tapPair = [&](int k, double d, double* outFirst, double* outSecond) {
+    if (steadyPairBlock(first.tap[k], second.tap[k], xFirst, xSecond, d, outFirst, outSecond, n))
+      return;
+    double* delay = first.delay.data();
+    std::fill_n(delay, n, d);
+    delayPairBlock(first.tap[k], second.tap[k], xFirst, xSecond, delay, outFirst, outSecond, n);
+  };
+  double* aFirst = first.tapOut.data();
+  double* aSecond = second.tapOut.data();
+  double* bFirst = first.windowA.data();
+  double* bSecond = second.windowA.data();
+  tapPair(0, span * pa, aFirst, aSecond);
+  tapPair(1, span * pb, bFirst, bSecond);
+  mixRestingTaps(window(pa), aFirst, window(pb), bFirst, yFirst, n);
+  mixRestingTaps(window(pa), aSecond, window(pb), bSecond, ySecond, n);
+  first.sampleCount += n;
+  second.sampleCount += n;
+  return true;
 }
 
 DataRef* Shifter::getDataRef(DataRefIndex index) {

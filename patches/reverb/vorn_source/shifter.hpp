@@ -32,6 +32,11 @@ class Shifter : public Section<Shifter> {
                           const SampleValue* xSecond, const SampleValue* pa,
                           const SampleValue* pb, const SampleValue* span, SampleValue* yFirst,
                           SampleValue* ySecond, Index n);
+  // processPair() on phases and a span that hold one value all block (pa, pb and span): false,
+  // with nothing done, when the first's output lies over the second's input.
+  static bool processRestingPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                                 const SampleValue* xSecond, double pa, double pb, double span,
+                                 SampleValue* yFirst, SampleValue* ySecond, Index n);
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
