@@ -357,17 +357,28 @@ void VORNSubpatcher_1127::prepareToProcess(number rate, Index maxBlock, bool for
   gate.prepareToProcess(rate, maxBlock, force);
 }
 
-// One channel: gain, the 5000 Hz low-pass minus its own 100 Hz low-pass, then the single-
-// sideband shift by `shift` Hz.
-void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
-                                  const SampleValue* shift, int k, Index n) {
+namespace {
+
+// The operators of one channel of Feedback~.
+struct ShiftChannel {
+  ops::OnePoleLowpass lowpass5000, lowpass100;
+  ops::QuadratureAllpass network;
+  ops::PhaseRamp oscillator;
+};
+
+// channel()'s frames, on the operators in a local (the output writes cannot change them). Built
+// twice: with FMA instructions the one-poles' fused steps are one instruction each instead of a
+// library call (the same bits).
+RING_LOOP void shiftBlock(ShiftChannel& ops, const double* gain, const double* in,
+                          const double* shift, double* out, Index n, double sampleRate) {
+  ShiftChannel c = ops;
   for (Index i = 0; i < n; ++i) {
-    const double x = gainBuffer[i] * in[i];
-    const double a = lowpass5000[k].process(x, 5000, sampleRate);
-    const double b = lowpass100[k].process(a, 100, sampleRate);
+    const double x = gain[i] * in[i];
+    const double a = c.lowpass5000.process(x, 5000, sampleRate);
+    const double b = c.lowpass100.process(a, 100, sampleRate);
     double h, q;
-    network[k].process(a - b, h, q);
-    const double p = oscillator[k].next(-1, shift[i]);
+    c.network.process(a - b, h, q);
+    const double p = c.oscillator.next(-1, shift[i]);
     // Silence in the network (no loop gain) makes zero products whatever the cosines are: only
     // their signs reach the sum's signed zero, and they need no cosine.
     if (h == 0 && q == 0)
@@ -375,6 +386,21 @@ void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
     else
       out[i] = h * std::cos(TWO_PI * (p + 0.25)) + q * std::cos(TWO_PI * p);
   }
+  ops = c;
+}
+
+}  // namespace
+
+// One channel: gain, the 5000 Hz low-pass minus its own 100 Hz low-pass, then the single-
+// sideband shift by `shift` Hz.
+void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
+                                  const SampleValue* shift, int k, Index n) {
+  ShiftChannel c = {lowpass5000[k], lowpass100[k], network[k], oscillator[k]};
+  shiftBlock(c, gainBuffer.data(), in, shift, out, n, sampleRate);
+  lowpass5000[k] = c.lowpass5000;
+  lowpass100[k] = c.lowpass100;
+  network[k] = c.network;
+  oscillator[k] = c.oscillator;
   resting[k] = atRest(k);
 }
 
