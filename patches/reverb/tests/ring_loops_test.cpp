@@ -435,4 +435,46 @@ TEST(RingLoops, OnePolePairDrawingNoiseMatchesEachAlone) {
   EXPECT_TRUE(sameBits(noiseB.next(RATE), aloneB.next(RATE)));
 }
 
+// Two chains of four allpasses in turns: a right chain whose lines run behind the left one's
+// steps on its own, one alike the left takes the left's reads; either way each chain's samples
+// are its allpasses' sample by sample, through blocks of uneven lengths and non-finite input.
+TEST(RingLoops, AllpassChainPairMatchesEachChainsAllpasses) {
+  const double ms[4] = {4.76, 3.58, 12.73, 9.3};
+  for (int lag : {0, 37}) {
+    SCOPED_TRACE(testing::Message() << "right chain " << lag << " frames behind");
+    ops::Allpass left[4], right[4], aloneL[4], aloneR[4];
+    std::vector<Ring> rings;
+    for (ops::Allpass* chain : {left, right, aloneL, aloneR})
+      for (int k = 0; k < 4; ++k) {
+        chain[k].gain = k < 2 ? 0.75 : 0.625;
+        rings.emplace_back(chain[k].feed_forward, 65536, ops::Allpass::MAX_DELAY);
+        rings.emplace_back(chain[k].feed_back, 65536, ops::Allpass::MAX_DELAY);
+      }
+    for (int i = 0; i < lag; ++i)
+      for (ops::Allpass* chain : {right, aloneR}) {
+        double y = 0.5;
+        for (int k = 0; k < 4; ++k) y = chain[k].process(y, ms[k], RATE);
+      }
+    ops::Allpass* const l[4] = {&left[0], &left[1], &left[2], &left[3]};
+    ops::Allpass* const r[4] = {&right[0], &right[1], &right[2], &right[3]};
+    for (int round = 0; round < 4; ++round)
+      forBlocks([](int, std::size_t, double) { return 0.0; },
+                [&](const std::vector<double>& x, const std::vector<double>&) {
+                  const std::size_t n = x.size();
+                  std::vector<double> xR(x.rbegin(), x.rend()), outL(n), outR(n);
+                  ASSERT_TRUE(VORN::reverb::allpassChainPair(l, r, ms, x.data(), xR.data(),
+                                                             outL.data(), outR.data(), n, RATE));
+                  for (std::size_t i = 0; i < n; ++i) {
+                    double yL = x[i], yR = xR[i];
+                    for (int k = 0; k < 4; ++k) {
+                      yL = aloneL[k].process(yL, ms[k], RATE);
+                      yR = aloneR[k].process(yR, ms[k], RATE);
+                    }
+                    ASSERT_TRUE(sameBits(outL[i], yL)) << "left, frame " << i;
+                    ASSERT_TRUE(sameBits(outR[i], yR)) << "right, frame " << i;
+                  }
+                });
+  }
+}
+
 }  // namespace

@@ -66,31 +66,41 @@ void VORNSubpatcher_1111::chainOf(Index channel, ops::Allpass* (&chain)[4]) {
 }
 
 void VORNSubpatcher_1111::measureChains() {
+  ops::Allpass* chains[2][4];
   for (Index channel = 0; channel < 2; ++channel) {
-    ops::Allpass* chain[4];
-    chainOf(channel, chain);
-    chainApart[channel] = reverb::chainRingsApart(chain);
+    chainOf(channel, chains[channel]);
+    chainApart[channel] = reverb::chainRingsApart(chains[channel], 4);
   }
+  bothApart = reverb::chainRingsApart(&chains[0][0], 8);
 }
 
 void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
   const double sr = sampleRate;
+  const SampleValue* in[2];
+  SampleValue* out[2];
+  ops::Allpass* chains[2][4];
   for (Index channel = 0; channel < 2; ++channel) {
-    const SampleValue* in = inputOrZero(inputs, numInputs, channel, zeroBuffer);
-    SampleValue* out = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
-    // In one loop, or stage by stage over the block where the rings overlap.
-    ops::Allpass* chain[4];
-    chainOf(channel, chain);
-    if (chainApart[channel] && reverb::allpassChainBlock(chain, STAGE_MS, in, out, n, sr)) continue;
-    const SampleValue* x = in;
-    SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out};
-    for (int k = 0; k < 4; ++k) {
-      reverb::allpassBlock(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
-      x = targets[k];
-    }
+    in[channel] = inputOrZero(inputs, numInputs, channel, zeroBuffer);
+    out[channel] = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
+    chainOf(channel, chains[channel]);
   }
+  if (!(bothApart && reverb::allpassChainPair(chains[0], chains[1], STAGE_MS, in[0], in[1],
+                                              out[0], out[1], n, sr)))
+    for (Index channel = 0; channel < 2; ++channel) {
+      // In one loop, or stage by stage over the block where the rings overlap.
+      ops::Allpass* const* chain = chains[channel];
+      if (chainApart[channel] &&
+          reverb::allpassChainBlock(chain, STAGE_MS, in[channel], out[channel], n, sr))
+        continue;
+      const SampleValue* x = in[channel];
+      SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out[channel]};
+      for (int k = 0; k < 4; ++k) {
+        reverb::allpassBlock(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
+        x = targets[k];
+      }
+    }
   sampleCount += n;
 }
 

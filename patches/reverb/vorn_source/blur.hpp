@@ -37,8 +37,10 @@ class VORNSubpatcher_1111 final : public reverb::Section<VORNSubpatcher_1111> {
   };
   // allpass_tilde_01..08; the left chain runs 04, 03, 02, 01 and the right 08, 07, 06, 05.
   Stage allpass_tilde[STAGES];
-  // Per channel: its chain's eight rings share no address, so it may run in one loop.
+  // Per channel: its chain's eight rings share no address, so it may run in one loop; and the
+  // sixteen rings of both, so that the two chains may take turns.
   bool chainApart[2] = {false, false};
+  bool bothApart = false;
   SignalBuffer work1, work2, zeroBuffer, dummyBuffer;
 };
 

@@ -1110,49 +1110,81 @@ RING_STEP void chainFrame(const ChainStage (&st)[CHAIN], const double* in, doubl
   out[j] = x;
 }
 
-// A chunk of the chain in one loop: runs of frames between the frames where a stage's reads
-// straddle the end of its slots or its writes wrap, those frames alone; then each stage's lines
-// moved past the chunk.
-RING_STEP void chainChunk(ops::Allpass* const stages[CHAIN], const ChainStage (&st)[CHAIN],
-                          const double* in, double* out, Index n) {
+// A chunk of C chains (of C channels) in one loop each, alike but for their rings: runs of
+// frames between the frames where a stage's reads straddle the end of its slots or its writes
+// wrap, those frames alone; then each stage's lines moved past the chunk.
+template <int C>
+RING_STEP void chainChunk(ops::Allpass* const* const (&stages)[C],
+                          const ChainStage (&st)[C][CHAIN], const double* const (&in)[C],
+                          double* const (&out)[C], Index n) {
   for (Index j = 0; j < n;) {
     Index end = n;
     bool alone = false;
-    for (const ChainStage& s : st) {
+    for (const ChainStage& s : st[0]) {
       const Index straddle = Index((s.mask - s.read - int64_t(j)) & s.mask);
       if (straddle == 0) alone = true;
       end = std::min(end, j + straddle);
       const Index wrap = Index(-(s.write + int64_t(j)) & s.mask);
       if (wrap > 0) end = std::min(end, j + wrap);
     }
-    if (alone) {
-      chainFrame(st, in, out, j);
-      ++j;
-    } else {
-      chainRun(st, in, out, j, end);
-      j = end;
+    for (int c = 0; c < C; ++c) {
+      if (alone)
+        chainFrame(st[c], in[c], out[c], j);
+      else
+        chainRun(st[c], in[c], out[c], j, end);
     }
+    j = alone ? j + 1 : end;
   }
+  for (int c = 0; c < C; ++c)
+    for (int k = 0; k < CHAIN; ++k) {
+      passOver(stages[c][k]->feed_forward, n);
+      passOver(stages[c][k]->feed_back, n);
+    }
+}
+
+// A chunk of one chain at the delays d: in one loop while every stage may (chainStage), stage by
+// stage otherwise, as allpassBlock runs each.
+RING_STEP void chainAlone(ops::Allpass* const stages[CHAIN], const double d[CHAIN],
+                          const double* in, double* out, Index n) {
+  ChainStage st[1][CHAIN];
+  bool steady = true;
+  for (int k = 0; k < CHAIN && steady; ++k) steady = chainStage(*stages[k], d[k], n, st[0][k]);
+  if (steady) {
+    ops::Allpass* const* const chains[1] = {stages};
+    const double* const ins[1] = {in};
+    double* const outs[1] = {out};
+    chainChunk<1>(chains, st, ins, outs, n);
+    return;
+  }
+  double first[CHUNK], second[CHUNK];
+  const double* x = in;
+  double* targets[CHAIN] = {first, second, first, out};
   for (int k = 0; k < CHAIN; ++k) {
-    passOver(stages[k]->feed_forward, n);
-    passOver(stages[k]->feed_back, n);
+    allpassRun(*stages[k], x, &d[k], true, targets[k], n);
+    x = targets[k];
   }
+}
+
+// True when two allpasses differ in their rings alone (both have them): their steps read and
+// write the same slots.
+RING_STEP bool alike(const ops::Allpass& a, const ops::Allpass& b) {
+  return a.gain == b.gain && b.feed_forward.ring != nullptr && b.feed_back.ring != nullptr &&
+         a.feed_forward.in_step_with(b.feed_forward) && a.feed_back.in_step_with(b.feed_back);
 }
 
 }  // namespace
 
-bool chainRingsApart(const ops::Allpass* const stages[CHAIN]) {
-  const ops::DelayLine* lines[2 * CHAIN];
-  for (int k = 0; k < CHAIN; ++k) {
-    lines[2 * k] = &stages[k]->feed_forward;
-    lines[2 * k + 1] = &stages[k]->feed_back;
-  }
-  for (int i = 0; i < 2 * CHAIN; ++i)
-    for (int j = i + 1; j < 2 * CHAIN; ++j)
-      if (lines[i]->ring != nullptr && lines[j]->ring != nullptr &&
-          !apart(lines[i]->ring, lines[j]->ring,
-                 Index(std::max(lines[i]->kept_frames(), lines[j]->kept_frames()))))
+bool chainRingsApart(const ops::Allpass* const allpasses[], int count) {
+  for (int i = 0; i < 2 * count; ++i)
+    for (int j = i + 1; j < 2 * count; ++j) {
+      const ops::DelayLine& a = i % 2 == 0 ? allpasses[i / 2]->feed_forward
+                                           : allpasses[i / 2]->feed_back;
+      const ops::DelayLine& b = j % 2 == 0 ? allpasses[j / 2]->feed_forward
+                                           : allpasses[j / 2]->feed_back;
+      if (a.ring != nullptr && b.ring != nullptr &&
+          !apart(a.ring, b.ring, Index(std::max(a.kept_frames(), b.kept_frames()))))
         return false;
+    }
   return true;
 }
 
@@ -1161,23 +1193,40 @@ RING_LOOP bool allpassChainBlock(ops::Allpass* const stages[4], const double tim
   if (!(in == out || apart(in, out, n))) return false;
   double d[CHAIN];
   for (int k = 0; k < CHAIN; ++k) d[k] = allpassDelay(time_ms[k], sampleRate);
-  double first[CHUNK], second[CHUNK];
+  for (Index done = 0; done < n; done += CHUNK)
+    chainAlone(stages, d, in + done, out + done, std::min(n - done, CHUNK));
+  return true;
+}
+
+RING_LOOP bool allpassChainPair(ops::Allpass* const left[4], ops::Allpass* const right[4],
+                                const double time_ms[4], const double* inL, const double* inR,
+                                double* outL, double* outR, Index n, double sampleRate) {
+  // The left chain's outputs must not be the right one's inputs nor, unless they are the same,
+  // its outputs, nor the other way round: the two then take turns in the block.
+  if (!(inL == outL || apart(inL, outL, n)) || !(inR == outR || apart(inR, outR, n)) ||
+      !apart(outL, inR, n) || !apart(outR, inL, n) || !(outL == outR || apart(outL, outR, n)))
+    return false;
+  double d[CHAIN];
+  for (int k = 0; k < CHAIN; ++k) d[k] = allpassDelay(time_ms[k], sampleRate);
+  ops::Allpass* const* const chains[2] = {left, right};
   for (Index done = 0; done < n; done += CHUNK) {
     const Index len = std::min(n - done, CHUNK);
-    ChainStage st[CHAIN];
+    ChainStage st[2][CHAIN];
     bool steady = true;
-    for (int k = 0; k < CHAIN && steady; ++k) steady = chainStage(*stages[k], d[k], len, st[k]);
+    for (int k = 0; k < CHAIN && steady; ++k) {
+      steady = chainStage(*left[k], d[k], len, st[0][k]) && alike(*left[k], *right[k]);
+      st[1][k] = st[0][k];
+      st[1][k].ff = right[k]->feed_forward.ring;
+      st[1][k].fb = right[k]->feed_back.ring;
+    }
     if (steady) {
-      chainChunk(stages, st, in + done, out + done, len);
+      const double* const ins[2] = {inL + done, inR + done};
+      double* const outs[2] = {outL + done, outR + done};
+      chainChunk<2>(chains, st, ins, outs, len);
       continue;
     }
-    // Stage by stage, as allpassBlock runs each.
-    const double* x = in + done;
-    double* targets[CHAIN] = {first, second, first, out + done};
-    for (int k = 0; k < CHAIN; ++k) {
-      allpassRun(*stages[k], x, &d[k], true, targets[k], len);
-      x = targets[k];
-    }
+    chainAlone(left, d, inL + done, outL + done, len);
+    chainAlone(right, d, inR + done, outR + done, len);
   }
   return true;
 }

@@ -102,9 +102,10 @@ void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second, const 
                  const double* inB, const double* cutoff, const double* gain, double* outA,
                  double* outB, Index n, double sampleRate);
 
-// True when the kept slots of a chain's eight lines (four allpasses') share no address, as
-// allpassChainBlock needs them. It holds until a line is bound again.
-bool chainRingsApart(const ops::Allpass* const stages[4]);
+// True when the kept slots of the lines of `count` allpasses share no address, as
+// allpassChainBlock needs them for a chain's four (and allpassChainPair for both chains'
+// eight). It holds until a line is bound again.
+bool chainRingsApart(const ops::Allpass* const allpasses[], int count);
 // A chain of four allpasses over a block: stage k takes the output of stage k - 1 (the first
 // takes in) at its own fixed time time_ms[k]; out is the last stage's output. While every stage
 // has feedback and steady reads, the four run frame by frame in one loop; other chunks run
@@ -113,5 +114,13 @@ bool chainRingsApart(const ops::Allpass* const stages[4]);
 // when out overlaps in without being it.
 bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4], const double* in,
                        double* out, Index n, double sampleRate);
+// allpassChainBlock of the left chain, then of the right one, on the same times: while each
+// right stage is its left one but for the rings, the reads are found once for both and the two
+// chains take turns in each run of frames. Only for chains whose eight allpasses' rings are
+// apart (chainRingsApart). False, with nothing done, when an output overlaps the other chain's
+// input, or its own input or the other output without being it.
+bool allpassChainPair(ops::Allpass* const left[4], ops::Allpass* const right[4],
+                      const double time_ms[4], const double* inL, const double* inR, double* outL,
+                      double* outR, Index n, double sampleRate);
 
 }  // namespace VORN::reverb
