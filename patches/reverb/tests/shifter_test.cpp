@@ -150,10 +150,11 @@ TEST(Shifter, HalfCycleOnWrapsEachPhase) {
   }
 }
 
-// A ramp's phases a block at a time are those of PhaseRamp::run, and so is its phase after:
-// at the octave's 4 Hz from 0 (through the binades near 0), across a wrap, at -5 Hz, from -0,
-// outside 0..1, at a step too small to move the phase, at a step of a quarter cycle, at a
-// frequency that changes within the block, NaN and infinite, and at 0 Hz.
+// A ramp's phases a block at a time are those of PhaseRamp::run, and so is its phase after
+// (given the block of frequencies or, while it holds one, the frequency alone): at the octave's
+// 4 Hz from 0 (through the binades near 0), across a wrap, at -5 Hz, from -0, outside 0..1, at a
+// step too small to move the phase, at a step of a quarter cycle, at a frequency that changes
+// within the block, NaN and infinite, and at 0 Hz.
 TEST(Shifter, RampPhasesGivesTheRampsPhases) {
   struct Case {
     double phase, hz;
@@ -165,19 +166,24 @@ TEST(Shifter, RampPhasesGivesTheRampsPhases) {
     for (bool changing : {false, true}) {
       SCOPED_TRACE(testing::Message()
                    << c.phase << " at " << c.hz << " Hz" << (changing ? ", changing" : ""));
-      ops::PhaseRamp want, got;
-      want.prepare(RATE);
-      got.prepare(RATE);
-      want.phase = got.phase = c.phase;
+      // got takes the block of frequencies, gotOne (without a change) the frequency alone.
+      ops::PhaseRamp want, got, gotOne;
+      for (ops::PhaseRamp* ramp : {&want, &got, &gotOne}) {
+        ramp->prepare(RATE);
+        ramp->phase = c.phase;
+      }
       for (std::size_t n : {1u, 2u, 7u, 128u, 300u, 128u, 64u}) {
         SCOPED_TRACE(n);
-        std::vector<double> hz(n, c.hz), wantOut(n), gotOut(n);
+        std::vector<double> hz(n, c.hz), wantOut(n), gotOut(n), oneOut(n);
         if (changing && n > 3) hz[n / 2] = c.hz * 0.5;
         const bool wantRests = want.run(hz.data(), wantOut.data(), long(n));
-        const bool gotRests = VORN::reverb::rampPhases(got, hz.data(), gotOut.data(), n);
-        ASSERT_EQ(gotRests, wantRests);
+        ASSERT_EQ(VORN::reverb::rampPhases(got, hz.data(), gotOut.data(), n), wantRests);
         for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(gotOut[i], wantOut[i])) << i;
         ASSERT_TRUE(sameBits(got.phase, want.phase));
+        if (changing) continue;
+        ASSERT_EQ(VORN::reverb::rampPhases(gotOne, c.hz, oneOut.data(), n), wantRests);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(oneOut[i], wantOut[i])) << i;
+        ASSERT_TRUE(sameBits(gotOne.phase, want.phase));
       }
     }
   }

@@ -105,14 +105,22 @@ class ShiftPair : public Section<Self> {
                                             ops::wrap_phase(phase - 0.5), spanRamp.value, outR,
                                             outL, n))
       return;
-    this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
-    if (rampPhases(phasor, frequency.data(), phaseA.data(), n))
+    if (rampPhases(n))
       std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block
     else
       halfCycleOn(phaseA.data(), phaseB.data(), n);
     this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
     reverb::Shifter::processPair(shift, shift_1, inR, inL, phaseA.data(), phaseB.data(),
                                  span.data(), outR, outL, n);
+  }
+
+  // The phasor's phases of the block into phaseA: true when they hold one phase all block. A
+  // frequency ramp without segments is taken at its value (its fill of the block left out).
+  bool rampPhases(Index n) {
+    if (frequencyRamp.segments.empty())
+      return reverb::rampPhases(phasor, frequencyRamp.value, phaseA.data(), n);
+    this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
+    return reverb::rampPhases(phasor, frequency.data(), phaseA.data(), n);
   }
 
   ops::NumberBox semitonesBox, ratioBox, productBox, frequencyBox, windowBox, spanBox;

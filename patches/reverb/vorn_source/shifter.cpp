@@ -29,10 +29,11 @@ RING_LOOP void products(const double* a, const double* b, double* out, Index n) 
   for (Index i = 0; i < n; ++i) out[i] = a[i] * b[i];
 }
 
-// y[i] = window[i] * tap[i] + held[i] (a product, then a sum: no fused multiply-add).
-RING_LOOP void mixTaps(const double* window, const double* tap, const double* held, double* y,
-                       Index n) {
-  for (Index i = 0; i < n; ++i) y[i] = window[i] * tap[i] + held[i];
+// y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i] (products, then a sum: no fused
+// multiply-add).
+RING_LOOP void mixTaps(const double* windowA, const double* tapA, const double* windowB,
+                       const double* tapB, double* y, Index n) {
+  for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i];
 }
 
 // y[i] = windowB * tapB[i] + windowA * tapA[i]: mixTaps of windows that hold one value.
@@ -58,15 +59,19 @@ RING_LOOP void halfCycleOn(const double* phase, double* out, Index n) {
     for (Index i = 0; i < n; ++i) out[i] = ops::wrap_phase(phase[i] - 0.5);
 }
 
-RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
+namespace {
+
+// The phases of a ramp moving at one frequency all block (n from 2 to 2^30), made four at a time:
+// false, with out's contents undefined and the phasor untouched, when the ramp rests or wraps or
+// its steps do not keep one spacing.
+[[gnu::always_inline]] inline bool steppedPhases(ops::PhaseRamp& phasor, double frequency,
+                                                 double* out, Index n) {
   // Each phase is the one before plus the step s, rounded. Between wraps and within one binade
   // these sums are p0 + k d exactly, d the first step as rounded; the candidates p0 + k d are
   // made so and kept when each one's next phase, the sum as the ramp rounds it, is the next
   // candidate and inside 0..1 (no wrap): then, from p0 on, they are the ramp's phases.
-  if (n < 2 || n > (Index{1} << 30)) return phasor.run(frequency, out, long(n));
-  const double s = frequency[0] * phasor.factor;
-  if (s == 0 || !ops::all_equal(frequency, long(n), frequency[0]))
-    return phasor.run(frequency, out, long(n));
+  const double s = frequency * phasor.factor;
+  if (s == 0) return false;
   double p0 = phasor.phase;
   if (p0 < 0) p0 = p0 + 1;
   if (p0 > 1) p0 = p0 - 1;
@@ -79,9 +84,27 @@ RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, doubl
     out[k] = c;
     off |= (before + s != c) | !(c >= 0) | !(c <= 1);
   }
-  if (off != 0) return phasor.run(frequency, out, long(n));
+  if (off != 0) return false;
   phasor.phase = out[n - 1] + s;
-  return false;
+  return true;
+}
+
+inline bool stepsFit(Index n) { return n >= 2 && n <= (Index{1} << 30); }
+
+}  // namespace
+
+RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
+  if (stepsFit(n) && ops::all_equal(frequency, long(n), frequency[0]) &&
+      steppedPhases(phasor, frequency[0], out, n))
+    return false;
+  return phasor.run(frequency, out, long(n));
+}
+
+RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
+  if (stepsFit(n) && steppedPhases(phasor, frequency, out, n)) return false;
+  // The frequencies in out: run() reads each before it writes the phase over it.
+  std::fill_n(out, n, frequency);
+  return phasor.run(out, out, long(n));
 }
 
 void Shifter::assignDefaults() {
@@ -142,25 +165,23 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
   }
   first.beginBlock(n);
   second.beginBlock(n);
-  // The windows and delays in the first's buffers; the first tap's windowed samples of each in
-  // the second's windows.
+  // The windows and delays in the first's buffers; tap A's samples of each in its tapOut, tap
+  // B's in the second's windows.
   double* windowA = first.windowA.data();
   double* windowB = first.windowB.data();
   double* delay = first.delay.data();
-  double* tapFirst = first.tapOut.data();
-  double* tapSecond = second.tapOut.data();
-  double* heldFirst = second.windowA.data();
-  double* heldSecond = second.windowB.data();
+  double* aFirst = first.tapOut.data();
+  double* aSecond = second.tapOut.data();
+  double* bFirst = second.windowA.data();
+  double* bSecond = second.windowB.data();
   windowBlock(pa, windowA, n);
   windowBlock(pb, windowB, n);
   products(span, pa, delay, n);
-  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delay, tapFirst, tapSecond, n);
-  products(windowA, tapFirst, heldFirst, n);
-  products(windowA, tapSecond, heldSecond, n);
+  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delay, aFirst, aSecond, n);
   products(span, pb, delay, n);
-  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delay, tapFirst, tapSecond, n);
-  mixTaps(windowB, tapFirst, heldFirst, yFirst, n);
-  mixTaps(windowB, tapSecond, heldSecond, ySecond, n);
+  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delay, bFirst, bSecond, n);
+  mixTaps(windowA, aFirst, windowB, bFirst, yFirst, n);
+  mixTaps(windowA, aSecond, windowB, bSecond, ySecond, n);
   first.sampleCount += n;
   second.sampleCount += n;
 }

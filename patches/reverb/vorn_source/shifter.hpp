@@ -12,6 +12,8 @@ void halfCycleOn(const double* phase, double* out, Index n);
 // phasor.run(frequency, out, n): the same phases and result, a ramp moving at one frequency all
 // block made four at a time where it can.
 bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n);
+// The same at one frequency all block.
+bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out, Index n);
 
 class Shifter : public Section<Shifter> {
   friend SectionPatcher;
