@@ -73,9 +73,7 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   // The outputs as if the wet were unheard, made beside the sweep, where they are apart from the
   // inputs and each other.
-  const bool passing = reverb::apart(outL, inL, n) && reverb::apart(outL, inR, n) &&
-                       reverb::apart(outR, inL, n) && reverb::apart(outR, inR, n) &&
-                       reverb::apart(outL, outR, n);
+  const bool passing = reverb::pairOutputsApart(inL, inR, outL, outR, n);
   reverb::InputMarks mark;
   if (passing) {
     const reverb::DryPair dry = {{inL, inR}, {outL, outR}};
@@ -83,8 +81,7 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
                                       delayR.data(), dry, n);
   } else {
     reverb::sweepDelays(phasor, slide_left, slide_right, rate, delayL.data(), delayR.data(), n);
-    const reverb::InputMarks markL = reverb::inputMarks(inL, n), markR = reverb::inputMarks(inR, n);
-    mark = {markL.loud || markR.loud, markL.negativeZero || markR.negativeZero};
+    mark = reverb::inputMarks(inL, inR, n);
   }
   // A gain resting at +0 is only written out when the wet is heard after all.
   const bool restingZero =

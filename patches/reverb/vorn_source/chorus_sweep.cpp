@@ -122,6 +122,11 @@ RING_LOOP InputMarks inputMarks(const double* x, Index n) {
   return {loud != 0, negativeZero != 0};
 }
 
+InputMarks inputMarks(const double* left, const double* right, Index n) {
+  const InputMarks l = inputMarks(left, n), r = inputMarks(right, n);
+  return {l.loud || r.loud, l.negativeZero || r.negativeZero};
+}
+
 InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                               double rate, double* delayL, double* delayR, const DryPair& dry,
                               Index n) {
@@ -130,8 +135,7 @@ InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide
   sweepDelays(ramp, left, right, rate, delayL, delayR, n);
   for (int k = 0; k < 2; ++k)
     for (Index i = 0; i < n; ++i) dry.out[k][i] = 0.0 + dry.in[k][i];
-  const InputMarks l = inputMarks(dry.in[0], n), r = inputMarks(dry.in[1], n);
-  return {l.loud || r.loud, l.negativeZero || r.negativeZero};
+  return inputMarks(dry.in[0], dry.in[1], n);
 }
 
 }  // namespace VORN::reverb

@@ -19,6 +19,8 @@ struct InputMarks {
   bool loud = false, negativeZero = false;
 };
 InputMarks inputMarks(const double* x, Index n);
+// Both channels' marks together.
+InputMarks inputMarks(const double* left, const double* right, Index n);
 
 // The two inputs with a wet sample of +0 added: out[k][i] = 0.0 + in[k][i].
 struct DryPair {

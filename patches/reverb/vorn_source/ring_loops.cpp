@@ -598,16 +598,6 @@ RING_STEP void sweepingPairReads(const double* ringFirst, const double* ringSeco
   return a.in_step_with(b);
 }
 
-// True when two lines' outputs over a block share no address with each other or the inputs:
-// written a piece at a time, both lines' pieces in turn, they cannot change what a later piece
-// reads.
-RING_STEP bool pairOutputsApart(const double* inFirst, const double* inSecond,
-                                const double* outFirst, const double* outSecond, Index n) {
-  return apart(outFirst, outSecond, n) && apart(outFirst, inFirst, n) &&
-         apart(outFirst, inSecond, n) && apart(outSecond, inFirst, n) &&
-         apart(outSecond, inSecond, n);
-}
-
 // True when two lines run as one in the block forms: no crossfade, both written before, and
 // alike but for their rings.
 RING_STEP bool pairReady(const ops::DelayLine& first, const ops::DelayLine& second) {
