@@ -10,9 +10,8 @@
 // share their read positions; a steady delay reads consecutive slots, loaded as vectors. A line
 // without storage or not yet written runs sample by sample.
 //
-// Built twice on x86-64 (AVX2 with FMA instructions, and plain) and picked by the loader:
-// std::fma then costs one instruction instead of a library call, and both give the same bits,
-// since a fused multiply-add is exact either way; aarch64 always has FMA.
+// Built three times on x86-64 (AVX-512, AVX2 with FMA instructions, and plain) and picked by the
+// loader (RING_LOOP): every build gives the same bits.
 #include "ring_loops.hpp"
 
 #include <algorithm>
