@@ -26,7 +26,8 @@ struct Inputs {
 };
 
 // Noise into both halves over blocks of several lengths, at a size that makes every delay of the
-// loop a few blocks at most; some blocks move the cutoff or the size, one holds a NaN.
+// loop a few blocks at most; some blocks move the cutoff or the size, one holds a NaN, one an
+// infinity.
 std::vector<Inputs> blocks(std::mt19937& random) {
   std::uniform_real_distribution<double> noise(-1, 1);
   std::vector<Inputs> all;
@@ -37,6 +38,7 @@ std::vector<Inputs> blocks(std::mt19937& random) {
     for (double& x : in.audio) x = noise(random);
     if (count == 4) in.cutoff[30] = 2500;
     if (count == 6) in.audio[5] = std::numeric_limits<double>::quiet_NaN();
+    if (count == 9) in.audio[0] = std::numeric_limits<double>::infinity();
     if (count == 8)
       for (VORN::Index i = 0; i < n; ++i) in.size[i] = 0.02 + 0.0001 * double(i);
     all.push_back(in);

@@ -1,6 +1,8 @@
 // The tank halves: ring set-up and the stage-by-stage block processing of the loop.
 #include "tank_half.hpp"
 
+#include <cmath>
+
 #include "operators/lanes.hpp"
 #include "ring_loops.hpp"
 
@@ -30,6 +32,39 @@ VORNSubpatcher_1116::VORNSubpatcher_1116() : TankHalf(ROOM_B) {}
 }  // namespace VORN
 
 namespace VORN::reverb {
+
+namespace {
+
+// The comb's times (jitter depth x noise + size x its time) and allpass 1's input (the last
+// block's return plus the audio), in one pass: outputs are the half's own buffers, apart from
+// the inputs.
+RING_LOOP void loopInputs(const double* jitter, const double* noise, const double* size,
+                          double modulated_ms, const double* feedback, const double* audio,
+                          double* __restrict combTime, double* __restrict work, Index n) {
+  for (Index i = 0; i < n; ++i) {
+    combTime[i] = jitter[i] * noise[i] + size[i] * modulated_ms;
+    work[i] = feedback[i] + audio[i];
+  }
+}
+
+// The times of a moving size: allpass 1's and 2's (ms) and the final delay's (samples).
+RING_LOOP void sizeTimes(const double* size, const TankConstants& k, double sr,
+                         double* __restrict time1, double* __restrict time2,
+                         double* __restrict delaySamples, Index n) {
+  for (Index i = 0; i < n; ++i) {
+    time1[i] = size[i] * k.first_ms;
+    time2[i] = size[i] * k.second_ms;
+    delaySamples[i] = size[i] * k.final_ms * sr * 0.001;
+  }
+}
+
+// The next block's return: the final delay's output, a non-finite sample as 0 (it must not
+// circulate for ever).
+RING_LOOP void finiteReturn(const double* out, double* __restrict feedback, Index n) {
+  for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[i]) ? out[i] : 0.0;
+}
+
+}  // namespace
 
 ops::DelayLine& TankHalf::lineOf(int i) {
   ops::DelayLine* lines[7] = {&allpass_1.feed_forward, &allpass_1.feed_back, &comb.feed_forward,
@@ -135,17 +170,12 @@ void TankHalf::runToDamping(const Ports& p, Index n) {
   const double sr = sampleRate;
   if (!noiseDrawn) noise.next_block(noiseBuffer.data(), long(n), sr);
   noiseDrawn = false;
-  for (Index i = 0; i < n; ++i)
-    combTime[i] = p.jitter[i] * noiseBuffer[i] + p.size[i] * k.modulated_ms;
-  for (Index i = 0; i < n; ++i) work[i] = feedback[i] + p.audio[i];
+  loopInputs(p.jitter, noiseBuffer.data(), p.size, k.modulated_ms, feedback.data(), p.audio,
+             combTime.data(), work.data(), n);
   if (p.oneSize) {
     allpassBlock(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
   } else {
-    for (Index i = 0; i < n; ++i) {
-      time1[i] = p.size[i] * k.first_ms;
-      time2[i] = p.size[i] * k.second_ms;
-      delaySamples[i] = p.size[i] * k.final_ms * sr * 0.001;
-    }
+    sizeTimes(p.size, k, sr, time1.data(), time2.data(), delaySamples.data(), n);
     allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
   }
   combBlock(comb, p.out[0], combTime.data(), p.out[1], n, sr);
@@ -164,8 +194,7 @@ void TankHalf::runFromDamping(const Ports& p, Index n) {
   } else {
     delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
   }
-  // A non-finite sample must not circulate for ever.
-  for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(p.out[3][i]) ? p.out[3][i] : 0.0;
+  finiteReturn(p.out[3], feedback.data(), n);
   sampleCount += n;
 }
 
