@@ -1,6 +1,7 @@
 // "CombL~" and "CombR~": the signed tap sum.
 #include "comb_taps.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -67,10 +68,18 @@ class PlainTaps {
   std::vector<std::vector<double>> rings;
 };
 
+// True when x[0..n) is one value, not a NaN: what processSteady() takes of size and spread.
+bool steady(const std::vector<double>& x) {
+  return !x.empty() && !std::isnan(x[0]) &&
+         std::all_of(x.begin(), x.end(), [&](double v) { return v == x[0]; });
+}
+
 // Runs CombL~ and its plain combs over blocks of these lengths, with noise inputs changed by
-// `change(block, inputs)` first, and compares every sample.
+// `change(block, inputs)` first, and compares every sample. With `useSteady`, blocks whose size
+// and spread are steady run through processSteady().
 template <class Change>
-void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change change) {
+void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change change,
+                               bool useSteady = false) {
   Rig<VORN::VORNSubpatcher_1115> rig{PlainTaps::RATE, 256};
   PlainTaps plain;
   std::mt19937 random(4);
@@ -87,7 +96,13 @@ void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change c
     std::vector<const double*> ins;
     for (auto& x : in) ins.push_back(x.data());
     std::vector<double> out(n);
-    rig.run({ins.begin(), ins.begin() + 9}, {out.data()}, n);
+    if (useSteady && steady(in[7]) && steady(in[8])) {
+      double* outs[1] = {out.data()};
+      rig.section.processSteady(ins.data(), 9, outs, 1, n);
+      rig.engine.now += double(n) * 1000 / PlainTaps::RATE;
+    } else {
+      rig.run({ins.begin(), ins.begin() + 9}, {out.data()}, n);
+    }
     for (VORN::Index i = 0; i < n; ++i) {
       const double want = plain.step(ins, i);
       ASSERT_TRUE(std::memcmp(&out[i], &want, sizeof want) == 0 ||
@@ -116,6 +131,36 @@ TEST(CombTaps, MatchesItsCombsPastTheRingsEnd) {
   expectTheSumsOfPlainCombs(lengths, [](int, std::vector<std::vector<double>>& in) {
     std::fill(in[8].begin(), in[8].end(), 43.1);
   });
+}
+
+// Steady size and spread at several values, over blocks of several lengths: a plain spread, -0,
+// a product that is a NaN (inf times 0: the frames' general path), a moving spread between them.
+TEST(CombTaps, SteadyInputsMatchItsCombsSampleBySample) {
+  expectTheSumsOfPlainCombs(
+      {128, 128, 7, 256, 64, 128, 1, 128, 200, 128},
+      [](int block, std::vector<std::vector<double>>& in) {
+        if (block == 2) std::fill(in[8].begin(), in[8].end(), -0.0);
+        if (block == 4)
+          for (std::size_t i = 0; i < in[8].size(); ++i) in[8][i] = 0.5 + 0.001 * double(i);
+        if (block == 5) in[2][7] = std::numeric_limits<double>::quiet_NaN();
+        if (block == 6 || block == 7) {
+          std::fill(in[7].begin(), in[7].end(), std::numeric_limits<double>::infinity());
+          std::fill(in[8].begin(), in[8].end(), 0.0);
+        }
+        if (block == 9) std::fill(in[8].begin(), in[8].end(), 3.7);
+      },
+      true);
+}
+
+// Steady inputs while the writes and the reads pass the end of the rings.
+TEST(CombTaps, SteadyInputsMatchItsCombsPastTheRingsEnd) {
+  const std::vector<VORN::Index> lengths(ops::Comb::FRAMES / 128 + 40, 128);
+  expectTheSumsOfPlainCombs(
+      lengths,
+      [](int, std::vector<std::vector<double>>& in) {
+        std::fill(in[8].begin(), in[8].end(), 43.1);
+      },
+      true);
 }
 
 TEST(CombTaps, AnnouncesFourteenRings) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "section_fixture.hpp"
@@ -94,6 +95,45 @@ TEST(MapParams, KeptBuffersHoldWhatFreshOnesGet) {
       for (VORN::Index i = 0; i < n; ++i)
         ASSERT_EQ(kept[k][i], spoilt[k][i]) << "output " << k << " frame " << i;
   }
+}
+
+// rests() holds only where a block is one value, not a NaN, all through; and it holds while a
+// ramp rests, from the first block it rests on, over blocks that grow and shrink.
+TEST(MapParams, RestsOnlyWhereABlockHoldsOneValue) {
+  Rig<VORN::VORNSubpatcher_1117> rig(48000, 512);
+  std::vector<std::vector<double>> out(5, std::vector<double>(512));
+  std::vector<double*> outs;
+  for (auto& o : out) outs.push_back(o.data());
+  const VORN::Index sizes[] = {128, 128, 64, 128, 512, 37, 200, 96, 0};
+  int rests = 0;
+  for (int b = 0; b < 120; ++b) {
+    SCOPED_TRACE(b);
+    if (b == 3 || b == 40 || b == 41 || b == 90)  // 50 ms ramps, each ending mid-block
+      rig.number("valin", "Reverb~/MapParams/number_obj-23", 100 - b, rig.engine.now);
+    const VORN::Index n = sizes[b % 9];
+    rig.run({}, outs, n);
+    for (VORN::Index r = 0; r < 5; ++r) {
+      const bool one = n > 0 && !std::isnan(out[r][0]) &&
+                       std::all_of(out[r].begin(), out[r].begin() + long(n),
+                                   [&](double v) { return v == out[r][0]; });
+      const bool resting = rig.section.rests(r, out[r].data(), n);
+      if (resting) {
+        EXPECT_TRUE(one) << "output " << r;
+      }
+      if (r != 3) {
+        EXPECT_EQ(resting, n > 0) << "output " << r;  // never ramps here
+      }
+      rests += resting;
+    }
+    EXPECT_FALSE(rig.section.rests(3, out[4].data(), n));  // another buffer
+  }
+  // The size rests from the block after each ramp's end on (and before the first).
+  EXPECT_GT(rests, 4 * 106 + 60);
+  // Not where a ramp rests at a NaN (set on its output box).
+  rig.section.numberobj_25_value_set(std::numeric_limits<double>::quiet_NaN());
+  for (int b = 0; b < 25; ++b) rig.run({}, outs, 128);  // past its 50 ms ramp
+  ASSERT_TRUE(std::isnan(out[4][127]));
+  EXPECT_FALSE(rig.section.rests(4, out[4].data(), 128));
 }
 
 TEST(MapParams, FormatZeroTruncatesTheCutoff) {

@@ -1,6 +1,7 @@
 // The tank halves run side by side give what each half gives alone, bit for bit.
 #include "tank_half.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,12 @@ constexpr double RATE = 48000;
 constexpr VORN::Index MAX_BLOCK = 256;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// True when x is one value all through, not a NaN.
+bool steady(const std::vector<double>& x) {
+  return !x.empty() && !std::isnan(x[0]) &&
+         std::all_of(x.begin(), x.end(), [&](double v) { return v == x[0]; });
+}
 
 // One block's five inputs of a half: audio, cutoff (Hz), decay gain, jitter (ms), size factor.
 struct Inputs {
@@ -131,9 +138,11 @@ TEST(TankHalf, LongBlocksReadingFarBackMatchItsOperators) {
   }
 }
 
+// Side by side, with the controls shared or not, and told when the size rests or not.
 TEST(TankHalf, PairMatchesEachHalfAlone) {
-  for (bool sharedControls : {true, false}) {
-    SCOPED_TRACE(sharedControls);
+  for (int run = 0; run < 4; ++run) {
+    const bool sharedControls = run % 2 == 0, told = run >= 2;
+    SCOPED_TRACE(testing::Message() << sharedControls << told);
     Rig<VORN::VORNSubpatcher_1112> aloneA{RATE, MAX_BLOCK}, pairA{RATE, MAX_BLOCK};
     Rig<VORN::VORNSubpatcher_1116> aloneB{RATE, MAX_BLOCK}, pairB{RATE, MAX_BLOCK};
     aloneA.section.seedNoise(3);
@@ -153,8 +162,9 @@ TEST(TankHalf, PairMatchesEachHalfAlone) {
       for (int j = 0; j < 16; ++j) outs[j / 4].push_back(out[j].data());
       aloneA.run(insA, outs[0], n);
       aloneB.run(insB, outs[1], n);
+      const bool sizeRests = told && steady(first[k].size) && steady(inB.size);
       VORN::reverb::TankHalf::processPair(pairA.section, insA.data(), outs[2].data(), pairB.section,
-                                          insB.data(), outs[3].data(), n);
+                                          insB.data(), outs[3].data(), n, sizeRests);
       for (int j = 0; j < 8; ++j)
         for (VORN::Index i = 0; i < n; ++i)
           ASSERT_TRUE(sameBits(out[8 + j][i], out[j][i]))

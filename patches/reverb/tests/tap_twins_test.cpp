@@ -33,12 +33,13 @@ struct Taps {
 
   // One block: the halves' inputs (audio, cutoff, decay, jitter, size) and outputs r0..r7, the
   // taps' inputs as pointers into them (or elsewhere).
+  // `controlsRest`: the taps' size and spread are one value each all block, neither a NaN.
   void run(const std::vector<const double*>& roomIn, double* const* r,
            const std::vector<const double*>& inL, const std::vector<const double*>& inR,
-           double* outL, double* outR, VORN::Index n) {
+           double* outL, double* outR, VORN::Index n, bool controlsRest = false) {
     std::vector<const double*> inB = roomIn;
     inB[0] = roomIn[5];
-    twins.settle(r, inL.data(), inR.data(), n);
+    twins.settle(r, inL.data(), inR.data(), n, controlsRest);
     VORN::reverb::TankHalf::drawNoise(roomA.section, roomB.section, n);
     VORN::reverb::TankHalf::processPair(roomA.section, roomIn.data(), r, roomB.section,
                                         inB.data(), r + 4, n);
@@ -58,9 +59,9 @@ struct Block {
 };
 
 // Noise into the tank over blocks: the tank's outputs feed the taps, and each tap's output must
-// be what it gives on its own rings.
+// be what it gives on its own rings. `told`: the sharing taps are told when size and spread rest.
 void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, double size,
-                    bool& sharedAtRest, bool& apartAtZero) {
+                    bool& sharedAtRest, bool& apartAtZero, bool told = false) {
   Taps shared(true, maxBlock), plain(false, maxBlock);
   std::mt19937 random(6);
   std::uniform_real_distribution<double> noise(-1, 1);
@@ -102,7 +103,8 @@ void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, doub
       if (taps == &plain)
         taps->run(roomIn, rs, inL, inR, wantL.data(), wantR.data(), b.n);
       else
-        taps->run(roomIn, rs, inL, inR, gotL.data(), gotR.data(), b.n);
+        taps->run(roomIn, rs, inL, inR, gotL.data(), gotR.data(), b.n,
+                  told && !std::isnan(b.spread) && !std::isnan(size));
     }
     for (int k = 0; k < 8; ++k)
       EXPECT_EQ(std::memcmp(outs[0][k].data(), outs[1][k].data(), b.n * sizeof(double)), 0) << k;
@@ -130,10 +132,13 @@ TEST(TapTwins, MatchTheTapsOnTheirOwnRings) {
       {64, 0.0, false},  {128, 0.5, false}, {100, moving, false}, {128, 0.3, false},
       {128, 0.3, true},  {1, 0.3, false},   {200, 0.3, false}, {128, 0.05, false},
       {128, 0.0, false}, {256, 0.7, false}};
-  bool sharedAtRest = false, apartAtZero = true;
-  expectSameTaps(blocks, 256, 1.0, sharedAtRest, apartAtZero);
-  EXPECT_TRUE(sharedAtRest);
-  EXPECT_TRUE(apartAtZero);
+  for (bool told : {false, true}) {
+    SCOPED_TRACE(told);
+    bool sharedAtRest = false, apartAtZero = true;
+    expectSameTaps(blocks, 256, 1.0, sharedAtRest, apartAtZero, told);
+    EXPECT_TRUE(sharedAtRest);
+    EXPECT_TRUE(apartAtZero);
+  }
 }
 
 // Blocks reaching far back: one a little shorter than a ring less the longest read, where the

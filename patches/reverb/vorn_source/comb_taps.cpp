@@ -69,14 +69,30 @@ void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
 
 void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                        Index numOutputs, Index n) {
+  run(inputs, numInputs, outputs, numOutputs, n, false);
+}
+
+void CombTaps::processSteady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                             Index numOutputs, Index n) {
+  run(inputs, numInputs, outputs, numOutputs, n, true);
+}
+
+void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                   Index numOutputs, Index n, bool steady) {
   beginBlock(n);
   const SampleValue* size = inputOrZero(inputs, numInputs, 7, zeroBuffer);
   const SampleValue* spreadIn = inputOrZero(inputs, numInputs, 8, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   const double sr = sampleRate;
-  for (Index i = 0; i < n; ++i) spread[i] = spreadIn[i] * size[i];
   // Mostly the spread rests: every tap has one time for the block (0 and -0 give one delay).
-  const bool resting = n > 0 && ops::all_equal(spread.data(), long(n), spread[0]);
+  // Steady inputs give one product, resting unless it is a NaN (then the frames are needed).
+  double restingSpread = steady ? spreadIn[0] * size[0] : 0.0;
+  bool resting = steady && restingSpread == restingSpread;
+  if (!resting) {
+    for (Index i = 0; i < n; ++i) spread[i] = spreadIn[i] * size[i];
+    resting = n > 0 && ops::all_equal(spread.data(), long(n), spread[0]);
+    if (resting) restingSpread = spread[0];
+  }
   ops::Comb* combs[7];
   const SampleValue* in[7];
   bool kept[7];
@@ -86,7 +102,7 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
     in[t] = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
     // A line on a twin's ring (TapTwins) finds this block's input there, written by the twin.
     kept[t] = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
-    ms[t] = resting ? spread[0] * k.ms[t] : 0.0;
+    ms[t] = resting ? restingSpread * k.ms[t] : 0.0;
   }
   if (resting && combTapsBlock(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {
     sampleCount += n;
@@ -105,12 +121,6 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   for (Index i = 0; i < n; ++i)
     out[i] = tapSum({y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i], y[6][i]}, OUTPUT_GAIN);
   sampleCount += n;
-}
-
-bool CombTaps::readsPastOneSample(int t, double leastSpread) const {
-  // process()'s delay before its limits (above 1 it stays above 1: the upper limit is a second);
-  // its roundings keep the order of the spreads, so the least spread reads nearest.
-  return leastSpread * k.ms[t] * sampleRate * 0.001 > 1;
 }
 
 DataRef* CombTaps::getDataRef(DataRefIndex index) {

@@ -28,6 +28,10 @@ class CombTaps : public Section<CombTaps> {
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
+  // process() of a block whose size and spread inputs are known to hold one value each all
+  // block, neither a NaN: their product is found once instead of per frame.
+  void processSteady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                     Index numOutputs, Index n);
   Index getNumDataRefs() const override { return 14; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
@@ -41,10 +45,17 @@ class CombTaps : public Section<CombTaps> {
   // True when every read of tap t in a block whose least spread (input 8 times input 7, NaN
   // when one is) is leastSpread reaches more than one sample back, so never the slot the sample
   // being written replaces.
-  bool readsPastOneSample(int t, double leastSpread) const;
+  bool readsPastOneSample(int t, double leastSpread) const {
+    // process()'s delay before its limits (above 1 it stays above 1: the upper limit is a
+    // second); its roundings keep the order of the spreads, so the least spread reads nearest.
+    return leastSpread * k.ms[t] * sampleRate * 0.001 > 1;
+  }
 
  private:
   void assignDefaults();
+  // process(), `steady` as processSteady() has it.
+  void run(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+           Index n, bool steady);
   struct Tap {
     ops::Comb op;
     DataRef feedForwardRef, feedBackRef;

@@ -1,6 +1,7 @@
 // "MapParams": the five reverb parameters (percent) to five ramped control signals.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "operators/scale_map.hpp"
@@ -24,6 +25,14 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
+
+  // True when output r's last block, n frames into out, holds one value all through that is not
+  // a NaN (what ops::all_equal(out, n, out[0]) finds), known without reading it: the output's
+  // ramp rested.
+  bool rests(Index r, const SampleValue* out, Index n) const {
+    const double value = std::bit_cast<double>(kept[r].bits);
+    return n > 0 && out == kept[r].at && n <= kept[r].frames && value == value;
+  }
 
   void initializeObjects();
   // Input boxes: damp, decay, jitter, size, diff (percent).

@@ -41,6 +41,11 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
                               spread.data()};
   mapParams.process(nullptr, 0, controls, 5, n);
 
+  // Size and spread mostly rest: the sections reading them then take their one values without
+  // looking at every frame.
+  const bool sizeRests = mapParams.rests(3, size.data(), n);
+  const bool controlsRest = sizeRests && mapParams.rests(4, spread.data(), n);
+
   const SampleValue* dampIn[3] = {inL, inR, cutoff.data()};
   SampleValue* dampOut[2] = {dampL.data(), dampR.data()};
   // The tank's jitter noise is drawn beside Damp~'s one-poles: independent chains that overlap.
@@ -67,16 +72,22 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   }
   combLIn[7] = combRIn[7] = size.data();
   combLIn[8] = combRIn[8] = spread.data();
-  twins.settle(tankOut, combLIn, combRIn, n);
+  twins.settle(tankOut, combLIn, combRIn, n, controlsRest);
 
   const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
                                    size.data()};
   const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),
                                    size.data()};
-  reverb::TankHalf::processPair(roomA, roomAIn, tankOut, roomB, roomBIn, tankOut + 4, n);
+  reverb::TankHalf::processPair(roomA, roomAIn, tankOut, roomB, roomBIn, tankOut + 4, n,
+                                sizeRests);
 
-  combL.process(combLIn, 9, &outL, 1, n);
-  combR.process(combRIn, 9, &outR, 1, n);
+  if (controlsRest) {
+    combL.processSteady(combLIn, 9, &outL, 1, n);
+    combR.processSteady(combRIn, 9, &outR, 1, n);
+  } else {
+    combL.process(combLIn, 9, &outL, 1, n);
+    combR.process(combRIn, 9, &outR, 1, n);
+  }
   sampleCount += n;
 }
 

@@ -115,7 +115,7 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
 }
 
 TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                                Index numOutputs, Index n) {
+                                Index numOutputs, Index n, bool sizeRests) {
   Ports p{.audio = inputOrZero(inputs, numInputs, 0, zeroBuffer),
           .cutoff = inputOrZero(inputs, numInputs, 1, zeroBuffer),
           .decay = inputOrZero(inputs, numInputs, 2, zeroBuffer),
@@ -126,7 +126,7 @@ TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, Sample
           .restingSize = 0};
   for (Index j = 0; j < 4; ++j) p.out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
   // Mostly the size rests (0 and -0 give the allpasses one delay).
-  if (n > 0 && ops::all_equal(p.size, long(n), p.size[0])) {
+  if (n > 0 && (sizeRests || ops::all_equal(p.size, long(n), p.size[0]))) {
     p.oneSize = true;
     p.restingSize = p.size[0];
   }
@@ -143,7 +143,8 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
 }
 
 void TankHalf::processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
-                           TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n) {
+                           TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n,
+                           bool sizeRests) {
   if (&a == &b || a.sampleRate != b.sampleRate) {
     a.process(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n);
     b.process(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n);
@@ -151,8 +152,10 @@ void TankHalf::processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray ou
   }
   a.beginBlock(n);
   b.beginBlock(n);
-  const Ports pa = a.ports(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n);
-  const Ports pb = b.ports(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n);
+  const Ports pa =
+      a.ports(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n, sizeRests);
+  const Ports pb =
+      b.ports(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n, sizeRests);
   a.runToDamping(pa, n);
   b.runToDamping(pb, n);
   if (pa.cutoff == pb.cutoff && pa.decay == pb.decay) {

@@ -44,9 +44,11 @@ class TankHalf : public Section<TankHalf> {
 
   // Both halves over a block, as a.process() then b.process() would run them, with their
   // damping filters side by side (each half feeds only itself, so nothing of one is read by
-  // the other within the block).
+  // the other within the block). `sizeRests`: both halves' size input is known to hold one
+  // value all block, not a NaN, so that neither looks.
   static void processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
-                          TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n);
+                          TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n,
+                          bool sizeRests = false);
 
   // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
   // (allpass 2's output, the final delay's input). Each block writes the whole output to it,
@@ -76,7 +78,8 @@ class TankHalf : public Section<TankHalf> {
  private:
   void assignDefaults();
   // A block's inputs and outputs (silence for a missing input, a scratch buffer for a missing
-  // output), and whether the size is one value all block (then that value).
+  // output), and whether the size is one value all block (then that value; `sizeRests` when the
+  // caller knows it is, and not a NaN).
   struct Ports {
     const SampleValue *audio, *cutoff, *decay, *jitter, *size;
     SampleValue* out[4];
@@ -84,7 +87,7 @@ class TankHalf : public Section<TankHalf> {
     double restingSize;
   };
   Ports ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-              Index n);
+              Index n, bool sizeRests = false);
   // The loop before the damping: its input (the block's audio and the last block's return),
   // allpass 1 and the comb into out[0] and out[1].
   void runToDamping(const Ports& p, Index n);

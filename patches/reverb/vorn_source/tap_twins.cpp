@@ -9,10 +9,12 @@ namespace VORN::reverb {
 
 namespace {
 
-// The least of size x spread over the block, NaN when one of them is (of +0 and -0 either).
-double leastSpread(const SampleValue* size, const SampleValue* spread, Index n) {
+// The least of size x spread over the block, NaN when one of them is (of +0 and -0 either);
+// `rest` when both are known to hold one value each, neither a NaN.
+double leastSpread(const SampleValue* size, const SampleValue* spread, Index n, bool rest) {
   // Mostly both rest (a NaN never does): one product.
-  if (n > 0 && ops::all_equal(size, long(n), size[0]) && ops::all_equal(spread, long(n), spread[0]))
+  if (rest || (n > 0 && ops::all_equal(size, long(n), size[0]) &&
+               ops::all_equal(spread, long(n), spread[0])))
     return spread[0] * size[0];
   double least = std::numeric_limits<double>::infinity();
   int nan = 0;
@@ -62,12 +64,12 @@ void TapTwins::compare() {
 }
 
 void TapTwins::settle(const SampleValue* const* tankOut, const SampleValue* const* leftIn,
-                      const SampleValue* const* rightIn, Index n) {
+                      const SampleValue* const* rightIn, Index n, bool controlsRest) {
   // In the plate both sections read one size and one spread.
-  const double leastLeft = leastSpread(leftIn[7], leftIn[8], n);
+  const double leastLeft = leastSpread(leftIn[7], leftIn[8], n, controlsRest);
   const double leastRight = rightIn[7] == leftIn[7] && rightIn[8] == leftIn[8]
                                 ? leastLeft
-                                : leastSpread(rightIn[7], rightIn[8], n);
+                                : leastSpread(rightIn[7], rightIn[8], n, controlsRest);
   for (Pair& p : pairs) {
     const ops::DelayLine& first = *p.first;
     ops::DelayLine& later = p.later->inputLine(p.laterTap);

@@ -26,8 +26,10 @@ class TapTwins {
   // from the buffer its pair's first line takes them from, the histories are the same, the first
   // line's writes of the whole block leave every sample the tap reads as it was, and the tap
   // reads more than one sample back (never the slot the first line has just overwritten).
+  // `controlsRest`: both sections' size and spread inputs are known to hold one value each all
+  // block, neither a NaN.
   void settle(const SampleValue* const* tankOut, const SampleValue* const* leftIn,
-              const SampleValue* const* rightIn, Index n);
+              const SampleValue* const* rightIn, Index n, bool controlsRest = false);
 
   // Off: every tap on its own ring (the form the shared one must match).
   bool enabled = true;
