@@ -42,16 +42,20 @@ struct MarkLanes {
 // The frames of sweepDelays() for a ramp whose phases all lie in [0, 1]: the two triangles and
 // the two slides as the two lanes of vectors, without a branch. For a phase v in [0, 2)
 // triangle() wraps only from 1 on, and then subtracts the 1 its conversion gives (exactly);
-// every target is finite, so each slide steps. With a dry pair, its frames too.
-template <bool PASSING>
+// every target is finite, so each slide steps. With a dry pair, its frames too; with a rider,
+// its steps.
+template <bool PASSING, bool RIDING>
 [[gnu::always_inline]] inline InputMarks sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left,
                                                      ops::Slide& right, double step, double* delayL,
-                                                     double* delayR, const DryPair* dry, Index n) {
+                                                     double* delayR, const DryPair* dry,
+                                                     PlainPhases* rider, Index n) {
   const Lanes one = {1, 1}, half = {0.5, 0.5}, two = {2, 2}, hundred = {100, 100};
   const Lanes coefficient = {left.coefficient, right.coefficient};
   Lanes y = {left.y, right.y};
   double phase = ramp.phase;
   MarkLanes marks;
+  PlainPhases carried;
+  if constexpr (RIDING) carried = *rider;
   for (Index i = 0; i < n; ++i) {
     double p = phase;
     if (p < 0) p = p + 1;
@@ -70,6 +74,11 @@ template <bool PASSING>
       dry->out[0][i] = passed[0];
       dry->out[1][i] = passed[1];
     }
+    if constexpr (RIDING) carried.step(i);
+  }
+  if constexpr (RIDING) {
+    carried.frames = n;
+    *rider = carried;
   }
   ramp.phase = phase;
   left.y = y[0];
@@ -79,13 +88,37 @@ template <bool PASSING>
 
 RING_LOOP void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
                          double* delayL, double* delayR, Index n) {
-  sweepSteady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
+  sweepSteady<false, false>(ramp, left, right, step, delayL, delayR, nullptr, nullptr, n);
 }
 
 RING_LOOP InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                                   double step, double* delayL, double* delayR, const DryPair& dry,
                                   Index n) {
-  return sweepSteady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
+  return sweepSteady<true, false>(ramp, left, right, step, delayL, delayR, &dry, nullptr, n);
+}
+
+RING_LOOP void sweepCarrying(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                             double step, double* delayL, double* delayR, PlainPhases& rider,
+                             Index n) {
+  sweepSteady<false, true>(ramp, left, right, step, delayL, delayR, nullptr, &rider, n);
+}
+
+// The dry pair's outputs and both inputs' marks, a vector at a time (the outputs lie apart from
+// the inputs).
+RING_LOOP InputMarks passDry(const DryPair& dry, Index n) {
+  uint64_t loud = 0, negativeZero = 0;
+  for (int k = 0; k < 2; ++k) {
+    const double* in = dry.in[k];
+    double* out = dry.out[k];
+#pragma GCC ivdep
+    for (Index i = 0; i < n; ++i) {
+      const uint64_t bits = std::bit_cast<uint64_t>(in[i]);
+      loud |= uint64_t(((bits >> 52) & 0x7ff) == 0x7fe);
+      negativeZero |= uint64_t(bits == uint64_t{1} << 63);
+      out[i] = 0.0 + in[i];
+    }
+  }
+  return {loud != 0, negativeZero != 0};
 }
 
 }  // namespace
@@ -129,9 +162,15 @@ InputMarks inputMarks(const double* left, const double* right, Index n) {
 
 InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                               double rate, double* delayL, double* delayR, const DryPair& dry,
-                              Index n) {
+                              Index n, PlainPhases* rider) {
   const double step = rate * ramp.factor;
-  if (steadySweep(ramp, step)) return sweepPassing(ramp, left, right, step, delayL, delayR, dry, n);
+  if (steadySweep(ramp, step)) {
+    if (rider != nullptr) {
+      sweepCarrying(ramp, left, right, step, delayL, delayR, *rider, n);
+      return passDry(dry, n);
+    }
+    return sweepPassing(ramp, left, right, step, delayL, delayR, dry, n);
+  }
   sweepDelays(ramp, left, right, rate, delayL, delayR, n);
   for (int k = 0; k < 2; ++k)
     for (Index i = 0; i < n; ++i) dry.out[k][i] = 0.0 + dry.in[k][i];

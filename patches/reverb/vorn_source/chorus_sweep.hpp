@@ -4,6 +4,7 @@
 
 #include "operators/phase_ramp.hpp"
 #include "operators/slide.hpp"
+#include "plain_phases.hpp"
 #include "runtime/types.hpp"
 
 namespace VORN::reverb {
@@ -31,8 +32,11 @@ struct DryPair {
 // sweepDelays(), and beside it the dry pair's outputs and both inputs' marks: a second chain of
 // work that runs while the slides wait on their own. The outputs lie apart from each other and
 // from the inputs.
+// With `rider`, where the sweep runs its steady loop, the rider's n frames are stepped in it
+// instead of the dry pair's, which then take a vector pass of their own (its `frames` then set
+// to n; left as it was otherwise).
 InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                               double rate, double* delayL, double* delayR, const DryPair& dry,
-                              Index n);
+                              Index n, PlainPhases* rider = nullptr);
 
 }  // namespace VORN::reverb

@@ -57,6 +57,13 @@ RING_LOOP bool silentProducts(const double* phases, double* out, Index n) {
   return odd == 0;
 }
 
+// n frames of the plain steps, in locals.
+void plainSteps(reverb::PlainPhases& phases, Index n) {
+  reverb::PlainPhases s = phases;
+  for (Index i = 0; i < n; ++i) s.step(i);
+  phases = s;
+}
+
 }  // namespace
 
 // --- Gate~ ---
@@ -331,6 +338,7 @@ void VORNSubpatcher_1127::assignDefaults() {
     resting[k] = true;
     oscillator[k] = {};
   }
+  ahead.frames = 0;
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
 }
@@ -343,6 +351,7 @@ void VORNSubpatcher_1127::initializeObjects(double seedL, double seedR) {
 }
 
 void VORNSubpatcher_1127::prepareToProcess(number rate, Index maxBlock, bool force) {
+  ahead.frames = 0;  // its buffers may be new
   if (prepareBlockState(rate, maxBlock, force, shiftL, shiftR, gainBuffer, shiftedL, shiftedR,
                         zeroBuffer, dummyBuffer)) {
     for (int k = 0; k < 2; ++k) {
@@ -434,8 +443,8 @@ bool VORNSubpatcher_1127::atRest(int k) const {
 // Both channels silent: the random ramps and the oscillators of the two channels as the two
 // lanes of vectors, each lane the steps of RandomRamp::next() and PhaseRamp::next(-1, 2 * that)
 // (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
-void VORNSubpatcher_1127::silentPhases(Index n) {
-  if (plainPhases(n)) return;
+void VORNSubpatcher_1127::silentPhases(Index n, bool steppedAhead) {
+  if (plainPhases(n, steppedAhead)) return;
   using ops::Lanes;
   using ops::LaneMask;
   ops::RandomRamp& wanderL = random[0];
@@ -493,48 +502,62 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
     phaseSpan[k] = wrappedAny ? PhaseSpan{} : PhaseSpan{least[k], most[k]};
 }
 
-// silentPhases() for a block in which no phase needs a wrap, as most do: the steps without the
-// checks, in locals, then kept once the block's phases are seen to lie within [0, 1] (the
-// random ramps' rising all block from their last phases on, so that none draws a new segment).
-// False, with nothing kept, otherwise.
-bool VORNSubpatcher_1127::plainPhases(Index n) {
+// The plain steps' start from the channels' state: false when a random ramp is not rising from
+// its last phase on (it may draw a new segment within the block).
+bool VORNSubpatcher_1127::beginPlain(reverb::PlainPhases& s) {
   using ops::Lanes;
   using ops::LaneMask;
   const ops::RandomRamp& wanderL = random[0];
   const ops::RandomRamp& wanderR = random[1];
-  const Lanes zero = {0, 0}, one = {1, 1}, two = {2, 2};
-  const Lanes increment = {wanderL.increment, wanderR.increment};
-  const Lanes factor = {oscillator[0].factor, oscillator[1].factor};
-  const Lanes start = {wanderL.start, wanderR.start}, target = {wanderL.target, wanderR.target};
-  const Lanes first = {wanderL.phase, wanderR.phase};
-  const Lanes lastPhase = {wanderL.last_phase, wanderR.last_phase};
-  const LaneMask rising = (increment >= zero) & (first >= zero) & (first >= lastPhase);
+  const Lanes zero = {0, 0};
+  s.increment = Lanes{wanderL.increment, wanderR.increment};
+  s.factor = Lanes{oscillator[0].factor, oscillator[1].factor};
+  s.start = Lanes{wanderL.start, wanderR.start};
+  s.target = Lanes{wanderL.target, wanderR.target};
+  s.p = Lanes{wanderL.phase, wanderR.phase};
+  s.last = Lanes{wanderL.last_phase, wanderR.last_phase};
+  const LaneMask rising = (s.increment >= zero) & (s.p >= zero) & (s.p >= s.last);
   if ((rising[0] & rising[1]) == 0) return false;
-  Lanes p = first, last = lastPhase, wander = {wanderL.output, wanderR.output};
-  Lanes phase = {oscillator[0].phase, oscillator[1].phase}, q = phase;
-  Lanes least = {2, 2}, most = {-1, -1};
-  double* const outL = shiftL.data();
-  double* const outR = shiftR.data();
-  for (Index i = 0; i < n; ++i) {
-    last = p;
-    p = last + increment;
-    wander = start + (target - start) * last;
-    q = phase;
-    phase = q + (two * wander) * factor;
-    least = q < least ? q : least;
-    most = q > most ? q : most;
-    outL[i] = q[0];
-    outR[i] = q[1];
+  s.wander = Lanes{wanderL.output, wanderR.output};
+  s.phase = s.q = Lanes{oscillator[0].phase, oscillator[1].phase};
+  s.least = Lanes{2, 2};
+  s.most = Lanes{-1, -1};
+  s.outL = shiftL.data();
+  s.outR = shiftR.data();
+  s.frames = 0;
+  return true;
+}
+
+reverb::PlainPhases* VORNSubpatcher_1127::plainPhasesAhead(Index n) {
+  ahead.frames = 0;
+  if (n <= 0 || !ignoresInput() || !beginPlain(ahead)) return nullptr;
+  return &ahead;
+}
+
+// silentPhases() for a block in which no phase needs a wrap, as most do: the steps without the
+// checks (or those stepped ahead for this block), then kept once the block's phases are seen to
+// lie within [0, 1] (the random ramps' rising all block from their last phases on, so that none
+// draws a new segment). False, with nothing kept, otherwise.
+bool VORNSubpatcher_1127::plainPhases(Index n, bool steppedAhead) {
+  using ops::Lanes;
+  using ops::LaneMask;
+  reverb::PlainPhases s;
+  if (steppedAhead) {
+    s = ahead;
+  } else {
+    if (!beginPlain(s)) return false;
+    plainSteps(s, n);
   }
-  // The ramps' phases rose from `first` to `last`, and a NaN phase makes every later one NaN.
-  const LaneMask inCycle = (last <= one) & (least >= zero) & (most <= one) & (q == q);
+  const Lanes zero = {0, 0}, one = {1, 1};
+  // The ramps' phases rose from their first to `last`, and a NaN phase makes every later one NaN.
+  const LaneMask inCycle = (s.last <= one) & (s.least >= zero) & (s.most <= one) & (s.q == s.q);
   if ((inCycle[0] & inCycle[1]) == 0) return false;
-  random[0].phase = p[0], random[1].phase = p[1];
-  random[0].last_phase = last[0], random[1].last_phase = last[1];
-  random[0].output = wander[0], random[1].output = wander[1];
-  oscillator[0].phase = phase[0];
-  oscillator[1].phase = phase[1];
-  for (int k = 0; k < 2; ++k) phaseSpan[k] = PhaseSpan{least[k], most[k]};
+  random[0].phase = s.p[0], random[1].phase = s.p[1];
+  random[0].last_phase = s.last[0], random[1].last_phase = s.last[1];
+  random[0].output = s.wander[0], random[1].output = s.wander[1];
+  oscillator[0].phase = s.phase[0];
+  oscillator[1].phase = s.phase[1];
+  for (int k = 0; k < 2; ++k) phaseSpan[k] = PhaseSpan{s.least[k], s.most[k]};
   return true;
 }
 
@@ -571,6 +594,9 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
+  // Phases stepped ahead serve this block alone.
+  const bool steppedAhead = n > 0 && ahead.frames == n;
+  ahead.frames = 0;
   // A gain ramp resting at +-0 with both channels at rest: its buffer, which only channel()
   // reads, is not written.
   bool silentL = true, silentR = true;
@@ -581,7 +607,7 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
     silentR = noGain && resting[1];
   }
   if (silentL && silentR) {
-    silentPhases(n);
+    silentPhases(n, steppedAhead);
     // One zero on each channel, which leaves the gate at rest: no buffers on the way.
     double zeroL, zeroR;
     if (oneZero(phaseSpan[0], zeroL) && oneZero(phaseSpan[1], zeroR) &&

@@ -178,6 +178,8 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
   {
     const SampleValue* ins[2] = {s[0], s[2]};
     SampleValue* outs[2] = {s[6], s[7]};
+    // Feedback~'s silent phases stepped in the chorus's sweep, where its slides leave room.
+    chorus.carry(feedback.plainPhasesAhead(n));
     chorus.process(ins, 2, outs, 2, n);
   }
   {
