@@ -41,10 +41,12 @@ class Section : public SectionPatcher<Self> {
     return again;
   }
 
-  // Starts a block of n samples at the engine's time.
+  // Starts a block of n samples at the engine's time: updateTime() at that time, whose sample
+  // offset is then 0, without asking the engine again.
   void beginBlock(Index n) {
     this->vectorSize = n;
-    this->updateTime(this->getEngine()->getCurrentTime());
+    this->currentTime = this->getEngine()->getCurrentTime();
+    this->sampleOffset = 0;
   }
 
   // Names a ring data reference and binds a view to it.
