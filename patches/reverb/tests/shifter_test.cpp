@@ -1,6 +1,7 @@
 // Two shifters on one pair of phases and one span (Shifter::processPair) give what each gives
 // alone, bit for bit: phases resting and sweeping down an octave and up, a moving span, phases
-// outside 0..1 and NaN, non-finite input, and the first's output over the second's input.
+// outside 0..1 and NaN, non-finite input, and the first's output over the second's input or
+// output.
 #include "shifter.hpp"
 
 #include <gtest/gtest.h>
@@ -58,16 +59,23 @@ std::vector<Block> blocks() {
   return all;
 }
 
+// Where the first's output goes: its own buffer, over the second's input (which the second then
+// reads), the second's output buffer, or one sample before it (the second's output then written
+// over all but the first's first sample).
+enum class FirstOut { Apart, OverInput, OnSecondOut, OneOn };
+
 TEST(Shifter, PairMatchesEachShifterAlone) {
-  for (bool outputOverInput : {false, true}) {
-    SCOPED_TRACE(outputOverInput);
+  for (FirstOut place :
+       {FirstOut::Apart, FirstOut::OverInput, FirstOut::OnSecondOut, FirstOut::OneOn}) {
+    SCOPED_TRACE(int(place));
+    const bool outputOverInput = place == FirstOut::OverInput;
     Rig<VORN::VORNSubpatcher_1109> aloneL{RATE, MAX_BLOCK}, pairL{RATE, MAX_BLOCK};
     Rig<VORN::VORNSubpatcher_1110> aloneR{RATE, MAX_BLOCK}, pairR{RATE, MAX_BLOCK};
     int b = 0;
     for (Block& k : blocks()) {
       SCOPED_TRACE(b++);
       const VORN::Index n = k.left.size();
-      std::vector<double> wantR(n), wantL(n), gotR(n), gotL(n);
+      std::vector<double> wantR(n), wantL(n), gotR(n), gotL(n + 1);
       // With outputOverInput the right one's output goes to the left input's buffer, which the
       // left one then reads.
       std::vector<double> leftIn = k.left;
@@ -77,14 +85,18 @@ TEST(Shifter, PairMatchesEachShifterAlone) {
       aloneL.run({(outputOverInput ? wantR : leftIn).data(), k.phaseA.data(), k.phaseB.data(),
                   k.span.data()},
                  {wantL.data()}, n);
-      double* firstOut = outputOverInput ? k.left.data() : gotR.data();
+      double* const firstOuts[] = {gotR.data(), k.left.data(), gotL.data(), gotL.data()};
+      double* firstOut = firstOuts[int(place)];
+      double* secondOut = gotL.data() + (place == FirstOut::OneOn ? 1 : 0);
       VORN::reverb::Shifter::processPair(pairR.section, pairL.section, k.right.data(),
                                          k.left.data(), k.phaseA.data(), k.phaseB.data(),
-                                         k.span.data(), firstOut, gotL.data(), n);
+                                         k.span.data(), firstOut, secondOut, n);
       for (VORN::Index i = 0; i < n; ++i) {
-        ASSERT_TRUE(sameBits(firstOut[i], wantR[i])) << i;
-        ASSERT_TRUE(sameBits(gotL[i], wantL[i])) << i;
+        if (place == FirstOut::Apart || place == FirstOut::OverInput)
+          ASSERT_TRUE(sameBits(firstOut[i], wantR[i])) << i;
+        ASSERT_TRUE(sameBits(secondOut[i], wantL[i])) << i;
       }
+      if (place == FirstOut::OneOn) ASSERT_TRUE(sameBits(firstOut[0], wantR[0]));
     }
   }
 }
@@ -92,7 +104,7 @@ TEST(Shifter, PairMatchesEachShifterAlone) {
 // A resting pair (processRestingPair: phases and span as numbers) gives what each shifter gives
 // alone on blocks of those numbers: phases 0 and 0.5 (one tap a sample back), others, ends and
 // outside 0..1, delays below 2, spans of 0 and NaN; a change of delay; the first's output over
-// the second's input refused, with nothing done.
+// the second's input refused, with nothing done; both outputs in one buffer.
 TEST(Shifter, RestingPairMatchesEachShifterAlone) {
   struct Rest {
     double pa, pb, span;
@@ -105,6 +117,8 @@ TEST(Shifter, RestingPairMatchesEachShifterAlone) {
   std::uniform_real_distribution<double> noise(-1, 1);
   Rig<VORN::VORNSubpatcher_1109> aloneL{RATE, MAX_BLOCK}, pairL{RATE, MAX_BLOCK};
   Rig<VORN::VORNSubpatcher_1110> aloneR{RATE, MAX_BLOCK}, pairR{RATE, MAX_BLOCK};
+  Rig<VORN::VORNSubpatcher_1109> twinL{RATE, MAX_BLOCK};
+  Rig<VORN::VORNSubpatcher_1110> twinR{RATE, MAX_BLOCK};
   int b = 0;
   for (const Rest& r : rests) {
     const VORN::Index n = b % 3 == 2 ? 7 : 128;
@@ -125,6 +139,15 @@ TEST(Shifter, RestingPairMatchesEachShifterAlone) {
       ASSERT_TRUE(sameBits(gotR[i], wantR[i])) << i;
       ASSERT_TRUE(sameBits(gotL[i], wantL[i])) << i;
     }
+    // Both outputs in one buffer, the second's one sample on: written over all but the first's
+    // first sample. The twin pair runs the same block on the same state.
+    std::vector<double> both(n + 1);
+    ASSERT_TRUE(VORN::reverb::Shifter::processRestingPair(twinR.section, twinL.section,
+                                                          right.data(), left.data(), r.pa, r.pb,
+                                                          r.span, both.data(), both.data() + 1,
+                                                          n));
+    ASSERT_TRUE(sameBits(both[0], wantR[0]));
+    for (VORN::Index i = 0; i < n; ++i) ASSERT_TRUE(sameBits(both[i + 1], wantL[i])) << i;
   }
 }
 

@@ -24,11 +24,6 @@ RING_LOOP void windowBlock(const double* phase, double* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = window(phase[i]);
 }
 
-// out[i] = a[i] * b[i], four at a time where the processor can.
-RING_LOOP void products(const double* a, const double* b, double* out, Index n) {
-  for (Index i = 0; i < n; ++i) out[i] = a[i] * b[i];
-}
-
 // y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i] (products, then a sum: no fused
 // multiply-add).
 RING_LOOP void mixTaps(const double* windowA, const double* tapA, const double* windowB,
@@ -40,6 +35,44 @@ RING_LOOP void mixTaps(const double* windowA, const double* tapA, const double* 
 RING_LOOP void mixRestingTaps(double windowA, const double* tapA, double windowB,
                               const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB * tapB[i] + windowA * tapA[i];
+}
+
+// The windows of phases pa and pb and the delays span * pa and span * pb, in one pass (the
+// outputs are a shifter's own buffers, apart from the inputs and each other).
+RING_LOOP void windowsAndDelays(const double* pa, const double* pb, const double* span,
+                                double* windowA, double* windowB, double* delayA, double* delayB,
+                                Index n) {
+#pragma GCC ivdep
+  for (Index i = 0; i < n; ++i) {
+    windowA[i] = window(pa[i]);
+    windowB[i] = window(pb[i]);
+    delayA[i] = span[i] * pa[i];
+    delayB[i] = span[i] * pb[i];
+  }
+}
+
+// The taps of two shifters mixed under one pair of windows: mixTaps into yFirst, then into
+// ySecond, in one pass (the outputs lie apart from each other and from the taps and windows).
+RING_LOOP void mixTapPairs(const double* windowA, const double* windowB, const double* aFirst,
+                           const double* bFirst, const double* aSecond, const double* bSecond,
+                           double* yFirst, double* ySecond, Index n) {
+#pragma GCC ivdep
+  for (Index i = 0; i < n; ++i) {
+    yFirst[i] = windowB[i] * bFirst[i] + windowA[i] * aFirst[i];
+    ySecond[i] = windowB[i] * bSecond[i] + windowA[i] * aSecond[i];
+  }
+}
+
+// mixTapPairs under windows that hold one value.
+RING_LOOP void mixRestingTapPairs(double windowA, double windowB, const double* aFirst,
+                                  const double* bFirst, const double* aSecond,
+                                  const double* bSecond, double* yFirst, double* ySecond,
+                                  Index n) {
+#pragma GCC ivdep
+  for (Index i = 0; i < n; ++i) {
+    yFirst[i] = windowB * bFirst[i] + windowA * aFirst[i];
+    ySecond[i] = windowB * bSecond[i] + windowA * aSecond[i];
+  }
 }
 
 }  // namespace
@@ -165,23 +198,25 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
   }
   first.beginBlock(n);
   second.beginBlock(n);
-  // The windows and delays in the first's buffers; tap A's samples of each in its tapOut, tap
-  // B's in the second's windows.
+  // The windows in the first's buffers, tap A's delays in the first's, tap B's in the second's;
+  // tap A's samples of each in its tapOut, tap B's in the second's windows.
   double* windowA = first.windowA.data();
   double* windowB = first.windowB.data();
-  double* delay = first.delay.data();
+  double* delayA = first.delay.data();
+  double* delayB = second.delay.data();
   double* aFirst = first.tapOut.data();
   double* aSecond = second.tapOut.data();
   double* bFirst = second.windowA.data();
   double* bSecond = second.windowB.data();
-  windowBlock(pa, windowA, n);
-  windowBlock(pb, windowB, n);
-  products(span, pa, delay, n);
-  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delay, aFirst, aSecond, n);
-  products(span, pb, delay, n);
-  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delay, bFirst, bSecond, n);
-  mixTaps(windowA, aFirst, windowB, bFirst, yFirst, n);
-  mixTaps(windowA, aSecond, windowB, bSecond, ySecond, n);
+  windowsAndDelays(pa, pb, span, windowA, windowB, delayA, delayB, n);
+  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delayA, aFirst, aSecond, n);
+  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delayB, bFirst, bSecond, n);
+  if (apart(yFirst, ySecond, n)) {
+    mixTapPairs(windowA, windowB, aFirst, bFirst, aSecond, bSecond, yFirst, ySecond, n);
+  } else {
+    mixTaps(windowA, aFirst, windowB, bFirst, yFirst, n);
+    mixTaps(windowA, aSecond, windowB, bSecond, ySecond, n);
+  }
   first.sampleCount += n;
   second.sampleCount += n;
 }
@@ -208,8 +243,13 @@ bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleVa
   double* bSecond = second.windowA.data();
   tapPair(0, span * pa, aFirst, aSecond);
   tapPair(1, span * pb, bFirst, bSecond);
-  mixRestingTaps(window(pa), aFirst, window(pb), bFirst, yFirst, n);
-  mixRestingTaps(window(pa), aSecond, window(pb), bSecond, ySecond, n);
+  if (apart(yFirst, ySecond, n)) {
+    mixRestingTapPairs(window(pa), window(pb), aFirst, bFirst, aSecond, bSecond, yFirst, ySecond,
+                       n);
+  } else {
+    mixRestingTaps(window(pa), aFirst, window(pb), bFirst, yFirst, n);
+    mixRestingTaps(window(pa), aSecond, window(pb), bSecond, ySecond, n);
+  }
   first.sampleCount += n;
   second.sampleCount += n;
   return true;
