@@ -39,11 +39,37 @@ struct MarkLanes {
   }
 };
 
+// The marks of eight samples of each input as vectors of eight, and their dry outputs.
+struct EightMarks {
+  using Eight = double __attribute__((vector_size(64)));
+  using EightMask = long long __attribute__((vector_size(64)));
+  EightMask loud = {}, negativeZero = {};
+
+  // Frames i to i + 7 of the dry pair.
+  [[gnu::always_inline]] void pass(const DryPair& dry, Index i) {
+    for (int k = 0; k < 2; ++k) {
+      Eight x;
+      std::memcpy(&x, dry.in[k] + i, sizeof x);
+      EightMask bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      loud |= ((bits >> 52) & 0x7ff) == 0x7fe;
+      negativeZero |= bits == INT64_MIN;
+      const Eight passed = Eight{} + x;
+      std::memcpy(dry.out[k] + i, &passed, sizeof passed);
+    }
+  }
+  InputMarks marks() const {
+    long long l = 0, z = 0;
+    for (int j = 0; j < 8; ++j) l |= loud[j], z |= negativeZero[j];
+    return {l != 0, z != 0};
+  }
+};
+
 // The frames of sweepDelays() for a ramp whose phases all lie in [0, 1]: the two triangles and
 // the two slides as the two lanes of vectors, without a branch. For a phase v in [0, 2)
 // triangle() wraps only from 1 on, and then subtracts the 1 its conversion gives (exactly);
-// every target is finite, so each slide steps. With a dry pair, its frames too; with a rider,
-// its steps.
+// every target is finite, so each slide steps. With a dry pair, its frames too, eight at a time
+// as vectors after each eight frames of the sweep; with a rider, its steps.
 template <bool PASSING, bool RIDING>
 [[gnu::always_inline]] inline InputMarks sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left,
                                                      ops::Slide& right, double step, double* delayL,
@@ -54,9 +80,10 @@ template <bool PASSING, bool RIDING>
   Lanes y = {left.y, right.y};
   double phase = ramp.phase;
   MarkLanes marks;
+  EightMarks eights;
   PlainPhases carried;
   if constexpr (RIDING) carried = *rider;
-  for (Index i = 0; i < n; ++i) {
+  auto frame = [&](Index i) __attribute__((always_inline)) {
     double p = phase;
     if (p < 0) p = p + 1;
     if (p > 1) p = p - 1;
@@ -67,6 +94,18 @@ template <bool PASSING, bool RIDING>
     y = y + (target - y) * coefficient;
     delayL[i] = y[0];
     delayR[i] = y[1];
+    if constexpr (RIDING) carried.step(i);
+  };
+  Index i = 0;
+  if constexpr (PASSING) {
+    for (; i + 8 <= n; i += 8) {
+#pragma GCC unroll 8
+      for (Index j = 0; j < 8; ++j) frame(i + j);
+      eights.pass(*dry, i);
+    }
+  }
+  for (; i < n; ++i) {
+    frame(i);
     if constexpr (PASSING) {
       const Lanes x = {dry->in[0][i], dry->in[1][i]};
       marks.take(x);
@@ -74,7 +113,6 @@ template <bool PASSING, bool RIDING>
       dry->out[0][i] = passed[0];
       dry->out[1][i] = passed[1];
     }
-    if constexpr (RIDING) carried.step(i);
   }
   if constexpr (RIDING) {
     carried.frames = n;
@@ -83,7 +121,8 @@ template <bool PASSING, bool RIDING>
   ramp.phase = phase;
   left.y = y[0];
   right.y = y[1];
-  return marks.marks();
+  const InputMarks some = marks.marks(), more = eights.marks();
+  return {some.loud || more.loud, some.negativeZero || more.negativeZero};
 }
 
 RING_LOOP void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
@@ -97,28 +136,10 @@ RING_LOOP InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::S
   return sweepSteady<true, false>(ramp, left, right, step, delayL, delayR, &dry, nullptr, n);
 }
 
-RING_LOOP void sweepCarrying(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                             double step, double* delayL, double* delayR, PlainPhases& rider,
-                             Index n) {
-  sweepSteady<false, true>(ramp, left, right, step, delayL, delayR, nullptr, &rider, n);
-}
-
-// The dry pair's outputs and both inputs' marks, a vector at a time (the outputs lie apart from
-// the inputs).
-RING_LOOP InputMarks passDry(const DryPair& dry, Index n) {
-  uint64_t loud = 0, negativeZero = 0;
-  for (int k = 0; k < 2; ++k) {
-    const double* in = dry.in[k];
-    double* out = dry.out[k];
-#pragma GCC ivdep
-    for (Index i = 0; i < n; ++i) {
-      const uint64_t bits = std::bit_cast<uint64_t>(in[i]);
-      loud |= uint64_t(((bits >> 52) & 0x7ff) == 0x7fe);
-      negativeZero |= uint64_t(bits == uint64_t{1} << 63);
-      out[i] = 0.0 + in[i];
-    }
-  }
-  return {loud != 0, negativeZero != 0};
+RING_LOOP InputMarks sweepCarrying(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                                   double step, double* delayL, double* delayR, const DryPair& dry,
+                                   PlainPhases& rider, Index n) {
+  return sweepSteady<true, true>(ramp, left, right, step, delayL, delayR, &dry, &rider, n);
 }
 
 }  // namespace
@@ -165,10 +186,8 @@ InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide
                               Index n, PlainPhases* rider) {
   const double step = rate * ramp.factor;
   if (steadySweep(ramp, step)) {
-    if (rider != nullptr) {
-      sweepCarrying(ramp, left, right, step, delayL, delayR, *rider, n);
-      return passDry(dry, n);
-    }
+    if (rider != nullptr)
+      return sweepCarrying(ramp, left, right, step, delayL, delayR, dry, *rider, n);
     return sweepPassing(ramp, left, right, step, delayL, delayR, dry, n);
   }
   sweepDelays(ramp, left, right, rate, delayL, delayR, n);

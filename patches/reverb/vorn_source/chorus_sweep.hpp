@@ -32,9 +32,8 @@ struct DryPair {
 // sweepDelays(), and beside it the dry pair's outputs and both inputs' marks: a second chain of
 // work that runs while the slides wait on their own. The outputs lie apart from each other and
 // from the inputs.
-// With `rider`, where the sweep runs its steady loop, the rider's n frames are stepped in it
-// instead of the dry pair's, which then take a vector pass of their own (its `frames` then set
-// to n; left as it was otherwise).
+// With `rider`, its n frames stepped beside them too where the sweep runs its steady loop (its
+// `frames` then set to n; left as it was otherwise).
 InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                               double rate, double* delayL, double* delayR, const DryPair& dry,
                               Index n, PlainPhases* rider = nullptr);
