@@ -20,25 +20,23 @@ double noiseSeed(int operatorNumber) {
   return double(std::clock()) + operatorNumber + 10000 * globalrandom();
 }
 
-// The block's first signals from its inputs, in one pass: each input at half level (s0, s1) and
-// with the last block's feedback (s3, s4). The signals are the top's own buffers, apart from the
-// runner's inputs and from each other.
+// The block's first signals from its inputs, in one pass: each input with the last block's
+// feedback (s3, s4). The signals are the top's own buffers, apart from the runner's inputs and
+// from each other.
 RING_LOOP void takeInputs(const SampleValue* __restrict inL, const SampleValue* __restrict inR,
                           const SampleValue* __restrict fbL, const SampleValue* __restrict fbR,
-                          SampleValue* __restrict s0, SampleValue* __restrict s1,
                           SampleValue* __restrict s3, SampleValue* __restrict s4, Index n) {
   for (Index i = 0; i < n; ++i) {
-    s0[i] = inL[i] * 0.5;
-    s1[i] = inR[i] * 0.5;
     s3[i] = inL[i] + fbL[i];
     s4[i] = inR[i] + fbR[i];
   }
 }
 
-// out[i] = a[i] + b[i] over the top's own buffers (out apart from both).
-RING_LOOP void sum(const SampleValue* __restrict a, const SampleValue* __restrict b,
-                   SampleValue* __restrict out, Index n) {
-  for (Index i = 0; i < n; ++i) out[i] = a[i] + b[i];
+// out[i] = a[i] + in[i] * 0.5: a signal plus an input at half level, which the flow keeps in a
+// signal of its own (s0, s1) for this sum alone. out is the top's own buffer, apart from both.
+RING_LOOP void sumHalf(const SampleValue* __restrict a, const SampleValue* __restrict in,
+                       SampleValue* __restrict out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = a[i] + in[i] * 0.5;
 }
 
 }  // namespace
@@ -162,14 +160,16 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
   SampleValue* fbL = feedbackLeft.data();
   SampleValue* fbR = feedbackRight.data();
 
-  takeInputs(inL, inR, fbL, fbR, s[0], s[1], s[3], s[4], n);
+  // The runner's inputs stay as they are until Mix~ reads them: the half-level inputs (s0, s1)
+  // are taken from them where the flow adds them.
+  takeInputs(inL, inR, fbL, fbR, s[3], s[4], n);
   limiterBlock(gen_02, s[4], s[3], s[5], s[2], n, sampleRate);
   {
     const SampleValue* ins[2] = {s[2], s[5]};
     SampleValue* outs[2] = {s[4], s[3]};
     plate.process(ins, 2, outs, 2, n);
   }
-  sum(s[4], s[0], s[5], n);
+  sumHalf(s[4], inL, s[5], n);
   {
     const SampleValue* ins[2] = {s[4], s[3]};
     SampleValue* outs[2] = {s[0], s[2]};
@@ -195,7 +195,7 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     SampleValue* outs[2] = {fbL, fbR};
     feedback.process(ins, 2, outs, 2, n);
   }
-  sum(s[3], s[1], s[9], n);
+  sumHalf(s[3], inR, s[9], n);
   {
     const SampleValue* ins[2] = {s[5], s[9]};
     SampleValue* outs[2] = {s[1], s[8]};
