@@ -34,6 +34,8 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
+  roomA.prefetchReturn(n);
+  roomB.prefetchReturn(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
 
