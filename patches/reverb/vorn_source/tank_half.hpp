@@ -65,6 +65,12 @@ class TankHalf : public Section<TankHalf> {
     const Index frames = std::min(n, feedback.size());
     for (Index i = 0; i < frames; i += 8) __builtin_prefetch(feedback.data() + i);
   }
+  // Likewise the state of the loop's operators, from allpass 1 to the damping.
+  void prefetchOperators() const {
+    const char* from = reinterpret_cast<const char*>(&allpass_1);
+    const char* to = reinterpret_cast<const char*>(&damping + 1);
+    for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
+  }
 
   // Seeds the jitter noise (the top's object set-up, once).
   void seedNoise(double seed) { noise.seed(seed); }
