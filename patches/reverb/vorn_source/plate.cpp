@@ -39,6 +39,7 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   // The tank's controls, which MapParams leaves as they are while they rest, likewise.
   for (const SignalBuffer* control : {&decay, &jitter, &size})
     for (Index i = 0; i < n && i < control->size(); i += 8) __builtin_prefetch(control->data() + i);
+  twins.prefetchPairs();
   blur.prefetchStages();
   roomA.prefetchOperators();
   roomB.prefetchOperators();
