@@ -216,6 +216,13 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     SampleValue* outs[2] = {outL, outR};
     mix.process(ins, 4, outs, 2, n);
   }
+  // What the next block starts with, asked for now: the input limiter's state and the returns.
+  for (std::size_t at = 0; at < sizeof gen_02; at += 64)
+    __builtin_prefetch(reinterpret_cast<const char*>(&gen_02) + at);
+  for (Index i = 0; i < n; i += 8) {
+    __builtin_prefetch(fbL + i);
+    __builtin_prefetch(fbR + i);
+  }
   globaltransport.advance();
 }
 
