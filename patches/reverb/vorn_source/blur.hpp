@@ -16,13 +16,6 @@ class VORNSubpatcher_1111 final : public reverb::Section<VORNSubpatcher_1111> {
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  // Asks for the eight allpasses' state, which the whole block since the last one has pushed
-  // out of the cache, ahead of this block's run.
-  void prefetchStages() const {
-    for (const Stage& stage : allpass_tilde)
-      for (std::size_t at = 0; at < sizeof stage.op; at += 64)
-        __builtin_prefetch(reinterpret_cast<const char*>(&stage.op) + at);
-  }
   Index getNumDataRefs() const override { return 16; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;

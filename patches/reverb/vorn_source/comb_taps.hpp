@@ -36,14 +36,6 @@ class CombTaps : public Section<CombTaps> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
-  // Asks for the seven combs' state, which the whole block since the last one has pushed out of
-  // the cache, ahead of this block's run.
-  void prefetchCombs() const {
-    for (const Tap& tap : taps)
-      for (std::size_t at = 0; at < sizeof tap.op; at += 64)
-        __builtin_prefetch(reinterpret_cast<const char*>(&tap.op) + at);
-  }
-
   // For TapTwins: tap t's input line, the input it reads (0..6), its own input ring (the line
   // may be on another tap's ring) and the line put back on that ring.
   ops::DelayLine& inputLine(int t) { return taps[t].op.feed_forward; }

@@ -34,17 +34,6 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
 void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
-  roomA.prefetchReturn(n);
-  roomB.prefetchReturn(n);
-  // The tank's controls, which MapParams leaves as they are while they rest, likewise.
-  for (const SignalBuffer* control : {&decay, &jitter, &size})
-    for (Index i = 0; i < n && i < control->size(); i += 8) __builtin_prefetch(control->data() + i);
-  twins.prefetchPairs();
-  blur.prefetchStages();
-  roomA.prefetchOperators();
-  roomB.prefetchOperators();
-  combL.prefetchCombs();
-  combR.prefetchCombs();
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
 

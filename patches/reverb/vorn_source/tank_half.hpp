@@ -2,8 +2,6 @@
 // decay, an allpass and a final delay, whose output returns to the input one block later.
 #pragma once
 
-#include <algorithm>
-
 #include "operators/allpass.hpp"
 #include "operators/comb.hpp"
 #include "operators/onepole_lowpass.hpp"
@@ -57,19 +55,6 @@ class TankHalf : public Section<TankHalf> {
   // before anything of the block after the tank reads it.
   ops::DelayLine& outputHistory(int output) {
     return output == 0 ? comb.feed_forward : allpass_2.feed_back;
-  }
-
-  // Asks for the last block's return (the next n frames' feedback), which the whole block after
-  // the tank has pushed out of the cache, ahead of the loop that adds it to the input.
-  void prefetchReturn(Index n) const {
-    const Index frames = std::min(n, feedback.size());
-    for (Index i = 0; i < frames; i += 8) __builtin_prefetch(feedback.data() + i);
-  }
-  // Likewise the state of the loop's operators, from allpass 1 to the damping.
-  void prefetchOperators() const {
-    const char* from = reinterpret_cast<const char*>(&allpass_1);
-    const char* to = reinterpret_cast<const char*>(&damping + 1);
-    for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
   }
 
   // Seeds the jitter noise (the top's object set-up, once).

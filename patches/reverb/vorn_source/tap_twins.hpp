@@ -31,12 +31,6 @@ class TapTwins {
   void settle(const SampleValue* const* tankOut, const SampleValue* const* leftIn,
               const SampleValue* const* rightIn, Index n, bool controlsRest = false);
 
-  // Asks for the pairs' state, ahead of the block's settle().
-  void prefetchPairs() const {
-    const char* from = reinterpret_cast<const char*>(pairs);
-    for (std::size_t at = 0; at < sizeof pairs; at += 64) __builtin_prefetch(from + at);
-  }
-
   // Off: every tap on its own ring (the form the shared one must match).
   bool enabled = true;
 

@@ -169,10 +169,6 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     SampleValue* outs[2] = {s[4], s[3]};
     plate.process(ins, 2, outs, 2, n);
   }
-  // The output limiter's state, which the whole block since its last run has pushed out of the
-  // cache, asked for before the layers that run ahead of it.
-  for (std::size_t at = 0; at < sizeof gen_01; at += 64)
-    __builtin_prefetch(reinterpret_cast<const char*>(&gen_01) + at);
   sumHalf(s[4], inL, s[5], n);
   {
     const SampleValue* ins[2] = {s[4], s[3]};
@@ -215,13 +211,6 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
     const SampleValue* ins[4] = {inL, inR, s[7], s[6]};
     SampleValue* outs[2] = {outL, outR};
     mix.process(ins, 4, outs, 2, n);
-  }
-  // What the next block starts with, asked for now: the input limiter's state and the returns.
-  for (std::size_t at = 0; at < sizeof gen_02; at += 64)
-    __builtin_prefetch(reinterpret_cast<const char*>(&gen_02) + at);
-  for (Index i = 0; i < n; i += 8) {
-    __builtin_prefetch(fbL + i);
-    __builtin_prefetch(fbR + i);
   }
   globaltransport.advance();
 }
