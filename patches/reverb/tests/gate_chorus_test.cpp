@@ -40,6 +40,26 @@ TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
   EXPECT_LT(middle, 1);
 }
 
+// Feedback~'s silent loop frame by frame: both channels' wandering frequency shifts (seeded as
+// the tests seed the section) and each output's +0 times the shifted cosines, through the gate.
+struct SilentSteps {
+  ops::RandomRamp wander[2];
+  ops::PhaseRamp oscillator[2];
+
+  explicit SilentSteps(double rate) {
+    wander[0].seed(1234.5);
+    wander[1].seed(6789.25);
+    for (int k = 0; k < 2; ++k) wander[k].prepare(rate), oscillator[k].prepare(rate);
+  }
+  // Channel k's next output.
+  double next(int k) {
+    constexpr double TWO_PI = 6.283185307179586;
+    const double p = oscillator[k].next(-1, 2 * wander[k].next());
+    const double shifted = 0.0 * std::cos(TWO_PI * (p + 0.25)) + 0.0 * std::cos(TWO_PI * p);
+    return 0.0 * shifted;
+  }
+};
+
 // Without loop gain Feedback~'s network stays at +0, so each output is +0 times the cosines of
 // the wandering frequency shift's phase, summed, through the closed gate: only the cosines' signs
 // reach it. Bit for bit the per-sample steps with the library's cosine, over three seconds
@@ -47,16 +67,11 @@ TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
 // oscillators' phases after each block too. At 12 Hz a block's phases may pass every sign
 // without a wrap.
 TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
-  constexpr double TWO_PI = 6.283185307179586;
   for (const double rate : {48000.0, 12.0}) {
     SCOPED_TRACE(rate);
     Rig<VORN::VORNSubpatcher_1127> rig(rate, 1000);
     rig.section.initializeObjects(1234.5, 6789.25);
-    ops::RandomRamp wander[2];
-    ops::PhaseRamp oscillator[2];
-    wander[0].seed(1234.5);
-    wander[1].seed(6789.25);
-    for (int k = 0; k < 2; ++k) wander[k].prepare(rate), oscillator[k].prepare(rate);
+    SilentSteps model(rate);
     const VORN::Index sizes[] = {128, 7, 1000, 300, 64};
     std::vector<double> in(1000, 0.25), outL(1000), outR(1000);
     int negative = 0;
@@ -65,15 +80,13 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
       rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
       for (VORN::Index i = 0; i < n; ++i)
         for (int k = 0; k < 2; ++k) {
-          const double p = oscillator[k].next(-1, 2 * wander[k].next());
-          const double shifted = 0.0 * std::cos(TWO_PI * (p + 0.25)) + 0.0 * std::cos(TWO_PI * p);
-          const double want = 0.0 * shifted;
+          const double want = model.next(k);
           ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(want))
               << "channel " << k << " block " << block << " sample " << i;
           negative += std::signbit(want);
         }
       for (int k = 0; k < 2; ++k)  // the phases the loop takes up again once it has gain
-        ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(oscillator[k].phase)) << block;
+        ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(model.oscillator[k].phase)) << block;
       frames += int(n);
     }
     EXPECT_GT(negative, 10000);  // both signs seen
@@ -87,17 +100,12 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
 // the chorus runs in place (no steady loop, nothing stepped ahead); every seventh the steps are
 // asked for but not carried.
 TEST(Feedback, PhasesSteppedInTheChorusSweepMatchTheFrameByFrameSteps) {
-  constexpr double TWO_PI = 6.283185307179586;
   for (const double rate : {48000.0, 12.0}) {
     SCOPED_TRACE(rate);
     Rig<VORN::VORNSubpatcher_1127> feedback(rate, 1000);
     Rig<VORN::VORNSubpatcher_1126> chorus(rate, 1000), plain(rate, 1000);
     feedback.section.initializeObjects(1234.5, 6789.25);
-    ops::RandomRamp wander[2];
-    ops::PhaseRamp oscillator[2];
-    wander[0].seed(1234.5);
-    wander[1].seed(6789.25);
-    for (int k = 0; k < 2; ++k) wander[k].prepare(rate), oscillator[k].prepare(rate);
+    SilentSteps model(rate);
     const VORN::Index sizes[] = {128, 1, 7, 1000, 300, 64};
     std::vector<double> in(1000), outL(1000), outR(1000), gotL(1000), gotR(1000), wantL(1000),
         wantR(1000);
@@ -124,14 +132,12 @@ TEST(Feedback, PhasesSteppedInTheChorusSweepMatchTheFrameByFrameSteps) {
         ASSERT_EQ(bits(gotL[i]), bits(wantL[i])) << "block " << block << " sample " << i;
         ASSERT_EQ(bits(gotR[i]), bits(wantR[i])) << "block " << block << " sample " << i;
         for (int k = 0; k < 2; ++k) {
-          const double p = oscillator[k].next(-1, 2 * wander[k].next());
-          const double shifted = 0.0 * std::cos(TWO_PI * (p + 0.25)) + 0.0 * std::cos(TWO_PI * p);
-          ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(0.0 * shifted))
+          ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(model.next(k)))
               << "channel " << k << " block " << block << " sample " << i;
         }
       }
       for (int k = 0; k < 2; ++k)
-        ASSERT_EQ(bits(feedback.section.shiftPhase(k)), bits(oscillator[k].phase)) << block;
+        ASSERT_EQ(bits(feedback.section.shiftPhase(k)), bits(model.oscillator[k].phase)) << block;
       frames += int(n);
     }
     EXPECT_GT(carried, rate > 1000 ? 200 : 20);

@@ -66,8 +66,7 @@ RING_LOOP void mixTapPairs(const double* windowA, const double* windowB, const d
 // mixTapPairs under windows that hold one value.
 RING_LOOP void mixRestingTapPairs(double windowA, double windowB, const double* aFirst,
                                   const double* bFirst, const double* aSecond,
-                                  const double* bSecond, double* yFirst, double* ySecond,
-                                  Index n) {
+                                  const double* bSecond, double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB * bFirst[i] + windowA * aFirst[i];
