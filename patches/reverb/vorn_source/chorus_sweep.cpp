@@ -13,7 +13,6 @@ namespace VORN::reverb {
 
 namespace {
 
-using ops::LaneMask;
 using ops::Lanes;
 
 // True when the steady loop may take the ramp's block with the given step.
@@ -23,45 +22,40 @@ bool steadySweep(const ops::PhaseRamp& ramp, double step) {
   return ramp.phase >= -1 && ramp.phase <= 2 && step >= -1 && step <= 1;
 }
 
-// The marks of a pair of samples, gathered lane by lane: the exponent field 2046 (loud) and the
-// bits of -0.
-struct MarkLanes {
-  LaneMask loud = {0, 0}, negativeZero = {0, 0};
+// The marks of a vector of samples, gathered lane by lane: the exponent field 2046 (loud) and
+// the bits of -0. Values is a vector of doubles, Mask one of as many 64-bit integers.
+template <class Values, class Mask>
+struct Marks {
+  static constexpr int W = sizeof(Values) / sizeof(double);
+  Mask loud = {}, negativeZero = {};
 
-  void take(Lanes x) {
-    LaneMask bits;
+  [[gnu::always_inline]] void take(Values x) {
+    Mask bits;
     std::memcpy(&bits, &x, sizeof bits);
     loud |= ((bits >> 52) & 0x7ff) == 0x7fe;
-    negativeZero |= bits == LaneMask{INT64_MIN, INT64_MIN};
+    negativeZero |= bits == INT64_MIN;
   }
   InputMarks marks() const {
-    return {(loud[0] | loud[1]) != 0, (negativeZero[0] | negativeZero[1]) != 0};
+    long long l = 0, z = 0;
+    for (int j = 0; j < W; ++j) l |= loud[j], z |= negativeZero[j];
+    return {l != 0, z != 0};
   }
 };
+using MarkLanes = Marks<Lanes, ops::LaneMask>;
 
 // The marks of eight samples of each input as vectors of eight, and their dry outputs.
-struct EightMarks {
-  using Eight = double __attribute__((vector_size(64)));
-  using EightMask = long long __attribute__((vector_size(64)));
-  EightMask loud = {}, negativeZero = {};
-
+using Eight = double __attribute__((vector_size(64)));
+using EightMask = long long __attribute__((vector_size(64)));
+struct EightMarks : Marks<Eight, EightMask> {
   // Frames i to i + 7 of the dry pair.
   [[gnu::always_inline]] void pass(const DryPair& dry, Index i) {
     for (int k = 0; k < 2; ++k) {
       Eight x;
       std::memcpy(&x, dry.in[k] + i, sizeof x);
-      EightMask bits;
-      std::memcpy(&bits, &x, sizeof bits);
-      loud |= ((bits >> 52) & 0x7ff) == 0x7fe;
-      negativeZero |= bits == INT64_MIN;
+      take(x);
       const Eight passed = Eight{} + x;
       std::memcpy(dry.out[k] + i, &passed, sizeof passed);
     }
-  }
-  InputMarks marks() const {
-    long long l = 0, z = 0;
-    for (int j = 0; j < 8; ++j) l |= loud[j], z |= negativeZero[j];
-    return {l != 0, z != 0};
   }
 };
 
