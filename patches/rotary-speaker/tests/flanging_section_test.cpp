@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "section_rig.hpp"
 
 namespace rotary_test {
@@ -72,6 +75,20 @@ TEST(FlangingSection, HasTwoLinesOf512FramesAndRemeasuresAReplacedOne) {
   for (double v : out[0]) ASSERT_TRUE(std::isfinite(v));
   left->data = nullptr;  // not ours to free
   left->size = left->allocatedSize = 0;
+}
+
+TEST(FlangingSection, PrepareAnnouncesTheRightLineThenTheLeftThenTheScopes) {
+  SectionRig<Flanging> rig;
+  rig.sent.clear();
+  rig.prepare(96000, 128);
+  std::vector<std::string> got;
+  for (const Message& m : rig.sent) {
+    if (m.kind == vornhost::OutMessage::Kind::DataRef) got.push_back("ref " + std::to_string(m.index));
+    if (m.kind == vornhost::OutMessage::Kind::List && m.tag == VORN::sdbm("setup"))
+      got.push_back(rig.section.resolveTag(m.object));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"ref 2", "ref 1", "FlangingLow~/scope~_obj-36",
+                                           "FlangingLow~/scope~_obj-23"}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Message {
   VORN::MessageTag object;
   double value;
   std::vector<double> list;
+  std::int64_t index;  // of a data reference
 };
 
 template <class Section>
@@ -26,7 +27,7 @@ class SectionRig {
  public:
   explicit SectionRig(double rate = 48000, VORN::Index block = 128) : block_(block) {
     engine.set_sink([this](const vornhost::OutMessage& m) {
-      Message r{m.kind, m.tag, m.object, m.value, {}};
+      Message r{m.kind, m.tag, m.object, m.value, {}, m.index};
       if (m.payload)
         for (std::size_t i = 0; i < m.payload->length; ++i) r.list.push_back(m.payload->values[i]);
       sent.push_back(std::move(r));

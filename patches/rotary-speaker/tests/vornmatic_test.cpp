@@ -115,8 +115,8 @@ TEST(RotaryStartup, AnnouncesDataRefsAndFillsTheCosineTable) {
   std::vector<std::int64_t> refs;
   for (const Sent& s : r.of(Kind::DataRef)) refs.push_back(s.index);
   // initialize: both flangers' lines, then the cosine table; the first prepare sizes and
-  // announces the lines again.
-  EXPECT_EQ(refs, (std::vector<std::int64_t>{1, 2, 1, 2, 0, 1, 2, 1, 2}));
+  // announces the lines again, right line first.
+  EXPECT_EQ(refs, (std::vector<std::int64_t>{1, 2, 1, 2, 0, 2, 1, 2, 1}));
   VORN::DataRef* table = r.patcher().getDataRef(0);
   ASSERT_NE(table, nullptr);
   EXPECT_STREQ(table->name, "VORNDefaultSinus");

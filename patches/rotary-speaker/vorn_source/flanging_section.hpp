@@ -123,12 +123,14 @@ class Flanging : public Section<Flanging<Names>> {
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_depth = {};
+    // In this order: the runner hears of the right line (2) before the left (1), and of both
+    // before the scopes' "setup" lists.
     gain_monitor.prepare(this->sampleRate);
+    prepareLine(right_view, delaytilde_02);
+    prepareLine(left_view, delaytilde_01);
     delay_monitor.prepare(this->sampleRate);
     this->prepareScope(scope_control, Names::CONTROL_SCOPE);
     this->prepareScope(scope_rotor, Names::ROTOR_SCOPE);
-    prepareLine(left_view, delaytilde_01);
-    prepareLine(right_view, delaytilde_02);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
