@@ -8,6 +8,7 @@
 //   static constexpr ParameterIndex PRESET_WRITE_ORDER[];   getPreset's order (default: index)
 //   static constexpr ParameterIndex PRESET_READ_ORDER[];    setPreset's order (default: index)
 //   static constexpr bool PARAMETERS_START_AT_ZERO = true;  values before the start-up bangs
+//   static constexpr bool ENUMERATIONS_POSITIVE_ZERO = true; a rounded enumeration of -0 is +0
 // and, as plain members that hide the empty defaults, the steps of initialize() it needs:
 // assignDefaults(), bindDataViews(), initializeObjects(), allocateDataRefs(),
 // scheduleStartupEvents(); and its signal code for one block:
@@ -33,6 +34,7 @@ class TopPatcher : public PatcherCore<Self> {
  public:
   static constexpr Index NUM_PARAMETERS = NumParameters;
   static constexpr bool PARAMETERS_START_AT_ZERO = false;
+  static constexpr bool ENUMERATIONS_POSITIVE_ZERO = false;
   static constexpr ValinGuard VALIN_GUARD = ValinGuard::DropNaN;
 
   // Parameter slots. Sections hold no parameters: indices past the own ones are neutral.
@@ -194,10 +196,13 @@ class TopPatcher : public PatcherCore<Self> {
   Self& self() { return static_cast<Self&>(*this); }
   static const ParameterSpec& spec(ParameterIndex index) { return Self::PARAMETERS[index].spec; }
 
-  // The range clamp, and an enumeration (steps above 0) rounded to a whole number.
+  // The range clamp, and an enumeration (steps above 0) rounded to a whole number (a -0 made +0
+  // where Self asks for it, so that it is stored, reported and saved as 0).
   static number constrainParameter(const ParameterSpec& s, number v) {
     v = constrainToRange(s, v);
-    return s.steps > 0 ? VORN_Math::vorn_fround(v) : v;
+    if (s.steps <= 0) return v;
+    v = VORN_Math::vorn_fround(v);
+    return Self::ENUMERATIONS_POSITIVE_ZERO ? v + 0.0 : v;
   }
 
   void reportStateChange(ParameterIndex index) {

@@ -205,6 +205,29 @@ TEST(RotarySetters, ClampRoundAndReportOnlyChanges) {
   EXPECT_EQ(r.of(Kind::Parameter).back().value, 7);  // still notified
 }
 
+TEST(RotarySetters, AMultiplierOfMinusZeroIsStoredReportedAndSavedAsZero) {
+  struct Case {
+    Param index;
+    const char* id;
+  };
+  for (Case c : {Case{RATELOW, "ratelow"}, Case{RATEHIGH, "ratehigh"}}) {
+    SCOPED_TRACE(c.id);
+    RotaryHost r;
+    r.settle();
+    r.set(c.index, 3);
+    r.set(c.index, -0.0);
+    EXPECT_FALSE(std::signbit(r.patcher().getParameterValue(c.index)));
+    EXPECT_FALSE(std::signbit(r.of(Kind::Parameter).back().value));
+    EXPECT_FALSE(std::signbit(r.patcher().constrainParameterValue(c.index, -0.0)));
+    vornhost::PresetState preset;
+    r.host().get_preset(preset);
+    ASSERT_NE(preset.child(c.id), nullptr);
+    const std::optional<double> saved = preset.child(c.id)->number("value");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(std::signbit(*saved));
+  }
+}
+
 TEST(RotarySetters, NanKeepsTheValueAndInfinityClamps) {
   RotaryHost r;
   r.settle();

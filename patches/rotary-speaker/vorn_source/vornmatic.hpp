@@ -44,6 +44,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static constexpr PatcherShape SHAPE = {1, 0, 3, 2};  // left, right, external LFO phase
 
   static const ParameterRow<Self> PARAMETERS[13];
+  static constexpr bool ENUMERATIONS_POSITIVE_ZERO = true;  // "ratehigh", "ratelow"
   static constexpr ControlChange CONTROL_CHANGES[] = {
       {1, -1, 0},  {11, -1, 10}, {13, -1, 12}, {3, -1, 2},  {9, -1, 8}, {2, -1, 1}, {12, -1, 11},
       {8, -1, 7},  {6, -1, 5},   {7, -1, 6},   {10, -1, 9}, {4, -1, 3}, {5, -1, 4},
