@@ -33,6 +33,10 @@ struct NumberBox {
     return v;
   }
 
+  // What the box shows for the value it holds: truncated unless its format is 6 (a bang
+  // passes this on and leaves the value as it is).
+  double shown() const { return format != FLOAT_FORMAT ? limit(std::trunc(value)) : value; }
+
   // A "format" message: 6 above 6, 0 below 0, otherwise the value truncated.
   void set_format(double f) {
     if (f > 6)

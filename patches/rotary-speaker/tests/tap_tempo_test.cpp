@@ -63,6 +63,39 @@ TEST(RotaryTapTempo, ATapMultListAtIntegerFormatIsTruncated) {
   EXPECT_EQ(r.valouts("TapTempo/number_obj-70").back(), 2);
 }
 
+TEST(RotaryTapTempo, ABangOnTapMultSendsTheBoxAsItsFormatShowsItAndKeepsItsValue) {
+  RotaryHost r;
+  r.settle();
+  r.number("tap-mult", "", 2.7);
+  r.number("format", "TapTempo/number_obj-70", 0);
+  r.bang("tap-mult");
+  r.settle();
+  r.number("format", "TapTempo/number_obj-70", 6);
+  r.bang("tap-mult");
+  r.settle();
+  EXPECT_EQ(r.valouts("TapTempo/number_obj-70"), (std::vector<double>{2.7, 2, 2.7}));
+  tapped_rate(r, {3000, 3500, 4000});
+  EXPECT_NEAR(r.valouts("TapTempo/number_obj-75").back(), 500 * 2.7, 1e-9);  // period, ms
+}
+
+TEST(RotaryTapTempo, ThePhaseMessageKeepsAWholeListin) {
+  RotaryHost r;
+  r.settle();
+  std::vector<double> phases;
+  VORN::list payload;
+  for (int i = 0; i < 40; ++i) {
+    phases.push_back(0.25 + i / 100.0);
+    payload.push(phases.back());
+  }
+  // Straight to the patcher: the host's scheduled lists are shorter.
+  r.patcher().processListMessage(tag("listin"), tag("TapTempo/message_obj-7"),
+                                 r.host().now_ms(), payload);
+  const auto outs = r.of(Kind::List, "listout");
+  ASSERT_FALSE(outs.empty());
+  EXPECT_EQ(outs.back().object, tag("TapTempo/message_obj-7"));
+  EXPECT_EQ(outs.back().list, phases);
+}
+
 // Left level of a 5 kHz tone on the high band's rotor (pan 100) in the 10 ms after the third of
 // three taps, with the phase message holding phase.
 double level_after_taps(double phase) {

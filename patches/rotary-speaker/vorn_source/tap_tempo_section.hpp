@@ -55,8 +55,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
       {TAG_SETUP, "setup"},
   };
   static constexpr double MAX_INTERVAL_MS = 2000;
-  static constexpr std::size_t GROUP = 2;           // intervals per rate
-  static constexpr std::size_t MAX_PHASE_LIST = 16;  // values kept of a "listin" list
+  static constexpr std::size_t GROUP = 2;  // intervals per rate
 
   void assignDefaults() {
     for (ops::NumberBox* box : {&numberobj_18, &numberobj_19, &numberobj_20, &numberobj_21,
@@ -93,7 +92,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override {
     this->updateTime(time);
     if (tag == TAG_TAP_TEMPO) button_02_bangval_bang();
-    if (tag == TAG_TAP_MULT) numberobj_23_value_set(numberobj_23.value);
+    if (tag == TAG_TAP_MULT) multiplier_bang();
     if (tag == TAG_LISTIN && objectId == OBJ_PHASE_MESSAGE && phase_message.length > 0)
       eventoutlet_02_in1_list_set(phase_message);
     if (tag != TAG_BANGIN) return;
@@ -170,6 +169,12 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   void numberobj_23_value_set(number v) {
     if (this->show(numberobj_23, OBJ_MULTIPLIER, v)) multiplier = v;
   }
+  // A bang to the multiplier box: what it holds (as its format shows it) becomes the factor
+  // again; the box keeps its value.
+  void multiplier_bang() {
+    multiplier = numberobj_23.shown();
+    this->getEngine()->sendNumMessage(TAG_VALOUT, OBJ_MULTIPLIER, multiplier, this->currentTime);
+  }
   // The rotor phase restarts at the list's first value (0 for an empty list; a negative one
   // restarts nothing).
   void eventoutlet_02_in1_list_set(const list& phase) {
@@ -201,11 +206,10 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
     bangout(OBJ_RESET);
     pending_count = 0;
   }
-  // The phase message takes the list (at most MAX_PHASE_LIST values) and sends it on.
+  // The phase message takes the whole list and sends it on.
   void setPhaseMessage(const list& content) {
     phase_message.length = 0;
-    for (std::size_t i = 0; i < content.length && i < MAX_PHASE_LIST; ++i)
-      phase_message.push(content.values[i]);
+    for (std::size_t i = 0; i < content.length; ++i) phase_message.push(content.values[i]);
     this->getEngine()->sendListMessage(TAG_LISTOUT, OBJ_PHASE_MESSAGE, phase_message,
                                        this->currentTime);
   }
