@@ -72,6 +72,14 @@ TEST(RotaryInterface, HasThreeInputsTwoOutputsAndThreeInports) {
   EXPECT_EQ(p.getDataRef(1), nullptr);
 }
 
+TEST(RotaryInterface, AClockEventAtTheTopChangesNothingNotEvenItsTime) {
+  RotaryHost r;
+  r.settle();
+  const double before = r.patcher().getPatcherTime();
+  r.patcher().processClockEvent(before + 250, 892732297, true, 1);
+  EXPECT_EQ(r.patcher().getPatcherTime(), before);
+}
+
 TEST(RotaryInterface, ResolvesTheWholeVocabulary) {
   RotaryHost r;
   std::vector<std::string> texts = {

@@ -113,6 +113,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   DataRef* getDataRef(DataRefIndex index) override {
     return index == 0 ? &VORNDefaultSinus : nullptr;
   }
+  // The top schedules no clock events of its own: one that reaches it changes nothing, not even
+  // its time.
+  void processClockEvent(MillisecondTime, ClockId, bool, ParameterValue) override {}
 
   // Top number boxes: each parameter's value on its way into its sections.
   void numberobj_40_value_set(number v);  // rate
