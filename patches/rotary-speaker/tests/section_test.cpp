@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "drive_section.hpp"
 #include "flanging_section.hpp"
+#include "lfo_section.hpp"
 #include "phasing_section.hpp"
 #include "rotation_section.hpp"
 #include "section_rig.hpp"
@@ -54,6 +56,29 @@ TEST(RotarySection, RoutesModeAndSigToTheMonitorOfTheirBox) {
   expect_monitors_routed<VORNSubpatcher_1066>(
       {DriveLowNames::MONITOR_10, DriveLowNames::MONITOR_11, DriveLowNames::MONITOR_19});
   expect_monitors_routed<VORNSubpatcher_1076>({RotationHighNames::GAIN_MONITOR});
+}
+
+TEST(RotarySection, CountsTheRotorPhasesAsSignalParameters) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<VORN::PatcherInterface> section;
+    VORN::Index in, out;
+  };
+  const Case cases[] = {
+      {"LFO~", std::make_unique<VORNSubpatcher_1067>(), 0, 2},
+      {"PhasingLow~", std::make_unique<VORNSubpatcher_1073>(), 1, 0},
+      {"FlangingLow~", std::make_unique<VORNSubpatcher_1071>(), 1, 0},
+      {"RotationLow~", std::make_unique<VORNSubpatcher_1072>(), 1, 0},
+      {"PhasingHigh~", std::make_unique<VORNSubpatcher_1077>(), 1, 0},
+      {"FlangingHigh~", std::make_unique<VORNSubpatcher_1075>(), 1, 0},
+      {"RotationHigh~", std::make_unique<VORNSubpatcher_1076>(), 1, 0},
+      {"DriveLow~", std::make_unique<VORNSubpatcher_1066>(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.section->getNumSignalInParameters(), c.in);
+    EXPECT_EQ(c.section->getNumSignalOutParameters(), c.out);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ template <class Names>
 class Flanging : public Section<Flanging<Names>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
+  // The rotor phase, its third input, is a signal parameter.
+  Index getNumSignalInParameters() const override { return 1; }
   static constexpr const auto& TAGS = Names::TAGS;
   static constexpr std::size_t LINE_FRAMES = 512;  // each line: one channel
   static constexpr int64_t MAX_DELAY = 384;        // samples (2 ms at 192 kHz)

@@ -35,6 +35,8 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   // The start-up message's clock event (0x35360389).
   static constexpr ClockId CLOCK_STARTUP = 892732297;
   static constexpr PatcherShape SHAPE = {0, 0, 1, 0};
+  // The two rotor phases it writes are signal parameters.
+  Index getNumSignalOutParameters() const override { return 2; }
   static constexpr TagEntry TAGS[] = {
       {TAG_MONITOR, "monitor"},
       {TAG_LFO_MODE, "lfo-mode"},

@@ -47,6 +47,8 @@ template <class Names>
 class Phasing : public Section<Phasing<Names>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
+  // The rotor phase, its third input, is a signal parameter.
+  Index getNumSignalInParameters() const override { return 1; }
   static constexpr const auto& TAGS = Names::TAGS;
   static constexpr double QUALITY_DEFAULT = 1;
 

@@ -55,6 +55,8 @@ template <class Names>
 class Rotation : public Section<Rotation<Names>> {
  public:
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
+  // The rotor phase, its third input, is a signal parameter.
+  Index getNumSignalInParameters() const override { return 1; }
   static constexpr const auto& TAGS = Names::TAGS;
   static constexpr double PAN_LAW = 0.707107;
   // Phase offset of the second read by direction: 0 (pan >= 0) and 1 (pan < 0).
