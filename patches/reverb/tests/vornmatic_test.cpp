@@ -1,6 +1,7 @@
 // The reverb top through the host: table, life cycle, setters, MIDI and presets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -142,6 +143,40 @@ TEST(ReverbTop, NonFiniteValuesFollowTheOneRule) {
   r.host().set_parameter_normalized(PITCH, std::numeric_limits<double>::quiet_NaN(), r.host().now_ms());
   r.host().deliver_events(r.host().now_ms() + 0.001);
   EXPECT_EQ(r.patcher().getParameterValue(PITCH), 0);
+}
+
+TEST(ReverbTop, ASectionBoxTakesAnInfinityOnlyWhereItsChainEndsFinite) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* box;
+    double value;
+    const char* result;  // a box down the chain: its last "valout", or none
+    std::vector<double> expected;
+  };
+  const Case CASES[] = {
+      {"Pitch~/number_obj-89", INF, "Pitch~/number_obj-124", {1000.0 / 25}},  // 1000 / window
+      {"Pitch~/number_obj-89", -INF, "Pitch~/number_obj-124", {1000.0 / 25}},
+      {"Octave~/number_obj-89", INF, "Octave~/number_obj-124", {1000.0 / 125}},
+      {"Octave~/number_obj-15", INF, "Octave~/number_obj-12", {12000}},
+      {"Reverb~/MapParams/number_obj-9", -INF, "Reverb~/MapParams/number_obj-4", {12000}},
+      {"Reverb~/MapParams/number_obj-54", INF, "Reverb~/MapParams/number_obj-67", {0}},
+      {"Feedback~/number_obj-34", INF, "Feedback~/number_obj-40", {1}},
+      {"Pitch~/number_obj-89", std::nan(""), "Pitch~/number_obj-89", {}},
+      {"Pitch~/number_obj-112", INF, "Pitch~/number_obj-112", {}},  // the window: dropped
+      {"Feedback~/number_obj-47", INF, "Feedback~/number_obj-47", {}},
+  };
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.value));
+    ReverbHost r;
+    r.sent.clear();
+    r.host().send_number(sdbm("valin"), sdbm(c.box), c.value, r.host().now_ms());
+    r.host().deliver_events(r.host().now_ms() + 0.001);
+    const std::vector<double> got = r.valouts(c.result);
+    if (c.expected.empty())
+      EXPECT_TRUE(got.empty());
+    else
+      EXPECT_EQ(got.empty() ? std::nan("") : got.back(), c.expected[0]);
+  }
 }
 
 TEST(ReverbTop, ControlChangeKPlusOneSetsParameterKOnAnyChannel) {

@@ -147,6 +147,9 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   static constexpr MessageTag OBJ_GAIN = sdbm("Feedback~/number_obj-42");
   static constexpr ClockId CLOCK_GAIN_RAMP = -62043057;
 
+  // The semitones: a magnitude beyond 1, an infinite one too, sets the pitch factor 1.
+  static constexpr bool takesInfinity(MessageTag objectId) { return objectId == OBJ_SEMITONES; }
+
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;

@@ -18,6 +18,11 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
 
   static constexpr double RAMP_MS = 50;
 
+  // damp and jitter, whose power scales map an infinity to the low end of their outputs.
+  static constexpr bool takesInfinity(MessageTag objectId) {
+    return objectId == reverb::MAP_NUMBER_DAMP || objectId == reverb::MAP_NUMBER_JITTER;
+  }
+
   // Outputs: damping cutoff (Hz), decay gain, jitter depth (ms), size factor, tap-spread factor.
   // The caller leaves the output buffers as this section wrote them until its next block: an
   // output whose ramp rests at the value its buffer holds from the last block is not written

@@ -102,6 +102,11 @@ class VORNSubpatcher_1122 final
   // The low-pass cutoff in Hz: the 50 ms cutoff ramp's target.
   void numberobj_07_value_set(number v);
 
+  // The semitones, and octdamp, whose damping scale maps an infinity to 12000 Hz.
+  static constexpr bool takesInfinity(MessageTag objectId) {
+    return objectId == IDS.semitones || objectId == OBJ_DAMP;
+  }
+
  private:
   void assignDefaults();
   void afterSemitones(number) {}

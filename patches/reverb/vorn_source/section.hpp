@@ -19,15 +19,29 @@ class Section : public SectionPatcher<Self> {
   using Core = PatcherCore<Self>;
 
  public:
-  // The boxes of these sections have no range: a "valin" that is not finite is dropped (it
-  // changes nothing but the time).
+  // The boxes of these sections have no range: a "valin" that is not a number is dropped (it
+  // changes nothing but the time), and so is an infinite one unless the box's chain turns it
+  // into a finite value (takesInfinity of the box's section names those boxes).
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
-    if (tag == TAG_VALIN && !std::isfinite(payload)) {
+    if (tag == TAG_VALIN &&
+        (std::isnan(payload) || (std::isinf(payload) && !boxTakesInfinity(objectId)))) {
       this->updateTime(time);
       return;
     }
     Core::processNumMessage(tag, objectId, time, payload);
+  }
+
+  // A section hides this with its own for the boxes that take an infinite "valin".
+  static constexpr bool takesInfinity(MessageTag) { return false; }
+  // The same for the boxes of this section and of its children.
+  bool boxTakesInfinity(MessageTag objectId) {
+    bool takes = Self::takesInfinity(objectId);
+    this->forEachSection([&](auto& child, const char*) {
+      if constexpr (requires { child.boxTakesInfinity(objectId); })
+        takes = takes || child.boxTakesInfinity(objectId);
+    });
+    return takes;
   }
 
  protected:

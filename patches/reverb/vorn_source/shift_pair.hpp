@@ -22,6 +22,11 @@ class ShiftPair : public Section<Self> {
  public:
   static constexpr double RAMP_MS = 50;
 
+  // An infinite number of semitones gives the ratio 0 (see semitonesSet), a finite frequency.
+  static constexpr bool takesInfinity(MessageTag objectId) {
+    return objectId == Self::IDS.semitones;
+  }
+
   // Pitch chain: semitones st -> 1 - 2^(st / 12) -> x 1000 -> / window -> the frequency ramp.
   void semitonesSet(number st) {
     st = this->showNumber(semitonesBox, Self::IDS.semitones, st);
