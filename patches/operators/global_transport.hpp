@@ -20,8 +20,11 @@ class GlobalTransport {
   struct Signature {
     double numerator, denominator, time;
   };
+  // How the bar offset sums its whole beats: the fraction, then the beat, then the bar's beats
+  // (BeatThenBar), or the fraction plus the bar's beats and the beat summed first (BarBeatsFirst).
+  enum class BarSum { BeatThenBar, BarBeatsFirst };
 
-  GlobalTransport() { reset(); }
+  explicit GlobalTransport(BarSum sum = BarSum::BeatThenBar) : bar_sum(sum) { reset(); }
 
   // Start values: 120 bpm, stopped, beat 0 at time 0, 4/4 from time 0.
   void reset() {
@@ -173,6 +176,13 @@ class GlobalTransport {
   int anchor_count = 1;
   Signature signatures[CAPACITY];
   int signature_count = 1;
+  // fraction + beat + bar beats - beats of the beat time, summed in the owner's order.
+  double barOffset(double fraction, double beat, double barBeats, double beatTimeBeats) const {
+    if (bar_sum == BarSum::BarBeatsFirst) return fraction + (barBeats + beat) - beatTimeBeats;
+    return fraction + beat + barBeats - beatTimeBeats;
+  }
+
+  BarSum bar_sum;
   double bar_offset = 0;
   std::int64_t block = 0;
   double rate = 44100;
@@ -210,7 +220,7 @@ inline bool GlobalTransport::time_signature_event(double t, double now, double n
   beat = beat - 1;
   const double unit = (4 / denominator) * 480;
   carry(ticks, beat, unit);
-  bar_offset = ticks / unit + beat + bars * numerator - denominator * 0.25 * b;
+  bar_offset = barOffset(ticks / unit, beat, bars * numerator, denominator * 0.25 * b);
   push(signatures, signature_count, {numerator, denominator, t});
   return true;
 }
@@ -222,7 +232,8 @@ inline void GlobalTransport::bbu_event(double t, double now, double bars, double
   double beat = beats - 1;
   const double unit = (4 / in.denominator) * 480;
   carry(units, beat, unit);
-  bar_offset = units / unit + beat + in.numerator * (bars - 1) - in.denominator * 0.25 * b;
+  bar_offset =
+      barOffset(units / unit, beat, in.numerator * (bars - 1), in.denominator * 0.25 * b);
 }
 
 }  // namespace ops

@@ -79,4 +79,25 @@ TEST(GlobalTransport, BarsBeatsUnitsSetTheBarOffset) {
   EXPECT_EQ(t.bar(), 2.5);
 }
 
+TEST(GlobalTransport, TheBarOffsetSumsItsBeatsInTheOwnersOrder) {
+  using Sum = ops::GlobalTransport::BarSum;
+  struct Case {
+    Sum sum;
+    double bar;
+  };
+  // Bar 5, beat 3 and one unit of 480 in 4/4 at beat time 0: the fraction 1/480, the beat 2 and
+  // the bar's 16 beats, whose sums differ in the last bit.
+  for (Case c : {Case{Sum::BeatThenBar, 1.0 / 480 + 2.0 + 16.0},
+                 Case{Sum::BarBeatsFirst, 1.0 / 480 + (16.0 + 2.0)}}) {
+    SCOPED_TRACE(int(c.sum));
+    ops::GlobalTransport t(c.sum);
+    t.reserve(128);
+    t.fill();
+    t.set_block(128, 48000);
+    t.bbu_event(0, 0, 5, 3, 1);
+    EXPECT_EQ(t.bar(), c.bar);
+  }
+  EXPECT_NE(1.0 / 480 + 2.0 + 16.0, 1.0 / 480 + (16.0 + 2.0));
+}
+
 }  // namespace

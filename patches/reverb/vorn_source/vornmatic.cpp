@@ -1,6 +1,7 @@
 // The reverb's top patcher: life cycle, limiters and the block flow.
 #include "vornmatic.hpp"
 
+#include <cmath>
 #include <ctime>
 
 #include "ring_loops.hpp"
@@ -215,32 +216,58 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
   globaltransport.advance();
 }
 
+// A change of tempo, state or signature, and every bars-beats-units event, bring the sections
+// that follow the transport (Octave~ and Pitch~) to the event's time.
 void vornmatic<EXTERNALENGINE>::processTempoEvent(MillisecondTime time, number tempo) {
   updateTime(time);
-  globaltransport.tempo_event(time, getEngine()->getCurrentTime(), tempo);
+  if (globaltransport.tempo_event(time, getEngine()->getCurrentTime(), tempo)) followTransport();
 }
 
 void vornmatic<EXTERNALENGINE>::processTransportEvent(MillisecondTime time, TransportState state) {
   updateTime(time);
-  globaltransport.state_event(time, getEngine()->getCurrentTime(), double(state));
+  if (globaltransport.state_event(time, getEngine()->getCurrentTime(), double(state)))
+    followTransport();
 }
 
+// A jump of more than a thousandth of a beat reaches the sections that follow the beat
+// (Octave~, Chorus~ and Pitch~).
 void vornmatic<EXTERNALENGINE>::processBeatTimeEvent(MillisecondTime time, number beats) {
   updateTime(time);
+  const double before = globaltransport.beat_time(time, getEngine()->getCurrentTime());
   globaltransport.beat_time_event(time, beats);
+  if (std::fabs(beats - before) > 0.001) {
+    at(octave);
+    at(chorus);
+    at(pitch);
+  }
 }
 
 void vornmatic<EXTERNALENGINE>::processTimeSignatureEvent(MillisecondTime time, Int numerator,
                                                           Int denominator) {
   updateTime(time);
-  globaltransport.time_signature_event(time, getEngine()->getCurrentTime(), double(numerator),
-                                       double(denominator));
+  if (globaltransport.time_signature_event(time, getEngine()->getCurrentTime(), double(numerator),
+                                           double(denominator)))
+    followTransport();
 }
 
 void vornmatic<EXTERNALENGINE>::processBBUEvent(MillisecondTime time, number bars, number beats,
                                                 number units) {
   updateTime(time);
   globaltransport.bbu_event(time, getEngine()->getCurrentTime(), bars, beats, units);
+  followTransport();
+}
+
+void vornmatic<EXTERNALENGINE>::followTransport() {
+  at(octave);
+  at(pitch);
+}
+
+MillisecondTime vornmatic<EXTERNALENGINE>::sectionTime(std::string_view name) {
+  MillisecondTime time = std::nan("");
+  forEachSection([&](auto& section, const char* sectionName) {
+    if (name == sectionName) time = section.getPatcherTime();
+  });
+  return time;
 }
 
 PatcherInterface* createvornmatic() {

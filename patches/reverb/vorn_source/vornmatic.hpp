@@ -2,6 +2,8 @@
 // pitch chain with its feedback return, the octave layer, the layer volumes and the dry/wet mix.
 #pragma once
 
+#include <string_view>
+
 #include "chorus.hpp"
 #include "delay.hpp"
 #include "feedback.hpp"
@@ -60,6 +62,11 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void processTimeSignatureEvent(MillisecondTime time, Int numerator, Int denominator) override;
   void processBBUEvent(MillisecondTime time, number bars, number beats, number units) override;
 
+  // For checks from outside: the transport, and the current time of the section named name
+  // (NaN for no such section).
+  const ops::GlobalTransport& transport() const { return globaltransport; }
+  MillisecondTime sectionTime(std::string_view name);
+
   // "Pitch~" hands its semitones to "Feedback~" at its time.
   void feedbackPitch(MillisecondTime time, number st);
 
@@ -72,6 +79,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void scheduleStartupEvents();
 
   void prepareLimiter(reverb::Limiter& limiter, int firstRef);
+  // Octave~ and Pitch~ at the top's current time.
+  void followTransport();
   // A section takes a value at the top's current time.
   template <class Section>
   Section& at(Section& section) {
@@ -104,7 +113,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   DataRef dataRefs[4];
   Float64BufferRef views[4];
 
-  ops::GlobalTransport globaltransport;
+  ops::GlobalTransport globaltransport{ops::GlobalTransport::BarSum::BarBeatsFirst};
   SignalBuffer signals[10];  // S0..S9 of the block flow
   SignalBuffer feedbackLeft, feedbackRight;
   SignalBuffer zeroBuffer, dummyBuffer;
