@@ -2,6 +2,8 @@
 // made while processing counted:
 //   BM_VoiceHeldNote     one note held for 10 s (one iteration), the side-by-side figure
 //                        (bench/compare_synth_voice.sh runs the same note in an LV2 synth);
+//   BM_VoiceSilenceAfterSound  the same note sounding for 1 s, then every level at 0: 10 s of
+//                        the silence after it (the filter's states decaying), beside the first;
 //   BM_VoicePerformance  a scripted 10 s: legato notes gliding, an audio-rate LFO on pitch,
 //                        cutoff and amplitude, a parameter change every block and transport
 //                        events, all queued before each second is processed.
@@ -68,6 +70,36 @@ void BM_VoiceHeldNote(benchmark::State& state) {
   report(state, allocations);
 }
 BENCHMARK(BM_VoiceHeldNote)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_VoiceSilenceAfterSound(benchmark::State& state) {
+  auto host = load(state);
+  if (!host) return;
+  const std::size_t pulse_amp = *host->parameter_index("osc_pulse_amp");
+  std::vector<double> out(SECOND);
+  double* outs[] = {out.data()};
+  long allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    host->set_parameter(pulse_amp, 1, host->now_ms());
+    midi(*host, host->now_ms(), 0x90, 69, 100);
+    host->process(nullptr, 0, outs, 1, SECOND);
+    host->set_parameter(pulse_amp, 0, host->now_ms());  // saw and noise are at 0 already
+    host->process(nullptr, 0, outs, 1, SECOND);
+    state.ResumeTiming();
+    for (std::size_t s = 0; s < SECONDS; ++s) {
+      alloc_count::start();
+      host->process(nullptr, 0, outs, 1, SECOND);
+      allocations += alloc_count::stop();
+    }
+    state.PauseTiming();
+    midi(*host, host->now_ms(), 0x80, 69, 0);
+    host->process(nullptr, 0, outs, 1, SECOND);  // released before the next run
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(out.data());
+  }
+  report(state, allocations);
+}
+BENCHMARK(BM_VoiceSilenceAfterSound)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // One second of the script, queued from the host's current time.
 void queue_second(vornhost::Host& host, std::size_t second) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "operators/flush_tiny.hpp"
+
 namespace ops {
 
 struct Adsr {
@@ -58,7 +60,9 @@ struct Adsr {
       last_rate = sample_rate;
     }
     const double ca = attack_coefficient;
-    smoothed_sustain = block.sustain + (smoothed_sustain - block.sustain) * block.smoothing;
+    // Toward a sustain of 0 the distance would decay into subnormal numbers: flushed below 1e-30.
+    smoothed_sustain =
+        block.sustain + flush_tiny((smoothed_sustain - block.sustain) * block.smoothing);
     const double trigger = gate - previous_gate > 0 ? 1 : 0;
     const bool edge = trigger - previous_trigger > 0;
     previous_gate = gate;

@@ -1,8 +1,11 @@
 // Non-linear four-pole ladder low-pass solved without a unit delay: the loop is linearized
 // around the stage states, solved, linearized again at the stages that solution implies and
 // solved once more; four trapezoidal integrators then advance. Saturation is a rational
-// tanh(z)/z; a one-second DC tracker takes the input stage's offset out of the output.
+// tanh(z)/z; a one-second DC tracker takes the input stage's offset out of the output. States
+// that decay below 1e-30 are flushed to 0, so that silence never runs on subnormal numbers.
 #pragma once
+
+#include "operators/flush_tiny.hpp"
 
 namespace ops {
 
@@ -88,19 +91,19 @@ struct LadderFilter {
       const double y = refined.y;
       const double c1r = refined.c1, c2r = refined.c2, c3r = refined.c3;
 
-      dc = dc + r * (y - dc);
+      dc = flush_tiny(dc + r * (y - dc));
       out[i] = y - dc;
 
       // Integrators, each line with the values as they stand.
       const double e = T0r * (x - k * y);
       const double o1 = T1r * c1r * (s1 + g * e);
-      s1 = s1 + G * (e - o1);
+      s1 = flush_tiny(s1 + G * (e - o1));
       const double o2 = T2r * c2r * (s2 + g * o1);
       const double q = s3 + g * o2;
       const double o3 = T3r * c3r * q;
-      s2 = s2 + G * (o1 - o2);
-      s4 = s4 + G * (o3 - T4r * y);
-      s3 = s3 + G * (o2 - o3);
+      s2 = flush_tiny(s2 + G * (o1 - o2));
+      s4 = flush_tiny(s4 + G * (o3 - T4r * y));
+      s3 = flush_tiny(s3 + G * (o2 - o3));
       previous_input = x;
     }
   }
