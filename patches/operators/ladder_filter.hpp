@@ -17,6 +17,9 @@ struct LadderFilter {
   double last_cutoff = 0;                 // Hz
   double last_r = 0;                      // 1 / sample rate of the last cutoff
 
+  // Back to rest, as freshly made.
+  void reset() { *this = LadderFilter{}; }
+
   // tanh(z)/z as a rational function: 1 at 0, tending to 1/15.
   static double sat(double z) {
     const double z2 = z * z;

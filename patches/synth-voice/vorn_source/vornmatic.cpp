@@ -114,6 +114,7 @@ void Voice::scheduleStartupEvents() {
 }
 
 void Voice::prepareToProcess(number rate, Index maxBlock, bool force) {
+  const number previousRate = sampleRate;
   const bool changed =
       prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, glideNote, pulseLevel, pulseReset,
                         sawLevel, sawReset, noiseLevel, mix, ampEnvelope, level, modEnvelope,
@@ -130,6 +131,11 @@ void Voice::prepareToProcess(number rate, Index maxBlock, bool force) {
     phasor_02.prepare(sampleRate);
     prepared = true;
   }
+  // The ladder's states only make sense with the coefficients of the rate they ran at. With the
+  // cutoff clamped at half the rate g is about 1e4, and the integrators may hold hundreds while
+  // the output barely shows them; under a new rate's smaller g they would drive the loop far past
+  // its saturation and it would run away. A new rate starts the ladder from rest.
+  if (sampleRate != previousRate) gen_02.reset();
   prepareSections(rate, maxBlock, force);
 }
 
