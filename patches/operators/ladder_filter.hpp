@@ -26,27 +26,49 @@ struct LadderFilter {
     const double den = z2 * (15 * z2 + 420) + 945;
     return den == 0 ? 0 : (z2 * (z2 + 105) + 945) / den;
   }
-  static double inv(double z) { return z == 0 ? 0 : 1 / z; }
-
-  // The loop solved with the saturation factors t0 (input) and t1..t4 (stages): the stages'
-  // factors c = 1 / (1 + g t) and the output y.
-  struct Solution {
-    double c1, c2, c3, y;
+  // sat(z) as its numerator and denominator, both at least 945 for finite z.
+  struct Ratio {
+    double num, den;
   };
-  Solution solve(double x, double g, double k, double t0, double t1, double t2, double t3,
-                 double t4) const {
-    const double c1 = inv(1 + g * t1);
-    const double c2 = inv(1 + g * t2);
-    const double c3 = inv(1 + g * t3);
-    const double c4 = inv(1 + g * t4);
-    const double B4 = g * t3 * c4;
-    const double B3 = g * t2 * c3 * B4;
-    const double B2 = g * t1 * c2 * B3;
-    const double B1 = g * t0 * c1 * B2;
-    const double d = 1 + k * B1;
-    const double y =
-        d == 0 ? 0 : (c3 * B4 * s3 + c4 * s4 + c2 * B3 * s2 + c1 * B2 * s1 + B1 * x) / d;
-    return {c1, c2, c3, y};
+  static Ratio sat_ratio(double z) {
+    const double z2 = z * z;
+    return {z2 * (z2 + 105) + 945, z2 * (15 * z2 + 420) + 945};
+  }
+
+  // The loop solved with the input's saturation factor t0 and the stages' saturation ratios
+  // r1..r4 (t = num / den): for the stages 1-3 the products a = t c of their factor and
+  // c = 1 / (1 + g t), and the output y. With g >= 0 and k >= 0 no denominator is below 945.
+  //
+  // The equations' chain B4 = g t3 c4, B3 = g t2 c3 B4, B2 = g t1 c2 B3, B1 = g t0 c1 B2 with
+  // y = (c3 B4 s3 + c4 s4 + c2 B3 s2 + c1 B2 s1 + B1 x) / (1 + k B1), written with a = t c:
+  //   y = c4 h / (1 + k c4 p0),  h = s4 + p3 s3 + p2 s2 + p1 s1 + p0 x,
+  //   p3 = g a3, p2 = p3 g a2, p1 = p2 g a1, p0 = p1 g t0  (so c3 B4 = c4 p3, ..., B1 = c4 p0),
+  // and with a = num / (den + g num) and c4 = den4 / (den4 + g num4): one division per stage
+  // and one for y, where the equations take two per stage and one for y.
+  struct Solution {
+    double a1, a2, a3, y;
+  };
+  Solution solve(double x, double g, double k, double t0, Ratio r1, Ratio r2, Ratio r3,
+                 Ratio r4) const {
+    const double a1 = r1.num / (r1.den + g * r1.num);
+    const double a2 = r2.num / (r2.den + g * r2.num);
+    const double a3 = r3.num / (r3.den + g * r3.num);
+    const double p3 = g * a3, p2 = p3 * (g * a2), p1 = p2 * (g * a1), p0 = p1 * (g * t0);
+    const double h = (s4 + p3 * s3) + (p2 * s2 + (p1 * s1 + p0 * x));
+    return {a1, a2, a3, r4.den * h / (r4.den + g * r4.num + k * r4.den * p0)};
+  }
+
+  // The stage outputs o1 = a1 (s1 + g t0 w), o2 = a2 (s2 + g o1), o3 = a3 (s3 + g o2) of a
+  // solution's factors for the loop's input w, as o = base + slope w: the bases and slopes are
+  // ready before w is.
+  struct StageOutputs {
+    double o1, o2, o3;
+  };
+  StageOutputs stage_outputs(double g, double t0, const Solution& f, double w) const {
+    const double base1 = f.a1 * s1, slope1 = f.a1 * (g * t0);
+    const double base2 = f.a2 * (s2 + g * base1), slope2 = f.a2 * (g * slope1);
+    const double base3 = f.a3 * (s3 + g * base2), slope3 = f.a3 * (g * slope2);
+    return {base1 + slope1 * w, base2 + slope2 * w, base3 + slope3 * w};
   }
 
   // Prewarped integrator gain g for cutoff f (Hz) and r = 1 / sample rate, about
@@ -60,8 +82,8 @@ struct LadderFilter {
     last_r = r;
   }
 
-  // Filters n samples of in with the per-sample cutoff (Hz) and the block resonance k
-  // (0.25 .. 5.05); the state carries over to the next block.
+  // Filters n samples of in with the per-sample cutoff (Hz, 0 up to half the sample rate) and
+  // the block resonance k (0.25 .. 5.05); the state carries over to the next block.
   void perform(const double* in, const double* cutoff, double k, double* out, long n,
                double sample_rate) {
     const double r = sample_rate == 0 ? 0 : 1 / sample_rate;
@@ -75,38 +97,29 @@ struct LadderFilter {
 
       // First solve, saturation factors at the stored states.
       const double T0 = sat(m - k * s4 + 0.5);
-      const double T1 = sat(s1);
-      const double T2 = sat(s2);
-      const double T3 = sat(s3);
-      const Solution first = solve(x, g, k, T0, T1, T2, T3, sat(s4));
+      const Solution first =
+          solve(x, g, k, T0, sat_ratio(s1), sat_ratio(s2), sat_ratio(s3), sat_ratio(s4));
       const double y1 = first.y;
 
-      // Refinement, saturation factors at the stage outputs y1 implies.
+      // Refinement, saturation factors at the stage outputs u that y1 implies.
       const double T0r = sat(m - k * y1 + 0.5);
-      const double u1 = T1 * first.c1 * (s1 + g * T0 * (x - k * y1));
-      const double u2 = T2 * first.c2 * (s2 + g * u1);
-      const double u3 = T3 * first.c3 * (s3 + g * u2);
-      const double T1r = sat(u1);
-      const double T2r = sat(u2);
-      const double T3r = sat(u3);
-      const double T4r = sat(y1);
-      const Solution refined = solve(x, g, k, T0r, T1r, T2r, T3r, T4r);
+      const StageOutputs u = stage_outputs(g, T0, first, x - k * y1);
+      const Ratio R4r = sat_ratio(y1);
+      const Solution refined =
+          solve(x, g, k, T0r, sat_ratio(u.o1), sat_ratio(u.o2), sat_ratio(u.o3), R4r);
       const double y = refined.y;
-      const double c1r = refined.c1, c2r = refined.c2, c3r = refined.c3;
 
       dc = flush_tiny(dc + r * (y - dc));
       out[i] = y - dc;
 
-      // Integrators, each line with the values as they stand.
+      // Integrators, driven by the stage outputs o of the refined factors (e the first's input).
       const double e = T0r * (x - k * y);
-      const double o1 = T1r * c1r * (s1 + g * e);
-      s1 = flush_tiny(s1 + G * (e - o1));
-      const double o2 = T2r * c2r * (s2 + g * o1);
-      const double q = s3 + g * o2;
-      const double o3 = T3r * c3r * q;
-      s2 = flush_tiny(s2 + G * (o1 - o2));
-      s4 = flush_tiny(s4 + G * (o3 - T4r * y));
-      s3 = flush_tiny(s3 + G * (o2 - o3));
+      const StageOutputs o = stage_outputs(g, T0r, refined, x - k * y);
+      const double T4r = R4r.num / R4r.den;
+      s1 = flush_tiny(s1 + G * (e - o.o1));
+      s2 = flush_tiny(s2 + G * (o.o1 - o.o2));
+      s4 = flush_tiny(s4 + G * (o.o3 - T4r * y));
+      s3 = flush_tiny(s3 + G * (o.o2 - o.o3));
       previous_input = x;
     }
   }
