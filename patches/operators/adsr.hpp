@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "operators/flush_tiny.hpp"
 
@@ -49,6 +50,13 @@ struct Adsr {
     return {coefficient(sample_rate * decay * 0.001 * 0.33333333333333),
             coefficient(sample_rate * release * 0.001 * 0.33333333333333), s,
             smoother == 0 ? 1 : 1 - 1 / smoother};
+  }
+
+  // True when every state is the same as other's, bit for bit. After next() with the same
+  // block, gate and attack time this means a settled envelope: every further sample with those
+  // inputs gives the same output and leaves it so again.
+  bool same_state(const Adsr& other) const {
+    return std::memcmp(this, &other, sizeof *this) == 0;
   }
 
   // One sample for gate (0 or 1) and the attack time in force at this sample.

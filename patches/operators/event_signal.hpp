@@ -38,6 +38,9 @@ struct EventSignal {
 
   void end_block() { position = 0; }
 
+  // True when every read of the coming block gives the hold value.
+  bool holds() const { return position == 0 && pending <= 0; }
+
  private:
   double take() {
     if (pending > 0) {

@@ -1,5 +1,6 @@
 // The voice's block: sections and operators in their fixed order, from the glided note to the
 // filtered, enveloped output.
+#include <algorithm>
 #include <cmath>
 
 #include "operators/bandlimited_oscillators.hpp"
@@ -37,7 +38,16 @@ void Voice::envelope(ops::Adsr& env, ops::EventSignal& attack, SampleValue* out,
   const ops::Adsr::Block block = env.begin_block(sampleRate);
   // A local copy over the block: its state stays in registers, out[] cannot alias it.
   ops::Adsr local = env;
-  for (Index i = 0; i < n; ++i) {
+  Index i = 0;
+  // With the gate and the attack time steady over the block, an envelope that its first sample
+  // leaves as it was has settled: that sample's output holds for the whole block.
+  if (n > 0 && gateSignal.holds() && attack.holds()) {
+    const ops::Adsr before = local;
+    out[0] = local.next(block, gateSignal.hold, attack.hold, sampleRate);
+    i = local.same_state(before) ? n : 1;
+    std::fill(out + 1, out + i, out[0]);
+  }
+  for (; i < n; ++i) {
     out[i] = local.next(block, gateSignal.read(int64_t(i)), attack.read(int64_t(i)), sampleRate);
   }
   env = local;
