@@ -1,6 +1,8 @@
 // The LFO sections.
 #include "lfo.hpp"
 
+#include <algorithm>
+
 namespace VORN::synth {
 
 void VORNSubpatcher_319::assignDefaults() {
@@ -19,9 +21,14 @@ void VORNSubpatcher_319::process(ConstSampleArray inputs, Index numInputs, Sampl
   beginBlock(n);
   const SampleValue* env = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  for (Index i = 0; i < n; ++i) {
-    const double x = env[i] * envelopeAmount + offset;
-    product[i] = x > 1 ? 1 : (x < 0 ? 0 : x);
+  if (envelopeAmount == 0 && offset != 0) {
+    // 0 times the (finite) envelope leaves the offset as it is: the clamped offset throughout.
+    std::fill(product.data(), product.data() + n, offset > 1 ? 1 : (offset < 0 ? 0 : offset));
+  } else {
+    for (Index i = 0; i < n; ++i) {
+      const double x = env[i] * envelopeAmount + offset;
+      product[i] = x > 1 ? 1 : (x < 0 ? 0 : x);
+    }
   }
   report(product.data(), n);
   for (Index i = 0; i < n; ++i) out[i] = product[i];

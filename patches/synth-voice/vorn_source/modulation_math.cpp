@@ -1,6 +1,7 @@
 // The modulation sums and the amplitude LFO.
 #include "modulation_math.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VORN::synth {
@@ -44,12 +45,24 @@ void ModulationMath::process(ConstSampleArray inputs, Index numInputs, SampleArr
   const SampleValue* env = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* lfo = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
+  // Both amounts resting at 0 under a steady base other than 0: 0 times the (finite) envelope
+  // and LFO leaves the base as it is, and the control value is the clamped base throughout.
+  const bool still = slews[1].rests() && slews[1].value() == 0 && lfoAmountRestsAtZero() &&
+                     slews[0].rests() && slews[0].value() != 0;
   SampleValue* const ramps[] = {base.data(), envAmount.data(), lfoAmount.data()};
   for (int k = 0; k < 3; ++k) slews[k].process(nullptr, 0, &ramps[k], 1, n);
   const SampleValue* b = base.data();
   const SampleValue* e = envAmount.data();
   const SampleValue* l = lfoAmount.data();
   SampleValue* x = base.data();  // the control value replaces the base, for the report
+  if (still) {
+    const double value = clamp01(slews[0].value());
+    std::fill(x, x + n, value);
+    std::fill(out, out + n, kind == Kind::PulseWidth ? 1 - value : value);
+    report(x, n);
+    endBlock(n);
+    return;
+  }
   switch (kind) {
     case Kind::PulseWidth:
       for (Index i = 0; i < n; ++i) x[i] = clamp01(l[i] * lfo[i] + (e[i] * env[i] + b[i]));
@@ -122,9 +135,15 @@ void VORNSubpatcher_316::process(ConstSampleArray inputs, Index numInputs, Sampl
   const SampleValue* lfo = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* a = output.data();
+  // An amount resting at 0 makes the modulation exactly 1: the factor is the level.
+  const bool still = amountRestsAtZero();
   slew.process(nullptr, 0, &a, 1, n);
-  for (Index i = 0; i < n; ++i) modulation[i] = (1 - std::fabs(a[i])) + a[i] * lfo[i];
-  for (Index i = 0; i < n; ++i) a[i] = modulation[i] * level[i];
+  if (still) {
+    std::copy(level, level + n, a);
+  } else {
+    for (Index i = 0; i < n; ++i) modulation[i] = (1 - std::fabs(a[i])) + a[i] * lfo[i];
+    for (Index i = 0; i < n; ++i) a[i] = modulation[i] * level[i];
+  }
   report(a, n);
   for (Index i = 0; i < n; ++i) out[i] = a[i];
   endBlock(n);

@@ -32,6 +32,8 @@ class LineSection : public VoiceSection<Self> {
   }
 
   double value() const { return line.value; }
+  // True when no segment is pending: the coming block is value() throughout.
+  bool rests() const { return line.segments.empty(); }
 
  protected:
   void resetLine() {
