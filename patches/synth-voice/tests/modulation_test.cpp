@@ -148,6 +148,28 @@ TEST(LfoShape, SampleAndHoldTakesAValueAtEachWrap) {
   for (double v : out) EXPECT_TRUE(v >= -1 && v < 1);
 }
 
+// Unread blocks give 0, while the phase and the sample-and-hold run on as if read: once read
+// again, the output is that of an LFO read all along.
+TEST(LfoShape, UnreadBlocksKeepThePhaseAndTheHeldValue) {
+  Lfo read, unread;
+  for (Lfo* lfo : {&read, &unread}) {
+    VORN::xoshiro_reset(1.5, lfo->section.noiseState());
+    lfo->section.shape_set(3, 0);
+    lfo->rate.assign(64, 1100);
+  }
+  unread.section.setOutputUsed(false);
+  for (int b = 0; b < 5; ++b) {
+    read.next();
+    for (double v : unread.next()) EXPECT_EQ(v, 0);
+  }
+  unread.section.setOutputUsed(true);
+  for (double shape : {3.0, 1.0}) {  // sample and hold, then saw_down (the phase)
+    read.section.shape_set(shape, 0);
+    unread.section.shape_set(shape, 0);
+    EXPECT_EQ(unread.next(), read.next());
+  }
+}
+
 TEST(LfoShape, ChoiceOutsideTheShapesIsSilent) {
   for (double index : {-1.0, 4.0, double(NAN)}) {
     SCOPED_TRACE(index);

@@ -93,26 +93,29 @@ void VORNSubpatcher_318::process(ConstSampleArray inputs, Index numInputs, Sampl
   resetTrig.process(nullptr, 0, &r, 1, n);
   for (Index i = 0; i < n; ++i) phase[i] = phasor.next(r[i], rate[i]);
   report(phase.data(), n);
-  const double c = shapeChoice;
+  // Sample and hold: a new value at each fall of the phase; the generator always runs, whatever
+  // the shape.
   for (Index i = 0; i < n; ++i) {
     const double p = phase[i];
-    // Sample and hold: a new value at each fall of the phase; the generator always runs.
     const double wrapped = p - previousPhase < 0 ? 1 : 0;
     previousPhase = p;
     const double fresh = xoshiro_uniform(noise);
     if (!(holdTrigger > 0) && wrapped > 0) heldValue = fresh;
     holdTrigger = wrapped;
-    double y = 0;
-    if (c >= 1 && c < 2)
-      y = sine(p);
-    else if (c >= 2 && c < 3)
-      y = 1 - 2 * p;
-    else if (c >= 3 && c < 4)
-      y = p < 0.5 ? 1 : -1;
-    else if (c >= 4 && c < 5)
-      y = heldValue;
-    out[i] = y;
+    out[i] = heldValue;
   }
+  // The shape, picked once per block: 0 outside the four and while nothing reads the LFO.
+  const double c = shapeChoice;
+  if (!outputUsed)
+    std::fill(out, out + n, 0.0);
+  else if (c >= 1 && c < 2)
+    for (Index i = 0; i < n; ++i) out[i] = sine(phase[i]);
+  else if (c >= 2 && c < 3)
+    for (Index i = 0; i < n; ++i) out[i] = 1 - 2 * phase[i];
+  else if (c >= 3 && c < 4)
+    for (Index i = 0; i < n; ++i) out[i] = phase[i] < 0.5 ? 1 : -1;
+  else if (!(c >= 4 && c < 5))
+    std::fill(out, out + n, 0.0);
   endBlock(n);
 }
 

@@ -60,6 +60,9 @@ class VORNSubpatcher_318 final : public ReportingSection<VORNSubpatcher_318> {
   void shape_set(double index, MillisecondTime callerTime);
   // Reset inlet: the gate, on to the nested trigger.
   void reset_set(double gate, MillisecondTime callerTime);
+  // Whether the coming blocks' output is read; unread, only the phase and the sample-and-hold
+  // run and the output is 0.
+  void setOutputUsed(bool used) { outputUsed = used; }
 
   // A counted view of the top's "VORNDefaultSinus" (the top sizes, fills and announces it).
   void bindTableView(DataRef& table);
@@ -92,6 +95,7 @@ class VORNSubpatcher_318 final : public ReportingSection<VORNSubpatcher_318> {
   double holdTrigger = 0;
   double heldValue = 0;
   double previousPhase = 0;
+  bool outputUsed = true;
   SignalBuffer reset;
   SignalBuffer phase;
   ResetTrigger resetTrig;  // VORNSubpatcher_302

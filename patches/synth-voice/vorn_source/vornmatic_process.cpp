@@ -82,6 +82,10 @@ void Voice::processBlock(ConstSampleArray, Index, SampleArray outputs, Index num
 
   run(lfoFrequencyMath, modEnvelope.data(), nullptr, lfoRate.data());
   for (Index i = 0; i < n; ++i) lfoRate[i] = rateMapping.map(lfoRate[i], lfoRateOf);
+  // Nothing reads the LFO while every amount that scales it rests at 0.
+  lfoShape.setOutputUsed(
+      !(amplitudeLfoMath.amountRestsAtZero() && pulseWidthMath.lfoAmountRestsAtZero() &&
+        pitchOffsetMath.lfoAmountRestsAtZero() && filterFrequencyMath.lfoAmountRestsAtZero()));
   run(lfoShape, lfoRate.data(), nullptr, lfo.data());
   run(amplitudeLfoMath, level.data(), lfo.data(), ampFactor.data());
   run(pulseWidthMath, modEnvelope.data(), lfo.data(), pulseWidth.data());
