@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "operators/bandlimited_oscillators.hpp"
+#include "operators/lanes.hpp"
 #include "operators/portable_exp2.hpp"
 #include "vornmatic.hpp"
 
@@ -111,11 +112,18 @@ void Voice::oscillators(Index n) {
   for (Index i = 0; i < n; ++i)
     frequency[i] = mtof_tilde_02.convert((pitch[i] + sawFineDetune) + sawDetune);
   run(nyquistClamp2, frequency.data(), frequency.data());
-  for (Index i = 0; i < n; ++i) {
-    const double f = frequency[i];
-    const double x = phasor_02.next(sawReset[i], f);
-    sawStep.update(f, sampleRate);
-    mix[i] = ops::bandlimited_saw(x, sawStep) * sawLevel[i];
+  if (ops::all_equal(sawLevel.data(), long(n), 0.0)) {
+    // At level 0 the saw adds nothing (a zero of either sign, which the ladder does not tell
+    // apart): its phase runs on, its shape is not computed.
+    for (Index i = 0; i < n; ++i) phasor_02.next(sawReset[i], frequency[i]);
+    std::fill(mix.data(), mix.data() + n, 0.0);
+  } else {
+    for (Index i = 0; i < n; ++i) {
+      const double f = frequency[i];
+      const double x = phasor_02.next(sawReset[i], f);
+      sawStep.update(f, sampleRate);
+      mix[i] = ops::bandlimited_saw(x, sawStep) * sawLevel[i];
+    }
   }
   for (Index i = 0; i < n; ++i) frequency[i] = mtof_tilde_01.convert(pitch[i]);
   run(nyquistClamp, frequency.data(), frequency.data());
