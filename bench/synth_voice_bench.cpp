@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ constexpr std::size_t SECONDS = 10;
 
 std::unique_ptr<vornhost::Host> load(benchmark::State& state) {
   std::string error;
-  auto host = vornhost::Host::load(SYNTH_VOICE_LIBRARY, error);
+  // VORN_SYNTH_VOICE_LIBRARY times another build of the library (e.g. an older one).
+  const char* path = std::getenv("VORN_SYNTH_VOICE_LIBRARY");
+  auto host = vornhost::Host::load(path && *path ? path : SYNTH_VOICE_LIBRARY, error);
   if (!host) {
     state.SkipWithError(error.c_str());
     return nullptr;
