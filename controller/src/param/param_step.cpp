@@ -4,9 +4,11 @@
 namespace param {
 
 double stepped_delta(uint64_t count, double detent_mul) {
-  if (count < 2) return 0.0;
   const double detents = static_cast<double>(count) * detent_mul - 1.0;
-  return detents > 0.0 ? 1.0 / detents : 0.0;
+  // A lone value on one detent: a step of the whole range takes the knob to either end, as an
+  // unbounded step would, without a division by zero.
+  if (detents == 0.0) return 1.0;
+  return 1.0 / detents;
 }
 
 }  // namespace param

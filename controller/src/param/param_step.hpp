@@ -7,8 +7,9 @@ namespace param {
 
 // Normalized step of one knob detent on a parameter with `count` values (an enumeration's
 // texts or a number's steps), each value spread over `detent_mul` (>= 1) detents, so that
-// the last value is reached from the first in (count x detent_mul - 1) detents. With fewer
-// than two values there is nothing to step to: the step is 0, never a division by zero.
+// the last value is reached from the first in (count x detent_mul - 1) detents:
+// 1 / (count x detent_mul - 1). A lone value on one detent steps by the whole range (1)
+// instead of dividing by zero; no values at all give -1.
 double stepped_delta(uint64_t count, double detent_mul);
 
 }  // namespace param

@@ -125,7 +125,10 @@ TEST_F(RunnerCmdsTest, StepsParametersWithinZeroToOne) {
   const Case CASES[] = {{"global step up", 0.5, std::nullopt, +1, 0.51},
                         {"global step down stops at 0", 0.003, std::nullopt, -1, 0.0},
                         {"own step of five steps", 0.5, 0.25, +1, 0.75},
-                        {"stops at 1", 0.9, 0.25, +1, 1.0}};
+                        {"stops at 1", 0.9, 0.25, +1, 1.0},
+                        {"lone value steps to the end", 0.0, 1.0, +1, 1.0},
+                        {"lone value steps to the start", 1.0, 1.0, -1, 0.0},
+                        {"no values step backwards", 0.5, -1.0, +1, 0.0}};
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.name);
     state.params.clear();

@@ -104,8 +104,8 @@ TEST(ParamParse, TakesStepsFromStepsValuesOrMetadata) {
       {"meta delta text", with_meta(number_entry("a"), R"({"delta":"0.1"})"), std::nullopt, true},
       {"bool", text_entry("b", {"0", "1"}, "1"), 1.0, false},
       {"enum of two", text_entry("e", {"1", "0"}, "0"), 1.0, false},
-      {"enum of one", text_entry("e", {"x"}, "x"), 0.0, false},
-      {"enum of none", text_entry("e", json::array(), "x"), 0.0, false},
+      {"enum of one", text_entry("e", {"x"}, "x"), 1.0, false},
+      {"enum of none", text_entry("e", json::array(), "x"), -1.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
