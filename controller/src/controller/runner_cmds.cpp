@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
+#include "controller/folder_names.hpp"
 #include "controller/popups.hpp"
 #include "controller/state_controller.hpp"
 #include "display/utf8.hpp"
@@ -118,14 +118,8 @@ asio::awaitable<void> offset_param(StateController& state, std::size_t index, in
 
 void rescan_data_files(StateController& state) {
   state.data_files.clear();
-  std::error_code error;
-  std::filesystem::directory_iterator entries(util::paths::datafiles_dir(), error);
-  if (!error) {
-    for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
-      if (error) break;
-      state.data_files.push_back(display::utf8::lossy(it->path().filename().string()));
-    }
-  }
+  for (const std::string& name : folder_names(util::paths::datafiles_dir()))
+    state.data_files.push_back(display::utf8::lossy(name));
   std::stable_sort(state.data_files.begin(), state.data_files.end());
   state.data_file_menu = {"(empty)"};
   state.data_file_menu.insert(state.data_file_menu.end(), state.data_files.begin(), state.data_files.end());
