@@ -3,6 +3,7 @@
 #include "main/runner_socket.hpp"
 
 #include "link_world.hpp"
+#include "oscquery/http_get.hpp"
 #include "testkit/emulation.hpp"
 
 namespace {
@@ -146,12 +147,15 @@ TEST_F(LinkWorld, ASilentRunnerNeverHoldsTheControllerLock) {
   start();
   ASSERT_TRUE(wait_get("/vorn/patchers"));
   runner.set_mode(Mode::Stall);
+  const std::size_t accepted = runner.accepts().size();
   runner.close_connections();
-  // Reads and connection attempts wait for the time-out; the lock stays free meanwhile.
-  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return runner.accepts().size() >= 1 + 4; }, 3s) ||
-              true);
+  // The link connects again and waits for an answer that does not come, up to the read
+  // time-out; the lock stays free meanwhile: each call under it is served at once.
+  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return runner.accepts().size() > accepted; }));
   for (int i = 0; i < 20; ++i) {
+    const auto asked = Clock::now();
     locked([] {});
+    EXPECT_LT(Clock::now() - asked, oscquery::READ_TIMEOUT / 2);
     std::this_thread::sleep_for(50ms);
   }
   runner.set_mode(Mode::Up);
