@@ -20,7 +20,8 @@ inline Index sampleOffsetOf(MillisecondTime time, MillisecondTime engineTime, Sa
   return Index(offset);
 }
 
-// Owned array of doubles for one internal signal connection; only prepareToProcess resizes it.
+// Owned array of doubles for one internal signal connection; only prepareToProcess resizes it,
+// to the prepared maximum block.
 class SignalBuffer {
  public:
   SignalBuffer() = default;
@@ -28,14 +29,18 @@ class SignalBuffer {
   SignalBuffer& operator=(const SignalBuffer&) = delete;
   ~SignalBuffer() { std::free(data_); }
 
-  // Grows to n samples keeping the contents; the new part is zero. Never shrinks.
+  // The prepared maximum becomes n samples: the first min(n, old maximum) keep their contents,
+  // the samples from the old maximum up to n are zero (also where a block shrank and grows
+  // again into memory it held before). The memory never shrinks.
   void resize(Index n) {
-    if (n <= size_) return;
-    auto* grown = static_cast<SampleValue*>(std::realloc(data_, n * sizeof(SampleValue)));
-    if (!grown) return;
-    std::memset(grown + size_, 0, (n - size_) * sizeof(SampleValue));
-    data_ = grown;
-    size_ = n;
+    if (n > size_) {
+      auto* grown = static_cast<SampleValue*>(std::realloc(data_, n * sizeof(SampleValue)));
+      if (!grown) return;
+      data_ = grown;
+      size_ = n;
+    }
+    if (n > prepared_) std::memset(data_ + prepared_, 0, (n - prepared_) * sizeof(SampleValue));
+    prepared_ = n;
   }
   void clear() {
     if (data_) std::memset(data_, 0, size_ * sizeof(SampleValue));
@@ -48,7 +53,8 @@ class SignalBuffer {
 
  private:
   SampleValue* data_ = nullptr;
-  Index size_ = 0;
+  Index size_ = 0;      // samples of memory
+  Index prepared_ = 0;  // the prepared maximum block
 };
 
 // Input channel k of a process call, or the zero buffer when the runner gave none.

@@ -149,12 +149,14 @@ class PatcherCore : public PatcherInterfaceImpl {
         [&](auto& s, const char* name) { s.setPreset(time, sectionState(state, name)); });
   }
 
-  // Signal buffers grow when the maximum block grows (or were never allocated); a new block
-  // size or rate is stored. True on a change and on the first call: the operators must be
-  // prepared again.
+  // Signal buffers follow a new maximum block (a part that grows back starts from zeros, see
+  // SignalBuffer::resize); a new block size or rate is stored. True on a change and on the
+  // first call: the operators must be prepared again. A rate that is not a positive finite
+  // number changes nothing and gives false.
   template <class... Buffers>
   bool prepareBlockState(number rate, Index maxBlock, Buffers&... buffers) {
-    if (maxBlock > maxBlockSize || !didAllocateSignals) {
+    if (!isUsableSampleRate(rate)) return false;
+    if (maxBlock != maxBlockSize || !didAllocateSignals) {
       (buffers.resize(maxBlock), ...);
       didAllocateSignals = true;
     }
@@ -168,6 +170,8 @@ class PatcherCore : public PatcherInterfaceImpl {
     wasPrepared = true;
     return again;
   }
+
+  static bool isUsableSampleRate(number rate) { return rate > 0 && std::isfinite(rate); }
 
   // Every number box's "setup" announcement, in the order given.
   void announceNumberBoxes(std::initializer_list<MessageTag> objectIds) {

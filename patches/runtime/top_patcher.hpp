@@ -20,9 +20,11 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <iterator>
 
 #include "runtime/list.hpp"
+#include "runtime/log.hpp"
 #include "runtime/patcher_core.hpp"
 
 namespace VORN {
@@ -187,6 +189,21 @@ class TopPatcher : public PatcherCore<Self> {
                        this->convertFromNormalizedParameterValue(b.parameter, data[2] * b.scale));
       }
     }
+  }
+
+  // PatcherCore::prepareBlockState for the top, which answers the runner's prepare: a rate that
+  // is not a positive finite number is refused with one log line and leaves the patcher as it
+  // was (prepared or not).
+  template <class... Buffers>
+  bool prepareBlockState(number rate, Index maxBlock, Buffers&... buffers) {
+    if (!Core::isUsableSampleRate(rate)) {
+      char line[96];
+      std::snprintf(line, sizeof line, "prepareToProcess: sample rate %g refused, nothing changed",
+                    rate);
+      console->log(Warning, line);
+      return false;
+    }
+    return Core::prepareBlockState(rate, maxBlock, buffers...);
   }
 
   // The stored value of a parameter, for the signal code.
