@@ -55,10 +55,14 @@ void Host::set_log_sink(LogSink sink) {
   library_->setLogger(logger_.get());
 }
 
-void Host::start(double sample_rate, std::size_t max_block_size) {
+void Host::initialize() {
   patcher_->engine = &engine_;
   engine_.set_time(0);
   patcher_->initialize();
+}
+
+void Host::start(double sample_rate, std::size_t max_block_size) {
+  initialize();
   prepare(sample_rate, max_block_size, false);
 }
 

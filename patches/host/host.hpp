@@ -34,7 +34,9 @@ class Host {
   void set_message_sink(MessageSink sink) { engine_.set_sink(std::move(sink)); }
   void set_log_sink(LogSink sink);
 
-  // Links the engine, initializes and prepares the patcher.
+  // Links the engine and initializes the patcher, which is not prepared yet.
+  void initialize();
+  // initialize(), then prepare().
   void start(double sample_rate = 48000, std::size_t max_block_size = 128);
   // Prepares again (a changed rate or block size, or forced).
   void prepare(double sample_rate, std::size_t max_block_size, bool force = false);
