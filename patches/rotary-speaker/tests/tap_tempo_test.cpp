@@ -121,5 +121,27 @@ TEST(RotaryTapTempo, TheTapRestartsTheRotorAtThePhaseMessage) {
   EXPECT_GT(level_after_taps(0) / level_after_taps(0.25), 3);
 }
 
+// Taps and the tap boxes before the first prepare write nothing into the LFO's reset signal,
+// which has no samples yet; once prepared the patch sounds.
+TEST(RotaryTapTempo, TapsBeforeTheFirstPrepareAreHarmless) {
+  vorntest::RecordingHost r(ROTARY_LIBRARY);
+  r.host().set_log_sink([](VORN::LogLevel, const char*) {});
+  r.host().initialize();
+  r.host().send_bang(tag("tap-tempo"), 0, 0);
+  r.host().send_bang(tag("tap-tempo"), 0, 400);
+  for (const char* box : {"TapTempo/number_obj-6", "TapTempo/number_obj-19",
+                          "TapTempo/number_obj-64", "TapTempo/number_obj-75"})
+    r.host().send_number(tag("valin"), tag(box), 500, 500);
+  r.host().deliver_events(1000);
+  r.host().prepare(RATE, 128);
+  const Signal x = sine(440, 4800);
+  std::vector<Signal> y(2, Signal(x.size()));
+  const double* ins[] = {x.data(), x.data(), nullptr};
+  double* outs[] = {y[0].data(), y[1].data()};
+  r.host().process(ins, 3, outs, 2, x.size());
+  EXPECT_GT(amplitude(y[0]), 0.1);
+  for (double v : y[0]) ASSERT_TRUE(std::isfinite(v));
+}
+
 }  // namespace
 }  // namespace rotary_test

@@ -146,9 +146,10 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   bool twinPhases() const { return twin_phases; }
 
   // The tap tempo's phase reset: the oscillator restarts at phase at the current event's sample
-  // (a negative phase writes nothing).
+  // (a negative phase writes nothing, nor does any phase before the first prepare, while the
+  // reset signal has no samples yet).
   void resetPhase(number phase) {
-    if (phase >= 0) phase_reset[sampleOffset] = phase;
+    if (phase >= 0 && sampleOffset < phase_reset.size()) phase_reset[sampleOffset] = phase;
   }
 
   void processClockEvent(MillisecondTime time, ClockId index, bool, ParameterValue) override {
