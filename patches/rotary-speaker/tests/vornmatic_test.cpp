@@ -292,5 +292,14 @@ TEST(RotaryProcess, WritesSilenceBeforePrepareAndSplitsOverlongBlocks) {
   for (double v : out) ASSERT_EQ(v, 0.25);
 }
 
+// At 8 kHz the phasers' sweep (up to 4500 Hz) would pass the Nyquist frequency, where their
+// all-passes grow without bound: the start values on a clean tone stay finite and bounded.
+TEST(RotaryRates, EightKilohertzStaysFinite) {
+  RotaryHost r(8000);
+  const Signal x = sine(440 * 6, 8000 * 20, 0.25);  // 440 Hz at 8 kHz
+  const Signal y = r.run_mono(x);
+  for (double v : y) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 10);
+}
+
 }  // namespace
 }  // namespace rotary_test

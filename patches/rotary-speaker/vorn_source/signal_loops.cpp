@@ -188,7 +188,11 @@ inline void phaserBands(const Phaser* phaser, const PhaserSignals* x, Index n, d
     const Index end = known;
 #pragma GCC unroll 2
     for (int k = 0; k < CONTROLS; ++k) {
-      for (Index i = start; i < end; ++i) x[k].f[i] = phaser[k].sweep.map_three_halves(x[k].s[i]);
+      // The sweep (up to 4500 Hz) held below the Nyquist frequency, at 0.45 x the rate: above
+      // it the all-pass's alpha turns negative and its poles leave the unit circle (8 kHz).
+      const double top = 0.45 * sampleRate;
+      for (Index i = start; i < end; ++i)
+        x[k].f[i] = std::min(phaser[k].sweep.map_three_halves(x[k].s[i]), top);
       ops::allpass_coefficients_block(x[k].f + start, phaser[k].q, sampleRate, x[k].b0 + start,
                                       x[k].a1 + start, long(end - start));
     }
