@@ -301,5 +301,35 @@ TEST(RotaryRates, EightKilohertzStaysFinite) {
   for (double v : y) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 10);
 }
 
+// Values from outside that would overflow the signal path for good: a huge amount on a
+// phasing box. Once good values are back the
+// patch sounds again.
+TEST(RotaryHostileValues, LatchNoStateThatIsNotFinite) {
+  struct Case {
+    const char* box;  // valin of value to it, null for none
+    double table;     // every entry of a lent table, 0 for none
+  };
+  const Case CASES[] = {{"PhasingLow~/number_obj-6", 0}, {"PhasingHigh~/number_obj-6", 0}};
+  for (const double value : {1e200, -1e200}) {
+    for (const Case& c : CASES) {
+      SCOPED_TRACE(testing::Message() << value << " " << (c.box ? c.box : "table"));
+      RotaryHost r;
+      r.settle();
+      r.set(MIX, 100);
+      if (c.box) r.number("valin", c.box, value);
+      if (c.table != 0) {
+        double* lent = r.host().replace_data(0, 16384, 1);
+        std::fill(lent, lent + 16384, c.table);
+      }
+      r.run_mono(sine(440, 24000));
+      if (c.box) r.number("valin", c.box, 0);
+      if (c.table != 0) r.host().replace_data(0, 16384, 1);
+      r.run_mono(sine(440, 4800));
+      const Signal y = r.run_mono(sine(440, 24000));
+      for (double v : y) ASSERT_TRUE(std::isfinite(v));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rotary_test

@@ -54,7 +54,8 @@ class Phasing : public Section<Phasing<Names>> {
 
   void assignDefaults() {
     percent = {};
-    depth = {};
+    // The amount the percent box maps onto; a huge one would overflow the blend for good.
+    depth = ops::NumberBox::with_range(0, 0.5);
     quality = 0;
     amount_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 0.5, .exponent = 0.5};
     gain_scale = {.in_low = 0, .in_high = 0.5, .out_low = 1, .out_high = 1.41, .exponent = 1};
