@@ -302,14 +302,17 @@ TEST(RotaryRates, EightKilohertzStaysFinite) {
 }
 
 // Values from outside that would overflow the signal path for good: a huge amount on a
-// phasing box. Once good values are back the
+// phasing box, a lent cosine table holding NaN or huge values. Once good values are back the
 // patch sounds again.
 TEST(RotaryHostileValues, LatchNoStateThatIsNotFinite) {
   struct Case {
     const char* box;  // valin of value to it, null for none
     double table;     // every entry of a lent table, 0 for none
   };
-  const Case CASES[] = {{"PhasingLow~/number_obj-6", 0}, {"PhasingHigh~/number_obj-6", 0}};
+  const Case CASES[] = {{"PhasingLow~/number_obj-6", 0},
+                        {"PhasingHigh~/number_obj-6", 0},
+                        {nullptr, std::nan("")},
+                        {"RotationLow~/number_obj-103", 1e200}};
   for (const double value : {1e200, -1e200}) {
     for (const Case& c : CASES) {
       SCOPED_TRACE(testing::Message() << value << " " << (c.box ? c.box : "table"));
@@ -320,6 +323,8 @@ TEST(RotaryHostileValues, LatchNoStateThatIsNotFinite) {
       if (c.table != 0) {
         double* lent = r.host().replace_data(0, 16384, 1);
         std::fill(lent, lent + 16384, c.table);
+        r.host().send_data_view_update(0, r.host().now_ms());
+        r.settle();
       }
       r.run_mono(sine(440, 24000));
       if (c.box) r.number("valin", c.box, 0);

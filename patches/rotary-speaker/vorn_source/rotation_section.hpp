@@ -93,6 +93,7 @@ class Rotation : public Section<Rotation<Names>> {
     if (index != 0) return;
     for (SampleBufferRef* view : tableViews())
       if (*view) (*view)->reInit();
+    table_usable = isCosineRange(viewData(cycle_01_view), viewFrames(cycle_01_view));
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
@@ -122,9 +123,11 @@ class Rotation : public Section<Rotation<Names>> {
   void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
              Index n) {
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
-    // The table as it is now (the runner may have replaced it).
-    cycle_01.bind(viewData(cycle_01_view), viewFrames(cycle_01_view));
-    cycle_02.bind(viewData(cycle_02_view), viewFrames(cycle_02_view));
+    // The table as it is now (the runner may have replaced it); one that holds a value that is
+    // not finite or beyond a cosine's range is not read, like a missing one: its gains would
+    // overflow and latch NaN downstream.
+    cycle_01.bind(table_usable ? viewData(cycle_01_view) : nullptr, viewFrames(cycle_01_view));
+    cycle_02.bind(table_usable ? viewData(cycle_02_view) : nullptr, viewFrames(cycle_02_view));
     this->playMappedRamp(linetilde_01, depth_signal.data(), gain_scale, gain.data(), n,
                          held_depth);
   }
@@ -221,6 +224,14 @@ class Rotation : public Section<Rotation<Names>> {
   }
   static const double* viewData(const SampleBufferRef& view) { return view ? view->data : nullptr; }
   static int64_t viewFrames(const SampleBufferRef& view) { return view ? int64_t(view->frames) : 0; }
+  // True when the entries a table read reaches all lie in [-1, 1] (or there is no table to
+  // read).
+  static bool isCosineRange(const double* table, int64_t frames) {
+    if (table == nullptr || frames < ops::CosineTable::SIZE) return true;
+    for (int64_t k = 0; k < ops::CosineTable::SIZE; ++k)
+      if (!(std::fabs(table[k]) <= 1)) return false;
+    return true;
+  }
   std::array<ops::ScopeMonitor*, 3> scopes() { return {&scope_phase, &scope_first, &scope_second}; }
 
   ops::Toggle direction;
@@ -233,6 +244,7 @@ class Rotation : public Section<Rotation<Names>> {
   SampleBufferRef cycle_01_view;
   SampleBufferRef cycle_02_view;
   ops::CosineTable cycle_01, cycle_02;
+  bool table_usable = true;  // the lent table's entries lie in [-1, 1]
   SignalBuffer depth_signal, gain, first, second;
   HeldRamp held_depth;  // what depth_signal and gain hold
   struct {
