@@ -32,8 +32,20 @@ TEST(SignalBuffer, GrowsKeepingContentsAndZeroingTheRest) {
   b.resize(8);
   EXPECT_EQ(b[3], 2);
   EXPECT_EQ(b[7], 0);
-  b.resize(2);  // never shrinks
+  b.resize(2);  // the memory never shrinks
   EXPECT_EQ(b.size(), 8u);
+}
+
+TEST(SignalBuffer, APartThatGrowsBackStartsFromZeros) {
+  VORN::SignalBuffer b;
+  b.resize(8);
+  for (VORN::Index i = 0; i < 8; ++i) b[i] = double(i + 1);
+  b.resize(4);
+  b.resize(8);
+  for (VORN::Index i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b[i], i < 4 ? double(i + 1) : 0.0);
+  }
 }
 
 TEST(Channels, MissingOnesUseTheZeroAndDummyBuffers) {
