@@ -40,8 +40,7 @@ const Library LIBRARIES[] = {
     {"rotary_speaker", ROTARY_LIBRARY, {}},
     {"synth_voice", SYNTH_LIBRARY,
      {{"filter_resonance", 1}, {"filter_env_amt", 1}, {"osc_pw_env_amt", 1},
-      {"osc_pitch_lfo_amt", 48}},
-     nullptr, "the synth voice keeps filter state the new rate's coefficients turn unstable"},
+      {"osc_pitch_lfo_amt", 48}}},
     {"tuner", TUNER_LIBRARY, {}},
     {"volume_swell", SWELL_LIBRARY, {}},
 };
