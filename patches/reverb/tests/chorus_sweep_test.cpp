@@ -73,77 +73,46 @@ TEST(ChorusSweep, MatchesTheOperatorsFrameByFrame) {
 }
 
 // The sweep with the dry pair beside it gives the sweep alone, 0.0 + each input, and the inputs'
-// marks: loud samples (both signs, and the largest finite one), -0, infinities and NaN. With a
-// rider, its steps too where the sweep is steady (not at 150 kHz, a step past a cycle: the
-// rider is then left as it was). Blocks of eight frames and more, and of fewer.
+// marks: loud samples (both signs, and the largest finite one), -0, infinities and NaN. Blocks of
+// eight frames and more, and of fewer.
 TEST(ChorusSweep, PassingTheDryPairAddsItsOwnSteps) {
   const double big = std::numeric_limits<double>::max();
   const double odd[] = {-0.0, 0.0, 0x1p1023, -0x1.8p1023, big, 0x1p1022, -INF, NaN, 1e-310};
   for (const long n : {67L, 8L, 5L})
-    for (const bool riding : {false, true})
-      for (const double rate : {2.0, 150000.0})
-        for (int oddAt = -1; oddAt < 2 * 9; ++oddAt) {
-          SCOPED_TRACE(testing::Message() << "frames " << n << " riding " << riding << " rate "
-                                          << rate << " odd sample " << oddAt);
-          Sweep fast, slow;
-          for (Sweep* s : {&fast, &slow}) s->ramp.prepare(RATE), s->ramp.phase = 0.3;
-          std::vector<double> in[2], out[2], delay[2], slowDelay[2], phases[4];
-          for (int k = 0; k < 2; ++k) {
-            in[k].resize(n), out[k].resize(n), delay[k].resize(n), slowDelay[k].resize(n);
-            for (long i = 0; i < n; ++i) in[k][i] = std::sin(0.1 * double(i + 50 * k)) - 0.5;
-          }
-          for (auto& p : phases) p.assign(n, -7);
-          if (oddAt >= 0) in[oddAt % 2][(oddAt * 7) % n] = odd[oddAt / 2];
-          const VORN::reverb::DryPair dry = {{in[0].data(), in[1].data()},
-                                             {out[0].data(), out[1].data()}};
-          VORN::reverb::PlainPhases rider, stepped;
-          rider.increment = ops::Lanes{1e-4, 2e-4};
-          rider.factor = ops::Lanes{1 / RATE, 1 / RATE};
-          rider.start = ops::Lanes{-0.3, 0.7};
-          rider.target = ops::Lanes{0.9, -0.2};
-          rider.p = rider.last = ops::Lanes{0.25, 0.5};
-          rider.wander = ops::Lanes{0, 0};
-          rider.phase = rider.q = ops::Lanes{0.1, 0.95};
-          rider.outL = phases[0].data(), rider.outR = phases[1].data();
-          stepped = rider;
-          stepped.outL = phases[2].data(), stepped.outR = phases[3].data();
-          const VORN::reverb::InputMarks marks = VORN::reverb::sweepDelaysPassing(
-              fast.ramp, fast.left, fast.right, rate, delay[0].data(), delay[1].data(), dry, n,
-              riding ? &rider : nullptr);
-          VORN::reverb::sweepDelays(slow.ramp, slow.left, slow.right, rate, slowDelay[0].data(),
-                                    slowDelay[1].data(), n);
-          bool loud = false, negativeZero = false;
-          for (int k = 0; k < 2; ++k)
-            for (long i = 0; i < n; ++i) {
-              SCOPED_TRACE(testing::Message() << "channel " << k << " frame " << i);
-              ASSERT_TRUE(sameBits(delay[k][i], slowDelay[k][i]));
-              ASSERT_TRUE(sameBits(out[k][i], 0.0 + in[k][i]));
-              const double x = in[k][i];
-              loud = loud || (std::isfinite(x) && std::fabs(x) >= 0x1p1023);
-              negativeZero = negativeZero || (x == 0 && std::signbit(x));
-            }
-          EXPECT_EQ(marks.loud, loud);
-          EXPECT_EQ(marks.negativeZero, negativeZero);
-          ASSERT_TRUE(sameBits(fast.ramp.phase, slow.ramp.phase));
-          ASSERT_TRUE(sameBits(fast.left.y, slow.left.y));
-          ASSERT_TRUE(sameBits(fast.right.y, slow.right.y));
-          const bool carried = riding && rate < 1000;
-          ASSERT_EQ(rider.frames, carried ? n : 0);
-          if (!carried) continue;
-          for (long i = 0; i < n; ++i) stepped.step(i);
-          for (long i = 0; i < n; ++i) {
-            ASSERT_TRUE(sameBits(phases[0][i], phases[2][i])) << i;
-            ASSERT_TRUE(sameBits(phases[1][i], phases[3][i])) << i;
-          }
-          for (int k = 0; k < 2; ++k) {
-            ASSERT_TRUE(sameBits(rider.p[k], stepped.p[k]));
-            ASSERT_TRUE(sameBits(rider.last[k], stepped.last[k]));
-            ASSERT_TRUE(sameBits(rider.wander[k], stepped.wander[k]));
-            ASSERT_TRUE(sameBits(rider.phase[k], stepped.phase[k]));
-            ASSERT_TRUE(sameBits(rider.least[k], stepped.least[k]));
-            ASSERT_TRUE(sameBits(rider.most[k], stepped.most[k]));
-          }
+    for (const double rate : {2.0, 150000.0})
+      for (int oddAt = -1; oddAt < 2 * 9; ++oddAt) {
+        SCOPED_TRACE(testing::Message() << "frames " << n << " rate " << rate << " odd sample "
+                                        << oddAt);
+        Sweep fast, slow;
+        for (Sweep* s : {&fast, &slow}) s->ramp.prepare(RATE), s->ramp.phase = 0.3;
+        std::vector<double> in[2], out[2], delay[2], slowDelay[2];
+        for (int k = 0; k < 2; ++k) {
+          in[k].resize(n), out[k].resize(n), delay[k].resize(n), slowDelay[k].resize(n);
+          for (long i = 0; i < n; ++i) in[k][i] = std::sin(0.1 * double(i + 50 * k)) - 0.5;
         }
+        if (oddAt >= 0) in[oddAt % 2][(oddAt * 7) % n] = odd[oddAt / 2];
+        const VORN::reverb::DryPair dry = {{in[0].data(), in[1].data()},
+                                           {out[0].data(), out[1].data()}};
+        const VORN::reverb::InputMarks marks = VORN::reverb::sweepDelaysPassing(
+            fast.ramp, fast.left, fast.right, rate, delay[0].data(), delay[1].data(), dry, n);
+        VORN::reverb::sweepDelays(slow.ramp, slow.left, slow.right, rate, slowDelay[0].data(),
+                                  slowDelay[1].data(), n);
+        bool loud = false, negativeZero = false;
+        for (int k = 0; k < 2; ++k)
+          for (long i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "channel " << k << " frame " << i);
+            ASSERT_TRUE(sameBits(delay[k][i], slowDelay[k][i]));
+            ASSERT_TRUE(sameBits(out[k][i], 0.0 + in[k][i]));
+            const double x = in[k][i];
+            loud = loud || (std::isfinite(x) && std::fabs(x) >= 0x1p1023);
+            negativeZero = negativeZero || (x == 0 && std::signbit(x));
+          }
+        EXPECT_EQ(marks.loud, loud);
+        EXPECT_EQ(marks.negativeZero, negativeZero);
+        ASSERT_TRUE(sameBits(fast.ramp.phase, slow.ramp.phase));
+        ASSERT_TRUE(sameBits(fast.left.y, slow.left.y));
+        ASSERT_TRUE(sameBits(fast.right.y, slow.right.y));
+      }
 }
 
 }  // namespace

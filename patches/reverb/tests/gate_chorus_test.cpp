@@ -93,57 +93,6 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
   }
 }
 
-// Feedback~'s silent phases stepped ahead in the chorus's sweep give the per-sample steps'
-// outputs and phases, as above, and leave the chorus's outputs those of a chorus that carries
-// nothing. Blocks of uneven lengths, one frame among them; at 12 Hz phases that wrap within a
-// block and ramps that draw new segments, which the checked steps take again. Every fifth block
-// the chorus runs in place (no steady loop, nothing stepped ahead); every seventh the steps are
-// asked for but not carried.
-TEST(Feedback, PhasesSteppedInTheChorusSweepMatchTheFrameByFrameSteps) {
-  for (const double rate : {48000.0, 12.0}) {
-    SCOPED_TRACE(rate);
-    Rig<VORN::VORNSubpatcher_1127> feedback(rate, 1000);
-    Rig<VORN::VORNSubpatcher_1126> chorus(rate, 1000), plain(rate, 1000);
-    feedback.section.initializeObjects(1234.5, 6789.25);
-    SilentSteps model(rate);
-    const VORN::Index sizes[] = {128, 1, 7, 1000, 300, 64};
-    std::vector<double> in(1000), outL(1000), outR(1000), gotL(1000), gotR(1000), wantL(1000),
-        wantR(1000);
-    int carried = 0;
-    for (int block = 0, frames = 0; frames < std::max(3 * rate, 60000.0); ++block) {
-      const VORN::Index n = sizes[block % 6];
-      for (VORN::Index i = 0; i < n; ++i) in[i] = std::sin(0.01 * double(frames + int(i)));
-      VORN::reverb::PlainPhases* steps = feedback.section.plainPhasesAhead(n);
-      if (block % 7 != 3) chorus.section.carry(steps);
-      if (block % 5 == 4) {
-        std::copy_n(in.begin(), n, gotL.begin());
-        std::copy_n(in.begin(), n, gotR.begin());
-        std::copy_n(in.begin(), n, wantL.begin());
-        std::copy_n(in.begin(), n, wantR.begin());
-        chorus.run({gotL.data(), gotR.data()}, {gotL.data(), gotR.data()}, n);
-        plain.run({wantL.data(), wantR.data()}, {wantL.data(), wantR.data()}, n);
-      } else {
-        chorus.run({in.data(), in.data()}, {gotL.data(), gotR.data()}, n);
-        plain.run({in.data(), in.data()}, {wantL.data(), wantR.data()}, n);
-      }
-      carried += steps != nullptr && steps->frames == n;
-      feedback.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
-      for (VORN::Index i = 0; i < n; ++i) {
-        ASSERT_EQ(bits(gotL[i]), bits(wantL[i])) << "block " << block << " sample " << i;
-        ASSERT_EQ(bits(gotR[i]), bits(wantR[i])) << "block " << block << " sample " << i;
-        for (int k = 0; k < 2; ++k) {
-          ASSERT_EQ(bits((k == 0 ? outL : outR)[i]), bits(model.next(k)))
-              << "channel " << k << " block " << block << " sample " << i;
-        }
-      }
-      for (int k = 0; k < 2; ++k)
-        ASSERT_EQ(bits(feedback.section.shiftPhase(k)), bits(model.oscillator[k].phase)) << block;
-      frames += int(n);
-    }
-    EXPECT_GT(carried, rate > 1000 ? 200 : 20);
-  }
-}
-
 // While Feedback~ says it ignores its input, the block gives the same outputs and leaves the
 // same state whatever the input: a second Feedback~ gets other input (NaN, infinities, -0,
 // louder noise) in those blocks and the same otherwise, and every output stays alike. The loop

@@ -383,58 +383,6 @@ TEST(RingLoops, OnePolePairMatchesTwoOnePoles) {
   }
 }
 
-// The one-poles with two noise generators drawn beside give the one-poles' own samples and each
-// generator's block form, bit for bit, and leave the same states: on a steady cutoff (one loop),
-// a moving one, and a NaN input (the loop's states dropped), from fresh generators on.
-TEST(RingLoops, OnePolePairDrawingNoiseMatchesEachAlone) {
-  constexpr std::size_t N = 200;
-  std::vector<double> left(N), right(N), steadyCutoff(N, 1500), movingCutoff(N);
-  for (std::size_t i = 0; i < N; ++i) {
-    left[i] = std::sin(0.1 * double(i));
-    right[i] = std::cos(0.37 * double(i));
-    movingCutoff[i] = 300 + 10 * double(i);
-  }
-  std::vector<double> withNaN = left;
-  withNaN[77] = std::numeric_limits<double>::quiet_NaN();
-  ops::OnePoleLowpass pairL, pairR, aloneL, aloneR;
-  ops::SmoothedNoise noiseA, noiseB, aloneA, aloneB;
-  noiseA.seed(3);
-  aloneA.seed(3);
-  noiseB.seed(11);
-  aloneB.seed(11);
-  struct Case {
-    const char* name;
-    const std::vector<double>& inL;
-    const std::vector<double>& cutoff;
-  };
-  const Case cases[] = {{"first", left, steadyCutoff},   {"steady", left, steadyCutoff},
-                        {"moving", left, movingCutoff},  {"after moving", left, steadyCutoff},
-                        {"steady again", left, steadyCutoff}, {"NaN", withNaN, steadyCutoff},
-                        {"after the NaN", left, steadyCutoff}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> outL(N), outR(N), gotA(N), gotB(N), wantL(N), wantR(N), wantA(N),
-        wantB(N);
-    VORN::reverb::onePolePair(pairL, pairR, c.inL.data(), right.data(), c.cutoff.data(),
-                              outL.data(), outR.data(), N, RATE,
-                              {noiseA, gotA.data(), noiseB, gotB.data()});
-    for (std::size_t i = 0; i < N; ++i) {
-      wantR[i] = aloneR.process(right[i], c.cutoff[i], RATE);
-      wantL[i] = aloneL.process(c.inL[i], c.cutoff[i], RATE);
-      wantA[i] = aloneA.next(RATE);
-      wantB[i] = aloneB.next(RATE);
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-      ASSERT_TRUE(sameBits(outL[i], wantL[i])) << i;
-      ASSERT_TRUE(sameBits(outR[i], wantR[i])) << i;
-      ASSERT_TRUE(sameBits(gotA[i], wantA[i])) << i;
-      ASSERT_TRUE(sameBits(gotB[i], wantB[i])) << i;
-    }
-  }
-  EXPECT_TRUE(sameBits(noiseA.next(RATE), aloneA.next(RATE)));
-  EXPECT_TRUE(sameBits(noiseB.next(RATE), aloneB.next(RATE)));
-}
-
 // Two chains of four allpasses in turns: a right chain whose lines run behind the left one's
 // steps on its own, one alike the left takes the left's reads; either way each chain's samples
 // are its allpasses' sample by sample, through blocks of uneven lengths and non-finite input.

@@ -18,12 +18,6 @@ constexpr VORN::Index MAX_BLOCK = 256;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// True when x is one value all through, not a NaN.
-bool steady(const std::vector<double>& x) {
-  return !x.empty() && !std::isnan(x[0]) &&
-         std::all_of(x.begin(), x.end(), [&](double v) { return v == x[0]; });
-}
-
 // One block's five inputs of a half: audio, cutoff (Hz), decay gain, jitter (ms), size factor.
 struct Inputs {
   std::vector<double> audio, cutoff, decay, jitter, size;
@@ -135,41 +129,6 @@ TEST(TankHalf, LongBlocksReadingFarBackMatchItsOperators) {
     for (int j = 0; j < 4; ++j)
       ASSERT_EQ(std::memcmp(got[j].data(), want[j].data(), n * sizeof(double)), 0)
           << n << " samples, output " << j;
-  }
-}
-
-// Side by side, with the controls shared or not, and told when the size rests or not.
-TEST(TankHalf, PairMatchesEachHalfAlone) {
-  for (int run = 0; run < 4; ++run) {
-    const bool sharedControls = run % 2 == 0, told = run >= 2;
-    SCOPED_TRACE(testing::Message() << sharedControls << told);
-    Rig<VORN::VORNSubpatcher_1112> aloneA{RATE, MAX_BLOCK}, pairA{RATE, MAX_BLOCK};
-    Rig<VORN::VORNSubpatcher_1116> aloneB{RATE, MAX_BLOCK}, pairB{RATE, MAX_BLOCK};
-    aloneA.section.seedNoise(3);
-    pairA.section.seedNoise(3);
-    aloneB.section.seedNoise(4);
-    pairB.section.seedNoise(4);
-    std::mt19937 random(9);
-    const std::vector<Inputs> first = blocks(random), second = blocks(random);
-    for (std::size_t k = 0; k < first.size(); ++k) {
-      const VORN::Index n = first[k].audio.size();
-      Inputs inB = second[k];
-      if (sharedControls) inB.cutoff = first[k].cutoff, inB.decay = first[k].decay;
-      std::vector<const double*> insA = first[k].pointers(), insB = inB.pointers();
-      if (sharedControls) insB[1] = insA[1], insB[2] = insA[2];
-      std::vector<std::vector<double>> out(16, std::vector<double>(n));
-      std::vector<double*> outs[4];
-      for (int j = 0; j < 16; ++j) outs[j / 4].push_back(out[j].data());
-      aloneA.run(insA, outs[0], n);
-      aloneB.run(insB, outs[1], n);
-      const bool sizeRests = told && steady(first[k].size) && steady(inB.size);
-      VORN::reverb::TankHalf::processPair(pairA.section, insA.data(), outs[2].data(), pairB.section,
-                                          insB.data(), outs[3].data(), n, sizeRests);
-      for (int j = 0; j < 8; ++j)
-        for (VORN::Index i = 0; i < n; ++i)
-          ASSERT_TRUE(sameBits(out[8 + j][i], out[j][i]))
-              << "block " << k << ", half " << j / 4 << ", output " << j % 4 << ", at " << i;
-    }
   }
 }
 

@@ -40,9 +40,8 @@ struct Taps {
     std::vector<const double*> inB = roomIn;
     inB[0] = roomIn[5];
     twins.settle(r, inL.data(), inR.data(), n, controlsRest);
-    VORN::reverb::TankHalf::drawNoise(roomA.section, roomB.section, n);
-    VORN::reverb::TankHalf::processPair(roomA.section, roomIn.data(), r, roomB.section,
-                                        inB.data(), r + 4, n);
+    roomA.run(roomIn, {r, r + 4}, n);
+    roomB.run(inB, {r + 4, r + 8}, n);
     left.run(inL, {outL}, n);
     right.run(inR, {outR}, n);
   }

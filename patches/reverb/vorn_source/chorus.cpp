@@ -44,7 +44,6 @@ void VORNSubpatcher_1126::assignDefaults() {
   gainRamp.default_time_ms = 50;
   gainRamp.keep_time = true;
   delaytilde_07 = delaytilde_08 = {};
-  rider = nullptr;
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
 }
@@ -75,13 +74,11 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   // The outputs as if the wet were unheard, made beside the sweep, where they are apart from the
   // inputs and each other.
   const bool passing = reverb::pairOutputsApart(inL, inR, outL, outR, n);
-  reverb::PlainPhases* const steps = rider;
-  rider = nullptr;
   reverb::InputMarks mark;
   if (passing) {
     const reverb::DryPair dry = {{inL, inR}, {outL, outR}};
     mark = reverb::sweepDelaysPassing(phasor, slide_left, slide_right, rate, delayL.data(),
-                                      delayR.data(), dry, n, steps);
+                                      delayR.data(), dry, n);
   } else {
     reverb::sweepDelays(phasor, slide_left, slide_right, rate, delayL.data(), delayR.data(), n);
     mark = reverb::inputMarks(inL, inR, n);

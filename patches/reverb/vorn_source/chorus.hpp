@@ -4,7 +4,6 @@
 #include "operators/phase_ramp.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/slide.hpp"
-#include "plain_phases.hpp"
 #include "section.hpp"
 
 namespace VORN {
@@ -24,8 +23,6 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  // Steps for the next process() to carry through its sweep (see reverb::sweepDelaysPassing).
-  void carry(reverb::PlainPhases* steps) { rider = steps; }
   Index getNumDataRefs() const override { return 2; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
@@ -53,7 +50,6 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
   // A ring may hold a sample of magnitude 2^1023 or more: two of them may differ by more than
   // the largest double, and a read between them gives an infinity or NaN.
   bool loud = false;
-  reverb::PlainPhases* rider = nullptr;
   DataRef refs[2];
   Float64BufferRef views[2];
   SignalBuffer delayL, delayR, wetL, wetR, gain, zeroBuffer, dummyBuffer;

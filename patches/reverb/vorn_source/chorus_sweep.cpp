@@ -63,20 +63,18 @@ struct EightMarks : Marks<Eight, EightMask> {
 // the two slides as the two lanes of vectors, without a branch. For a phase v in [0, 2)
 // triangle() wraps only from 1 on, and then subtracts the 1 its conversion gives (exactly);
 // every target is finite, so each slide steps. With a dry pair, its frames too, eight at a time
-// as vectors after each eight frames of the sweep; with a rider, its steps.
-template <bool PASSING, bool RIDING>
+// as vectors after each eight frames of the sweep.
+template <bool PASSING>
 [[gnu::always_inline]] inline InputMarks sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left,
                                                      ops::Slide& right, double step, double* delayL,
                                                      double* delayR, const DryPair* dry,
-                                                     PlainPhases* rider, Index n) {
+                                                     Index n) {
   const Lanes one = {1, 1}, half = {0.5, 0.5}, two = {2, 2}, hundred = {100, 100};
   const Lanes coefficient = {left.coefficient, right.coefficient};
   Lanes y = {left.y, right.y};
   double phase = ramp.phase;
   MarkLanes marks;
   EightMarks eights;
-  PlainPhases carried;
-  if constexpr (RIDING) carried = *rider;
   auto frame = [&](Index i) __attribute__((always_inline)) {
     double p = phase;
     if (p < 0) p = p + 1;
@@ -88,7 +86,6 @@ template <bool PASSING, bool RIDING>
     y = y + (target - y) * coefficient;
     delayL[i] = y[0];
     delayR[i] = y[1];
-    if constexpr (RIDING) carried.step(i);
   };
   Index i = 0;
   if constexpr (PASSING) {
@@ -108,10 +105,6 @@ template <bool PASSING, bool RIDING>
       dry->out[1][i] = passed[1];
     }
   }
-  if constexpr (RIDING) {
-    carried.frames = n;
-    *rider = carried;
-  }
   ramp.phase = phase;
   left.y = y[0];
   right.y = y[1];
@@ -121,19 +114,13 @@ template <bool PASSING, bool RIDING>
 
 RING_LOOP void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
                          double* delayL, double* delayR, Index n) {
-  sweepSteady<false, false>(ramp, left, right, step, delayL, delayR, nullptr, nullptr, n);
+  sweepSteady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
 }
 
 RING_LOOP InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                                   double step, double* delayL, double* delayR, const DryPair& dry,
                                   Index n) {
-  return sweepSteady<true, false>(ramp, left, right, step, delayL, delayR, &dry, nullptr, n);
-}
-
-RING_LOOP InputMarks sweepCarrying(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                                   double step, double* delayL, double* delayR, const DryPair& dry,
-                                   PlainPhases& rider, Index n) {
-  return sweepSteady<true, true>(ramp, left, right, step, delayL, delayR, &dry, &rider, n);
+  return sweepSteady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
 }
 
 }  // namespace
@@ -177,11 +164,9 @@ InputMarks inputMarks(const double* left, const double* right, Index n) {
 
 InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                               double rate, double* delayL, double* delayR, const DryPair& dry,
-                              Index n, PlainPhases* rider) {
+                              Index n) {
   const double step = rate * ramp.factor;
   if (steadySweep(ramp, step)) {
-    if (rider != nullptr)
-      return sweepCarrying(ramp, left, right, step, delayL, delayR, dry, *rider, n);
     return sweepPassing(ramp, left, right, step, delayL, delayR, dry, n);
   }
   sweepDelays(ramp, left, right, rate, delayL, delayR, n);

@@ -4,7 +4,6 @@
 
 #include "operators/phase_ramp.hpp"
 #include "operators/slide.hpp"
-#include "plain_phases.hpp"
 #include "runtime/types.hpp"
 
 namespace VORN::reverb {
@@ -32,10 +31,8 @@ struct DryPair {
 // sweepDelays(), and beside it the dry pair's outputs and both inputs' marks: a second chain of
 // work that runs while the slides wait on their own. The outputs lie apart from each other and
 // from the inputs.
-// With `rider`, its n frames stepped beside them too where the sweep runs its steady loop (its
-// `frames` then set to n; left as it was otherwise).
 InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                               double rate, double* delayL, double* delayR, const DryPair& dry,
-                              Index n, PlainPhases* rider = nullptr);
+                              Index n);
 
 }  // namespace VORN::reverb

@@ -30,15 +30,6 @@ void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, Samp
   sampleCount += n;
 }
 
-void VORNSubpatcher_1113::processDrawing(const SampleValue* const* inputs,
-                                         SampleValue* const* outputs, Index n,
-                                         const reverb::NoiseBlocks& noise) {
-  beginBlock(n);
-  reverb::onePolePair(onepole_left, onepole_right, inputs[0], inputs[1], inputs[2], outputs[0],
-                      outputs[1], n, sampleRate, noise);
-  sampleCount += n;
-}
-
 namespace {
 
 // Each of Shuffle~'s inputs and the outputs it feeds, in copy order.

@@ -18,10 +18,6 @@ class VORNSubpatcher_1113 final : public reverb::Section<VORNSubpatcher_1113> {
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
-  // A block of process() with its three inputs and two outputs, drawing `noise` beside the
-  // one-poles (onePolePair's noise form).
-  void processDrawing(const SampleValue* const* inputs, SampleValue* const* outputs, Index n,
-                      const reverb::NoiseBlocks& noise);
 
  private:
   void assignDefaults();

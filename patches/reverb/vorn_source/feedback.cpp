@@ -338,7 +338,6 @@ void VORNSubpatcher_1127::assignDefaults() {
     resting[k] = true;
     oscillator[k] = {};
   }
-  ahead.frames = 0;
   sampleRate = 44100;
   invSampleRate = 1 / sampleRate;
 }
@@ -351,7 +350,6 @@ void VORNSubpatcher_1127::initializeObjects(double seedL, double seedR) {
 }
 
 void VORNSubpatcher_1127::prepareToProcess(number rate, Index maxBlock, bool force) {
-  ahead.frames = 0;  // its buffers may be new
   if (prepareBlockState(rate, maxBlock, force, shiftL, shiftR, gainBuffer, shiftedL, shiftedR,
                         zeroBuffer, dummyBuffer)) {
     for (int k = 0; k < 2; ++k) {
@@ -443,8 +441,8 @@ bool VORNSubpatcher_1127::atRest(int k) const {
 // Both channels silent: the random ramps and the oscillators of the two channels as the two
 // lanes of vectors, each lane the steps of RandomRamp::next() and PhaseRamp::next(-1, 2 * that)
 // (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
-void VORNSubpatcher_1127::silentPhases(Index n, bool steppedAhead) {
-  if (plainPhases(n, steppedAhead)) return;
+void VORNSubpatcher_1127::silentPhases(Index n) {
+  if (plainPhases(n)) return;
   using ops::Lanes;
   using ops::LaneMask;
   ops::RandomRamp& wanderL = random[0];
@@ -528,26 +526,16 @@ bool VORNSubpatcher_1127::beginPlain(reverb::PlainPhases& s) {
   return true;
 }
 
-reverb::PlainPhases* VORNSubpatcher_1127::plainPhasesAhead(Index n) {
-  ahead.frames = 0;
-  if (n <= 0 || !ignoresInput() || !beginPlain(ahead)) return nullptr;
-  return &ahead;
-}
-
 // silentPhases() for a block in which no phase needs a wrap, as most do: the steps without the
-// checks (or those stepped ahead for this block), then kept once the block's phases are seen to
+// checks, then kept once the block's phases are seen to
 // lie within [0, 1] (the random ramps' rising all block from their last phases on, so that none
 // draws a new segment). False, with nothing kept, otherwise.
-bool VORNSubpatcher_1127::plainPhases(Index n, bool steppedAhead) {
+bool VORNSubpatcher_1127::plainPhases(Index n) {
   using ops::Lanes;
   using ops::LaneMask;
   reverb::PlainPhases s;
-  if (steppedAhead) {
-    s = ahead;
-  } else {
-    if (!beginPlain(s)) return false;
-    plainSteps(s, n);
-  }
+  if (!beginPlain(s)) return false;
+  plainSteps(s, n);
   const Lanes zero = {0, 0}, one = {1, 1};
   // The ramps' phases rose from their first to `last`, and a NaN phase makes every later one NaN.
   const LaneMask inCycle = (s.last <= one) & (s.least >= zero) & (s.most <= one) & (s.q == s.q);
@@ -594,9 +582,6 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
-  // Phases stepped ahead serve this block alone.
-  const bool steppedAhead = n > 0 && ahead.frames == n;
-  ahead.frames = 0;
   // A gain ramp resting at +-0 with both channels at rest: its buffer, which only channel()
   // reads, is not written.
   bool silentL = true, silentR = true;
@@ -607,7 +592,7 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
     silentR = noGain && resting[1];
   }
   if (silentL && silentR) {
-    silentPhases(n, steppedAhead);
+    silentPhases(n);
     // One zero on each channel, which leaves the gate at rest: no buffers on the way.
     double zeroL, zeroR;
     if (oneZero(phaseSpan[0], zeroL) && oneZero(phaseSpan[1], zeroR) &&

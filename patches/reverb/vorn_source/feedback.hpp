@@ -168,11 +168,6 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   // resting at +-0) and both channels' filters at rest, so that only the oscillators move.
   bool ignoresInput() const;
 
-  // The plain steps of the next block's silent phases, for another loop to carry through its n
-  // frames (setting `frames` to n) before process(): null when that block may not be silent or
-  // its phases need the checked steps. process() checks them and keeps them as its own.
-  reverb::PlainPhases* plainPhasesAhead(Index n);
-
   // Where channel k's frequency shift stands: its oscillator's phase in cycles.
   double shiftPhase(int k) const { return oscillator[k].phase; }
 
@@ -188,9 +183,9 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   struct PhaseSpan {
     double least = 2, most = -1;
   };
-  void silentPhases(Index n, bool steppedAhead);
+  void silentPhases(Index n);
   bool beginPlain(reverb::PlainPhases& s);
-  bool plainPhases(Index n, bool steppedAhead);
+  bool plainPhases(Index n);
   static bool oneZero(PhaseSpan span, double& zero);
   void silentShift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
 
@@ -206,7 +201,6 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   bool resting[2] = {true, true};
   ops::PhaseRamp oscillator[2];
   PhaseSpan phaseSpan[2];  // of the last silentPhases()
-  reverb::PlainPhases ahead;  // of plainPhasesAhead()
   SignalBuffer shiftL, shiftR, gainBuffer, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1127;

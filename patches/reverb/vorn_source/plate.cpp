@@ -16,9 +16,8 @@ void VORNSubpatcher_1125::initializeObjects(double seedA, double seedB) {
 
 void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareBlockState(rate, maxBlock, force, cutoff, decay, jitter, size, spread, dampL, dampR,
-                    diffL, diffR, zeroBuffer, dummyBuffer);
-  if (roomOut[0].size() < maxBlock)
-    for (SignalBuffer& b : roomOut) b.resize(maxBlock);
+                    diffL, diffR, roomA1, roomAComb, roomA2, roomADelay, roomB1, roomBComb, roomB2,
+                    roomBDelay, zeroBuffer, dummyBuffer);
   twins.part();
   blur.prepareToProcess(rate, maxBlock, force);
   roomA.prepareToProcess(rate, maxBlock, force);
@@ -36,58 +35,31 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
+  auto run = [n](auto& section, std::initializer_list<const SampleValue*> ins,
+                 std::initializer_list<SampleValue*> outs) {
+    section.process(ins.begin(), Index(ins.size()), outs.begin(), Index(outs.size()), n);
+  };
 
-  SampleValue* controls[5] = {cutoff.data(), decay.data(), jitter.data(), size.data(),
-                              spread.data()};
-  mapParams.process(nullptr, 0, controls, 5, n);
-
-  // Size and spread mostly rest: the sections reading them then take their one values without
-  // looking at every frame.
-  const bool sizeRests = mapParams.rests(3, size.data(), n);
-  const bool controlsRest = sizeRests && mapParams.rests(4, spread.data(), n);
-
-  const SampleValue* dampIn[3] = {inL, inR, cutoff.data()};
-  SampleValue* dampOut[2] = {dampL.data(), dampR.data()};
-  // The tank's jitter noise is drawn beside Damp~'s one-poles: independent chains that overlap.
-  if (!reverb::TankHalf::drawNoise(roomA, roomB, n, [&](const reverb::NoiseBlocks& noise) {
-        damp.processDrawing(dampIn, dampOut, n, noise);
-      }))
-    damp.process(dampIn, 3, dampOut, 2, n);
-
-  const SampleValue* blurIn[2] = {dampL.data(), dampR.data()};
-  SampleValue* blurOut[2] = {diffL.data(), diffR.data()};
-  blur.process(blurIn, 2, blurOut, 2, n);
-
-  // The tank's outputs, and the taps' inputs: the tank signals where the tank writes them, as
-  // Shuffle~ routes them.
-  SampleValue* tankOut[8];
-  for (int k = 0; k < 8; ++k) tankOut[k] = roomOut[k].data();
+  run(mapParams, {}, {cutoff.data(), decay.data(), jitter.data(), size.data(), spread.data()});
+  run(damp, {inL, inR, cutoff.data()}, {dampL.data(), dampR.data()});
+  run(blur, {dampL.data(), dampR.data()}, {diffL.data(), diffR.data()});
+  // Shuffle~ hands the tank signals on as they are: the taps read the rooms' buffers.
+  const SampleValue* tankOut[8] = {roomA1.data(), roomAComb.data(), roomA2.data(),
+                                   roomADelay.data(), roomB1.data(), roomBComb.data(),
+                                   roomB2.data(), roomBDelay.data()};
   const SampleValue* tapIn[14];
   shuffle.route(tankOut, tapIn, n);
-  const SampleValue* combLIn[9];
-  const SampleValue* combRIn[9];
-  for (int k = 0; k < 7; ++k) {
-    combLIn[k] = tapIn[k];
-    combRIn[k] = tapIn[7 + k];
-  }
-  combLIn[7] = combRIn[7] = size.data();
-  combLIn[8] = combRIn[8] = spread.data();
-  twins.settle(tankOut, combLIn, combRIn, n, controlsRest);
-
-  const SampleValue* roomAIn[5] = {diffL.data(), cutoff.data(), decay.data(), jitter.data(),
-                                   size.data()};
-  const SampleValue* roomBIn[5] = {diffR.data(), cutoff.data(), decay.data(), jitter.data(),
-                                   size.data()};
-  reverb::TankHalf::processPair(roomA, roomAIn, tankOut, roomB, roomBIn, tankOut + 4, n,
-                                sizeRests);
-
-  if (controlsRest) {
-    combL.processSteady(combLIn, 9, &outL, 1, n);
-    combR.processSteady(combRIn, 9, &outR, 1, n);
-  } else {
-    combL.process(combLIn, 9, &outL, 1, n);
-    combR.process(combRIn, 9, &outR, 1, n);
-  }
+  const SampleValue* const combLIn[9] = {tapIn[0], tapIn[1], tapIn[2],    tapIn[3],    tapIn[4],
+                                         tapIn[5], tapIn[6], size.data(), spread.data()};
+  const SampleValue* const combRIn[9] = {tapIn[7],  tapIn[8],  tapIn[9],    tapIn[10],    tapIn[11],
+                                         tapIn[12], tapIn[13], size.data(), spread.data()};
+  twins.settle(tankOut, combLIn, combRIn, n);
+  run(roomA, {diffL.data(), cutoff.data(), decay.data(), jitter.data(), size.data()},
+      {roomA1.data(), roomAComb.data(), roomA2.data(), roomADelay.data()});
+  run(roomB, {diffR.data(), cutoff.data(), decay.data(), jitter.data(), size.data()},
+      {roomB1.data(), roomBComb.data(), roomB2.data(), roomBDelay.data()});
+  combL.process(combLIn, 9, &outL, 1, n);
+  combR.process(combRIn, 9, &outR, 1, n);
   sampleCount += n;
 }
 

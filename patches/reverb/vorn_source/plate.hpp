@@ -49,10 +49,11 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
   void assignDefaults();
 
   // Control signals from MapParams (written by it alone: it leaves what they hold while its
-  // ramps rest), the damped and diffused pairs, the rooms' outputs.
+  // ramps rest), the damped and diffused pairs, each room's four outputs (after allpass 1, the
+  // comb, allpass 2 and the final delay).
   SignalBuffer cutoff, decay, jitter, size, spread;
   SignalBuffer dampL, dampR, diffL, diffR;
-  SignalBuffer roomOut[8];
+  SignalBuffer roomA1, roomAComb, roomA2, roomADelay, roomB1, roomBComb, roomB2, roomBDelay;
   SignalBuffer zeroBuffer, dummyBuffer;
 };
 

@@ -973,33 +973,6 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
   right = r;
 }
 
-RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right,
-                           const double* inL, const double* inR, const double* cutoff,
-                           double* outL, double* outR, Index n, double sampleRate,
-                           const NoiseBlocks& noise) {
-  bool noiseApart = apart(noise.outA, noise.outB, n);
-  for (const double* other : {inL, inR, cutoff, static_cast<const double*>(outL),
-                              static_cast<const double*>(outR)})
-    noiseApart = noiseApart && apart(noise.outA, other, n) && apart(noise.outB, other, n);
-  if (noiseApart && n > 0 && &noise.a != &noise.b && outR != inL && outL != inR) {
-    ops::SmoothedNoisePair pair(noise.a, noise.b, sampleRate);
-    double* noiseA = noise.outA;
-    double* noiseB = noise.outB;
-    if (steadyPairRun(left, right, inL, inR, cutoff, outL, outR, n, true,
-                      [](Index, double y) __attribute__((always_inline)) { return y; },
-                      [&pair, noiseA, noiseB](Index i) __attribute__((always_inline)) {
-                        const ops::Lanes y = pair.next();
-                        noiseA[i] = y[0];
-                        noiseB[i] = y[1];
-                      })) {
-      pair.keep(noise.a, noise.b);
-      return;
-    }
-  }
-  onePolePair(left, right, inL, inR, cutoff, outL, outR, n, sampleRate);
-  ops::SmoothedNoise::next_blocks(noise.a, noise.outA, noise.b, noise.outB, long(n), sampleRate);
-}
-
 RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             const double* gain, double* out, Index n, double sampleRate) {
   onePoleRun(op, in, cutoff, out, n, sampleRate, apart(out, gain, n),

@@ -83,19 +83,6 @@ void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutof
 void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right, const double* inL,
                  const double* inR, const double* cutoff, double* outL, double* outR, Index n,
                  double sampleRate);
-// Two noise generators' next blocks of n samples (ops::SmoothedNoise::next_blocks), to be drawn
-// beside other work.
-struct NoiseBlocks {
-  ops::SmoothedNoise& a;
-  double* outA;
-  ops::SmoothedNoise& b;
-  double* outB;
-};
-// onePolePair(), then ops::SmoothedNoise::next_blocks() of `noise`: in one loop while the
-// one-poles are steady (the noise's chains and the one-poles' overlap), each as alone otherwise.
-void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right, const double* inL,
-                 const double* inR, const double* cutoff, double* outL, double* outR, Index n,
-                 double sampleRate, const NoiseBlocks& noise);
 void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                   const double* gain, double* out, Index n, double sampleRate);
 // Two one-poles with their own inputs on one cutoff, their outputs times gain[i]: side by side,

@@ -115,7 +115,7 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
 }
 
 TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                                Index numOutputs, Index n, bool sizeRests) {
+                                Index numOutputs, Index n) {
   Ports p{.audio = inputOrZero(inputs, numInputs, 0, zeroBuffer),
           .cutoff = inputOrZero(inputs, numInputs, 1, zeroBuffer),
           .decay = inputOrZero(inputs, numInputs, 2, zeroBuffer),
@@ -126,7 +126,7 @@ TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, Sample
           .restingSize = 0};
   for (Index j = 0; j < 4; ++j) p.out[j] = outputOrDummy(outputs, numOutputs, j, dummyBuffer);
   // Mostly the size rests (0 and -0 give the allpasses one delay).
-  if (n > 0 && (sizeRests || ops::all_equal(p.size, long(n), p.size[0]))) {
+  if (n > 0 && ops::all_equal(p.size, long(n), p.size[0])) {
     p.oneSize = true;
     p.restingSize = p.size[0];
   }
@@ -142,37 +142,9 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   runFromDamping(p, n);
 }
 
-void TankHalf::processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
-                           TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n,
-                           bool sizeRests) {
-  if (&a == &b || a.sampleRate != b.sampleRate) {
-    a.process(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n);
-    b.process(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n);
-    return;
-  }
-  a.beginBlock(n);
-  b.beginBlock(n);
-  const Ports pa =
-      a.ports(inputsA, SHAPE.inputChannels, outputsA, SHAPE.outputChannels, n, sizeRests);
-  const Ports pb =
-      b.ports(inputsB, SHAPE.inputChannels, outputsB, SHAPE.outputChannels, n, sizeRests);
-  a.runToDamping(pa, n);
-  b.runToDamping(pb, n);
-  if (pa.cutoff == pb.cutoff && pa.decay == pb.decay) {
-    onePolePair(a.damping, b.damping, pa.out[1], pb.out[1], pa.cutoff, pa.decay, a.work.data(),
-                b.work.data(), n, a.sampleRate);
-  } else {
-    onePoleBlock(a.damping, pa.out[1], pa.cutoff, pa.decay, a.work.data(), n, a.sampleRate);
-    onePoleBlock(b.damping, pb.out[1], pb.cutoff, pb.decay, b.work.data(), n, b.sampleRate);
-  }
-  a.runFromDamping(pa, n);
-  b.runFromDamping(pb, n);
-}
-
 void TankHalf::runToDamping(const Ports& p, Index n) {
   const double sr = sampleRate;
-  if (!noiseDrawn) noise.next_block(noiseBuffer.data(), long(n), sr);
-  noiseDrawn = false;
+  noise.next_block(noiseBuffer.data(), long(n), sr);
   loopInputs(p.jitter, noiseBuffer.data(), p.size, k.modulated_ms, feedback.data(), p.audio,
              combTime.data(), work.data(), n);
   if (p.oneSize) {
@@ -226,13 +198,6 @@ void TankHalf::stopSharingDelayHistory(bool keep) {
   rebindRing(delay, rings[6].view);
   delayShared = false;
   delaySame = delaySame && kept;
-}
-
-void TankHalf::drawNoise(TankHalf& a, TankHalf& b, Index n) {
-  const double sr = a.sampleRate;
-  drawNoise(a, b, n, [n, sr](const NoiseBlocks& noise) {
-    ops::SmoothedNoise::next_blocks(noise.a, noise.outA, noise.b, noise.outB, long(n), sr);
-  });
 }
 
 DataRef* TankHalf::getDataRef(DataRefIndex index) {

@@ -42,14 +42,6 @@ class TankHalf : public Section<TankHalf> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
-  // Both halves over a block, as a.process() then b.process() would run them, with their
-  // damping filters side by side (each half feeds only itself, so nothing of one is read by
-  // the other within the block). `sizeRests`: both halves' size input is known to hold one
-  // value all block, not a NaN, so that neither looks.
-  static void processPair(TankHalf& a, ConstSampleArray inputsA, SampleArray outputsA,
-                          TankHalf& b, ConstSampleArray inputsB, SampleArray outputsB, Index n,
-                          bool sizeRests = false);
-
   // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
   // (allpass 2's output, the final delay's input). Each block writes the whole output to it,
   // before anything of the block after the tank reads it.
@@ -59,27 +51,11 @@ class TankHalf : public Section<TankHalf> {
 
   // Seeds the jitter noise (the top's object set-up, once).
   void seedNoise(double seed) { noise.seed(seed); }
-  // The next block's jitter noise of both halves, drawn side by side; the next process() of
-  // each takes it instead of drawing its own.
-  static void drawNoise(TankHalf& a, TankHalf& b, Index n);
-  // The same drawn by draw(NoiseBlocks), which draws both halves' next n samples (as
-  // ops::SmoothedNoise::next_blocks does) beside other work; false, with nothing drawn, when
-  // each half must draw its own.
-  template <class Draw>
-  static bool drawNoise(TankHalf& a, TankHalf& b, Index n, Draw draw) {
-    if (&a == &b || a.sampleRate != b.sampleRate || a.noiseBuffer.size() < n ||
-        b.noiseBuffer.size() < n)
-      return false;
-    draw(NoiseBlocks{a.noise, a.noiseBuffer.data(), b.noise, b.noiseBuffer.data()});
-    a.noiseDrawn = b.noiseDrawn = true;
-    return true;
-  }
 
  private:
   void assignDefaults();
   // A block's inputs and outputs (silence for a missing input, a scratch buffer for a missing
-  // output), and whether the size is one value all block (then that value; `sizeRests` when the
-  // caller knows it is, and not a NaN).
+  // output), and whether the size is one value all block (then that value).
   struct Ports {
     const SampleValue *audio, *cutoff, *decay, *jitter, *size;
     SampleValue* out[4];
@@ -87,7 +63,7 @@ class TankHalf : public Section<TankHalf> {
     double restingSize;
   };
   Ports ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-              Index n, bool sizeRests = false);
+              Index n);
   // The loop before the damping: its input (the block's audio and the last block's return),
   // allpass 1 and the comb into out[0] and out[1].
   void runToDamping(const Ports& p, Index n);
@@ -113,7 +89,6 @@ class TankHalf : public Section<TankHalf> {
   ops::OnePoleLowpass damping;
   Ring rings[7];
   bool setupDone[5] = {};  // noise filter, allpass 1, comb, damping + allpass 2, delay
-  bool noiseDrawn = false;  // noiseBuffer holds the next block's noise
   // The final delay takes allpass 2's outputs, which that allpass's output line keeps too: while
   // both rings hold the same samples (delaySame), the delay may read the allpass's ring and only
   // move past the block there (delayShared).

@@ -21,23 +21,14 @@ double noiseSeed(int operatorNumber) {
   return double(std::clock()) + operatorNumber + 10000 * globalrandom();
 }
 
-// The block's first signals from its inputs, in one pass: each input with the last block's
-// feedback (s3, s4). The signals are the top's own buffers, apart from the runner's inputs and
-// from each other.
-RING_LOOP void takeInputs(const SampleValue* __restrict inL, const SampleValue* __restrict inR,
-                          const SampleValue* __restrict fbL, const SampleValue* __restrict fbR,
-                          SampleValue* __restrict s3, SampleValue* __restrict s4, Index n) {
-  for (Index i = 0; i < n; ++i) {
-    s3[i] = inL[i] + fbL[i];
-    s4[i] = inR[i] + fbR[i];
-  }
+// out[i] = a[i] + b[i].
+void add(const SampleValue* a, const SampleValue* b, SampleValue* out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = a[i] + b[i];
 }
 
-// out[i] = a[i] + in[i] * 0.5: a signal plus an input at half level, which the flow keeps in a
-// signal of its own (s0, s1) for this sum alone. out is the top's own buffer, apart from both.
-RING_LOOP void sumHalf(const SampleValue* __restrict a, const SampleValue* __restrict in,
-                       SampleValue* __restrict out, Index n) {
-  for (Index i = 0; i < n; ++i) out[i] = a[i] + in[i] * 0.5;
+// out[i] = a[i] + dry[i] * 0.5: a signal plus the dry input at half level.
+void addHalf(const SampleValue* a, const SampleValue* dry, SampleValue* out, Index n) {
+  for (Index i = 0; i < n; ++i) out[i] = a[i] + dry[i] * 0.5;
 }
 
 }  // namespace
@@ -138,10 +129,10 @@ void vornmatic<EXTERNALENGINE>::prepareLimiter(Limiter& limiter, int firstRef) {
 }
 
 void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool changed =
-      prepareBlockState(rate, maxBlock, signals[0], signals[1], signals[2], signals[3], signals[4],
-                        signals[5], signals[6], signals[7], signals[8], signals[9], feedbackLeft,
-                        feedbackRight, zeroBuffer, dummyBuffer);
+  const bool changed = prepareBlockState(
+      rate, maxBlock, tankInL, tankInR, limitedInL, limitedInR, reverbL, reverbR, pitchL, pitchR,
+      chorusL, chorusR, delayedL, delayedR, octaveInL, octaveInR, octaveL, octaveR, wetL, wetR,
+      limitedWetL, limitedWetR, feedbackL, feedbackR, zeroBuffer, dummyBuffer);
   const bool again = changed || force || !gen_02.set_up;
   if (again) prepareLimiter(gen_02, 2);
   if (changed || force || !gen_01.set_up) prepareLimiter(gen_01, 0);
@@ -151,68 +142,38 @@ void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bo
   prepareSections(rate, maxBlock, force);
 }
 
+// Each section on the signals it takes, in the flow's order; Feedback~'s output is heard by the
+// next block.
 void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numInputs,
                                              SampleArray outputs, Index numOutputs, Index n) {
   globaltransport.set_block(int64_t(n), sampleRate);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  SampleValue* s[10];
-  for (int k = 0; k < 10; ++k) s[k] = signals[k].data();
-  SampleValue* fbL = feedbackLeft.data();
-  SampleValue* fbR = feedbackRight.data();
+  auto run = [n](auto& section, std::initializer_list<const SampleValue*> ins,
+                 std::initializer_list<SampleValue*> outs) {
+    section.process(ins.begin(), Index(ins.size()), const_cast<SampleValue**>(outs.begin()),
+                    Index(outs.size()), n);
+  };
 
-  // The runner's inputs stay as they are until Mix~ reads them: the half-level inputs (s0, s1)
-  // are taken from them where the flow adds them.
-  takeInputs(inL, inR, fbL, fbR, s[3], s[4], n);
-  limiterBlock(gen_02, s[4], s[3], s[5], s[2], n, sampleRate);
-  {
-    const SampleValue* ins[2] = {s[2], s[5]};
-    SampleValue* outs[2] = {s[4], s[3]};
-    plate.process(ins, 2, outs, 2, n);
-  }
-  sumHalf(s[4], inL, s[5], n);
-  {
-    const SampleValue* ins[2] = {s[4], s[3]};
-    SampleValue* outs[2] = {s[0], s[2]};
-    pitch.process(ins, 2, outs, 2, n);
-  }
-  {
-    const SampleValue* ins[2] = {s[0], s[2]};
-    SampleValue* outs[2] = {s[6], s[7]};
-    // Feedback~'s silent phases stepped in the chorus's sweep, where its slides leave room.
-    chorus.carry(feedback.plainPhasesAhead(n));
-    chorus.process(ins, 2, outs, 2, n);
-  }
-  {
-    // Delay~ feeds Feedback~ alone: while that one ignores its input, nobody hears Delay~.
-    const SampleValue* ins[2] = {s[6], s[7]};
-    SampleValue* outs[2] = {s[2], s[0]};
-    delay.process(ins, 2, outs, feedback.ignoresInput() ? 0 : 2, n);
-  }
-  {
-    // Heard by the next block alone: straight into the feedback buffers (the inputs took this
-    // block's feedback already).
-    const SampleValue* ins[2] = {s[2], s[0]};
-    SampleValue* outs[2] = {fbL, fbR};
-    feedback.process(ins, 2, outs, 2, n);
-  }
-  sumHalf(s[3], inR, s[9], n);
-  {
-    const SampleValue* ins[2] = {s[5], s[9]};
-    SampleValue* outs[2] = {s[1], s[8]};
-    octave.process(ins, 2, outs, 2, n);
-  }
-  {
-    const SampleValue* ins[6] = {s[1], s[8], s[4], s[3], s[6], s[7]};
-    SampleValue* outs[2] = {s[9], s[5]};
-    volumes.process(ins, 6, outs, 2, n);
-  }
-  limiterBlock(gen_01, s[9], s[5], s[7], s[6], n, sampleRate);
-  {
-    const SampleValue* ins[4] = {inL, inR, s[7], s[6]};
-    SampleValue* outs[2] = {outL, outR};
-    mix.process(ins, 4, outs, 2, n);
-  }
+  add(inL, feedbackL.data(), tankInL.data(), n);
+  add(inR, feedbackR.data(), tankInR.data(), n);
+  limiterBlock(gen_02, tankInR.data(), tankInL.data(), limitedInR.data(), limitedInL.data(), n,
+               sampleRate);
+  run(plate, {limitedInL.data(), limitedInR.data()}, {reverbL.data(), reverbR.data()});
+  run(pitch, {reverbL.data(), reverbR.data()}, {pitchL.data(), pitchR.data()});
+  run(chorus, {pitchL.data(), pitchR.data()}, {chorusL.data(), chorusR.data()});
+  run(delay, {chorusL.data(), chorusR.data()}, {delayedL.data(), delayedR.data()});
+  run(feedback, {delayedL.data(), delayedR.data()}, {feedbackL.data(), feedbackR.data()});
+  addHalf(reverbL.data(), inL, octaveInL.data(), n);
+  addHalf(reverbR.data(), inR, octaveInR.data(), n);
+  run(octave, {octaveInL.data(), octaveInR.data()}, {octaveL.data(), octaveR.data()});
+  run(volumes,
+      {octaveL.data(), octaveR.data(), reverbL.data(), reverbR.data(), chorusL.data(),
+       chorusR.data()},
+      {wetL.data(), wetR.data()});
+  limiterBlock(gen_01, wetL.data(), wetR.data(), limitedWetL.data(), limitedWetR.data(), n,
+               sampleRate);
+  run(mix, {inL, inR, limitedWetL.data(), limitedWetR.data()}, {outL, outR});
   globaltransport.advance();
 }
 

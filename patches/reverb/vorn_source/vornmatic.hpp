@@ -114,8 +114,18 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   Float64BufferRef views[4];
 
   ops::GlobalTransport globaltransport{ops::GlobalTransport::BarSum::BarBeatsFirst};
-  SignalBuffer signals[10];  // S0..S9 of the block flow
-  SignalBuffer feedbackLeft, feedbackRight;
+  // The block's signals, each named for what it carries, in the order the flow makes them.
+  SignalBuffer tankInL, tankInR;          // dry input plus the last block's feedback
+  SignalBuffer limitedInL, limitedInR;    // after the input limiter
+  SignalBuffer reverbL, reverbR;          // Reverb~
+  SignalBuffer pitchL, pitchR;            // Pitch~
+  SignalBuffer chorusL, chorusR;          // Chorus~: the pitch chain
+  SignalBuffer delayedL, delayedR;        // Delay~
+  SignalBuffer octaveInL, octaveInR;      // reverb plus half the dry input
+  SignalBuffer octaveL, octaveR;          // Octave~
+  SignalBuffer wetL, wetR;                // Volumes~: the wet sum
+  SignalBuffer limitedWetL, limitedWetR;  // after the output limiter
+  SignalBuffer feedbackL, feedbackR;      // Feedback~, read by the next block
   SignalBuffer zeroBuffer, dummyBuffer;
 
  public:
