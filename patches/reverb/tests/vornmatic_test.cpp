@@ -89,6 +89,24 @@ TEST(ReverbTop, StartsWithSetupsThenAppliesEveryParameterInIndexOrder) {
   for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(r.patcher().getParameterValue(i), i == WINDOW ? 25 : 0);
 }
 
+// initialize() gives every data reference its memory and announces it, the sections' first
+// (each numbering its own from 4): Octave~'s shifters, Reverb~'s children in child order,
+// Chorus~, Delay~, Pitch~'s shifters; then the top's four. The prepare after it starts with the
+// input limiter's lines.
+TEST(ReverbTop, InitializeAnnouncesEveryDataReferenceSectionsFirst) {
+  ReverbHost r;
+  std::vector<std::int64_t> want;
+  const int sections[] = {2, 2, 16, 7, 14, 7, 14, 2, 2, 2, 2};
+  for (int count : sections)
+    for (int k = 0; k < count; ++k) want.push_back(4 + k);
+  for (int k : {0, 1, 2, 3, 2, 3, 0, 1}) want.push_back(k);
+  std::vector<std::int64_t> announced;
+  for (const Sent& s : r.find(Kind::DataRef)) announced.push_back(s.index);
+  ASSERT_GE(announced.size(), want.size());
+  announced.resize(want.size());
+  EXPECT_EQ(announced, want);
+}
+
 TEST(ReverbTop, PrepareAnnouncesTheLimiterLinesInputFirstAndARepeatNothing) {
   ReverbHost r(48000, 128);
   r.sent.clear();

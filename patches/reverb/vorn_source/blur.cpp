@@ -104,6 +104,13 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
   sampleCount += n;
 }
 
+void VORNSubpatcher_1111::allocateDataRefs() {
+  for (Stage& stage : allpass_tilde) {
+    allocateRing(stage.feedForward, ops::Allpass::FRAMES);
+    allocateRing(stage.feedBack, ops::Allpass::FRAMES);
+  }
+}
+
 DataRef* VORNSubpatcher_1111::getDataRef(DataRefIndex index) {
   if (index < 4 || index > 19) return nullptr;
   Stage& stage = allpass_tilde[(index - 4) / 2];

@@ -115,6 +115,10 @@ bool VORNSubpatcher_1126::wetUnheard(bool restingZero, bool negativeZeroIn, Inde
   return !loud && !negativeZeroIn && (restingZero || allPositiveZero(gain.data(), n));
 }
 
+void VORNSubpatcher_1126::allocateDataRefs() {
+  for (Float64BufferRef& view : views) allocateRing(view, ops::DelayLine::ring_size_for(MAX_DELAY));
+}
+
 DataRef* VORNSubpatcher_1126::getDataRef(DataRefIndex index) {
   return index == 4 || index == 5 ? &refs[index - 4] : nullptr;
 }

@@ -123,6 +123,13 @@ void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs
   sampleCount += n;
 }
 
+void CombTaps::allocateDataRefs() {
+  for (Tap& tap : taps) {
+    allocateRing(tap.feedForward, ops::Comb::FRAMES);
+    allocateRing(tap.feedBack, ops::Comb::FRAMES);
+  }
+}
+
 DataRef* CombTaps::getDataRef(DataRefIndex index) {
   if (index < 4 || index > 17) return nullptr;
   Tap& tap = taps[(index - 4) / 2];

@@ -33,6 +33,8 @@ class CombTaps : public Section<CombTaps> {
   void processSteady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                      Index numOutputs, Index n);
   Index getNumDataRefs() const override { return 14; }
+  // Allocates and announces the data references, in index order (at initialize()).
+  void allocateDataRefs();
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 

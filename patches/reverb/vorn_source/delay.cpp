@@ -59,6 +59,13 @@ void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, Samp
   sampleCount += n;
 }
 
+void VORNSubpatcher_1128::allocateDataRefs() {
+  const int64_t frames =
+      ops::DelayLine::ring_size_for(ops::DelayLine::max_delay_for(sampleRate, 1000));
+  allocateRing(delaytilde_09_del_buffer, frames);
+  allocateRing(delaytilde_10_del_buffer, frames);
+}
+
 DataRef* VORNSubpatcher_1128::getDataRef(DataRefIndex index) {
   switch (index) {
     case 4:

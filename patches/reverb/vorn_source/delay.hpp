@@ -18,6 +18,8 @@ class VORNSubpatcher_1128 final : public reverb::Section<VORNSubpatcher_1128> {
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
   Index getNumDataRefs() const override { return 2; }
+  // Allocates and announces the data references, in index order (at initialize()).
+  void allocateDataRefs();
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 

@@ -14,6 +14,14 @@ void VORNSubpatcher_1125::initializeObjects(double seedA, double seedB) {
   mapParams.initializeObjects();
 }
 
+void VORNSubpatcher_1125::allocateDataRefs() {
+  blur.allocateDataRefs();
+  roomA.allocateDataRefs();
+  combL.allocateDataRefs();
+  roomB.allocateDataRefs();
+  combR.allocateDataRefs();
+}
+
 void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareBlockState(rate, maxBlock, force, cutoff, decay, jitter, size, spread, dampL, dampR,
                     diffL, diffR, roomA1, roomAComb, roomA2, roomADelay, roomB1, roomBComb, roomB2,

@@ -24,6 +24,8 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
 
   // The top's object set-up of the children: "setup" messages and the tank's noise seeds.
   void initializeObjects(double seedA, double seedB);
+  // The children's data references, in child order (at initialize()).
+  void allocateDataRefs();
 
   // Children, in child order.
   VORNSubpatcher_1111 blur;

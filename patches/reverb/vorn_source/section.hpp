@@ -69,6 +69,17 @@ class Section : public SectionPatcher<Self> {
     view = new Float64Buffer(ref);
   }
 
+  // Gives a ring's data reference the memory of `frames` one-channel frames (a request only
+  // grows), zeroes fresh memory and announces it: the allocation at initialize().
+  void allocateRing(Float64BufferRef& view, int64_t frames) {
+    view->requestSize(std::size_t(frames), 1);
+    view->allocateIfNeeded();
+    DataRef& ref = *view->ref;
+    if (ref.requestedSize == 0) return;
+    if (ref.fresh) ref.clear();
+    this->getEngine()->sendDataRefUpdated(ref.index);
+  }
+
   // Sizes a ring to `frames` one-channel frames, announces it, binds the line to it and clears
   // it; the line reads at most maxDelay samples back, so it keeps no more of the ring than
   // keptFrames(maxDelay).

@@ -60,6 +60,11 @@ class ShiftPair : public Section<Self> {
   auto sections() {
     return std::tuple{SectionEntry{shift_1, "Shift~[1]"}, SectionEntry{shift, "Shift~"}};
   }
+  // The shifters' data references, in child order (at initialize()).
+  void allocateDataRefs() {
+    shift_1.allocateDataRefs();
+    shift.allocateDataRefs();
+  }
 
   Left shift_1;  // left channel
   Right shift;   // right channel

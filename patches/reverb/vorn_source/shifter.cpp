@@ -254,6 +254,12 @@ bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleVa
   return true;
 }
 
+void Shifter::allocateDataRefs() {
+  const int64_t frames =
+      ops::DelayLine::ring_size_for(ops::DelayLine::max_delay_for(sampleRate, 1000));
+  for (Float64BufferRef& view : views) allocateRing(view, frames);
+}
+
 DataRef* Shifter::getDataRef(DataRefIndex index) {
   return index == 4 || index == 5 ? &refs[index - 4] : nullptr;
 }

@@ -40,6 +40,8 @@ class Shifter : public Section<Shifter> {
                                  const SampleValue* xSecond, double pa, double pb, double span,
                                  SampleValue* yFirst, SampleValue* ySecond, Index n);
   Index getNumDataRefs() const override { return 2; }
+  // Allocates and announces the data references, in index order (at initialize()).
+  void allocateDataRefs();
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 

@@ -200,6 +200,10 @@ void TankHalf::stopSharingDelayHistory(bool keep) {
   delaySame = delaySame && kept;
 }
 
+void TankHalf::allocateDataRefs() {
+  for (Ring& ring : rings) allocateRing(ring.view, RING_FRAMES);
+}
+
 DataRef* TankHalf::getDataRef(DataRefIndex index) {
   return index >= 4 && index <= 10 ? &rings[index - 4].ref : nullptr;
 }

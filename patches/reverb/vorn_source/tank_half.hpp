@@ -39,6 +39,8 @@ class TankHalf : public Section<TankHalf> {
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override;
   Index getNumDataRefs() const override { return 7; }
+  // Allocates and announces the data references, in index order (at initialize()).
+  void allocateDataRefs();
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 

@@ -84,7 +84,13 @@ void vornmatic<EXTERNALENGINE>::scheduleStartupEvents() {
   pitch.updateTime(getEngine()->getCurrentTime());
 }
 
+// The sections' data references first, then the top's four.
 void vornmatic<EXTERNALENGINE>::allocateDataRefs() {
+  octave.allocateDataRefs();
+  plate.allocateDataRefs();
+  chorus.allocateDataRefs();
+  delay.allocateDataRefs();
+  pitch.allocateDataRefs();
   for (int k = 0; k < 4; ++k) {
     views[k]->allocateIfNeeded();
     DataRef& ref = dataRefs[k];
