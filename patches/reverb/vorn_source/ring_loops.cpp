@@ -111,9 +111,6 @@ RING_STEP void readAt(const ops::DelayLine& line, const Reads& r, Index from, do
   if (r.consecutive) {
     const double* s = line.ring + r.slot[0] + from;
     for (Index j = 0; j < n; ++j) out[j] = std::fma(fraction[j], s[j + 1] - s[j], s[j]);
-    // A steady delay reads the next n frames next.
-    const int next = r.slot[0] + int(from + n);
-    for (int k = 0; k < int(n); k += 8) __builtin_prefetch(&line.ring[(next + k) & line.kept_mask]);
     return;
   }
   const double* ring = line.ring;
@@ -141,14 +138,6 @@ RING_STEP bool writable(const ops::DelayLine& line) {
 // section), so the block forms leave its slots and write position as they are.
 RING_STEP bool neverRead(const ops::DelayLine& line) { return line.max_delay == 0; }
 
-// The next n frames a line writes were last touched a whole ring ago: asked for now, they are
-// in the cache by the next block.
-RING_STEP void prefetchNext(const ops::DelayLine& line, Index n) {
-  if (line.ring == nullptr) return;
-  for (int64_t k = 0; k < int64_t(n); k += 8)
-    __builtin_prefetch(&line.ring[(line.write + k) & line.kept_mask], 1);
-}
-
 // The write position after n samples written (DelayLine::write_sample's steps).
 RING_STEP void passOver(ops::DelayLine& line, Index n) {
   if (n <= 0) return;
@@ -164,7 +153,6 @@ RING_STEP void writeChunk(ops::DelayLine& line, const double* x, Index n) {
   for (int64_t j = 0; j < first; ++j) ring[slot + j] = std::isfinite(x[j]) ? x[j] : 0.0;
   for (int64_t j = first; j < int64_t(n); ++j) ring[j - first] = std::isfinite(x[j]) ? x[j] : 0.0;
   passOver(line, n);
-  prefetchNext(line, n);
 }
 
 // For a line that does not feed itself: out[j] = the read at r's frame j (d[j] its limited
@@ -253,12 +241,6 @@ RING_STEP double steadyRead(const double* at, double fraction, Index j) {
   return std::fma(fraction, at[j + 1] - at[j], at[j]);
 }
 
-// A steady delay reads the next n frames in the next block.
-RING_STEP void prefetchSteady(const ops::DelayLine& line, const SteadyReads& s, Index n) {
-  for (int64_t k = 0; k < int64_t(n); k += 8)
-    __builtin_prefetch(&line.ring[(s.slot + int64_t(n) + k) & line.kept_mask]);
-}
-
 // twoLineRun's frames with steady reads s: ff written first (unless its ring holds x already),
 // one loop of outputs, fb written.
 template <class Output>
@@ -274,11 +256,9 @@ RING_STEP void steadyTwoLineRun(ops::DelayLine& ff, ops::DelayLine& fb, bool fee
   if (feedback) {
     const double* b = fb.ring + s.slot;
     for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), steadyRead(b, f, j));
-    prefetchSteady(fb, s, n);
   } else {
     for (Index j = 0; j < n; ++j) out[j] = output(x[j], steadyRead(a, f, j), 0.0);
   }
-  prefetchSteady(ff, s, n);
   if (feedback || !neverRead(fb)) writeChunk(fb, out, n);
 }
 
@@ -483,7 +463,6 @@ RING_STEP void steadyRun(ops::DelayLine& line, const SteadyReads& s, const doubl
     writeChunk(line, x, n);
   const double* a = line.ring + s.slot;
   for (Index j = 0; j < n; ++j) out[j] = steadyRead(a, s.fraction, j);
-  prefetchSteady(line, s, n);
 }
 
 // out[j] = the line's delayed sample at the delays d[j] (d[0] alone for every frame when
@@ -763,8 +742,6 @@ RING_LOOP bool combTapsBlock(ops::Comb* const combs[TAPS], const double* const i
       return ga[t] * x[t][j] + gb[t] * steadyRead(a[t], s[t].fraction, j) + gc[t] * 0.0;
     };
     static_assert(TAPS == 7);
-    // No prefetch of the next chunk's reads: they follow this chunk's seven runs of consecutive
-    // slots, and asking for them as well made the loop slower.
 #pragma GCC ivdep
     for (Index j = 0; j < len; ++j)
       o[j] = tapSum({tap(0, j), tap(1, j), tap(2, j), tap(3, j), tap(4, j), tap(5, j), tap(6, j)},
@@ -797,7 +774,6 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, I
   if (line.remaining > 0 || line.current == -1 || line.target != line.current ||
       !blockReady(line)) {
     for (Index i = 0; i < n; ++i) out[i] = line.process(in[i]);
-    prefetchNext(line, n);
     return;
   }
   const double d = line.current;
