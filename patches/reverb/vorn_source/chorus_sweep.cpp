@@ -112,12 +112,12 @@ template <bool PASSING>
   return {some.loud || more.loud, some.negativeZero || more.negativeZero};
 }
 
-RING_LOOP void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
+X86_CLONES void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
                          double* delayL, double* delayR, Index n) {
   sweepSteady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
 }
 
-RING_LOOP InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+X86_CLONES InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                                   double step, double* delayL, double* delayR, const DryPair& dry,
                                   Index n) {
   return sweepSteady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
@@ -147,7 +147,7 @@ void sweepDelays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, doub
 }
 
 // Bit tests only, so that this is a vector loop.
-RING_LOOP InputMarks inputMarks(const double* x, Index n) {
+X86_CLONES InputMarks inputMarks(const double* x, Index n) {
   uint64_t loud = 0, negativeZero = 0;
   for (Index i = 0; i < n; ++i) {
     const uint64_t bits = std::bit_cast<uint64_t>(x[i]);

@@ -51,7 +51,7 @@ inline double silentProduct(double phase, uint64_t& odd) {
 
 // silentProduct() over a block of phases; false when a phase needs a cosine itself (out then
 // holds nothing of use).
-RING_LOOP bool silentProducts(const double* phases, double* out, Index n) {
+X86_CLONES bool silentProducts(const double* phases, double* out, Index n) {
   uint64_t odd = 0;
   for (Index i = 0; i < n; ++i) out[i] = silentProduct(phases[i], odd);
   return odd == 0;
@@ -121,7 +121,7 @@ namespace {
 }
 
 // True when every frame's level is `last`; selects by masks, so that it is a vector loop.
-RING_LOOP bool levelsRest(const double* inL, const double* inR, double last, Index n) {
+X86_CLONES bool levelsRest(const double* inL, const double* inR, double last, Index n) {
   int moved = 0;
   for (Index i = 0; i < n; ++i) {
     const double m = std::max(std::fabs(inL[i]), std::fabs(inR[i]));
@@ -376,7 +376,7 @@ struct ShiftChannel {
 // channel()'s frames, on the operators in a local (the output writes cannot change them). Built
 // twice: with FMA instructions the one-poles' fused steps are one instruction each instead of a
 // library call (the same bits).
-RING_LOOP void shiftBlock(ShiftChannel& ops, const double* gain, const double* in,
+X86_CLONES void shiftBlock(ShiftChannel& ops, const double* gain, const double* in,
                           const double* shift, double* out, Index n, double sampleRate) {
   ShiftChannel c = ops;
   for (Index i = 0; i < n; ++i) {

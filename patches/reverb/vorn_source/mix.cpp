@@ -12,7 +12,7 @@ namespace {
 
 // out[i] = the crossfade of dry[i] and wet[i] at its resting gains (every position of the block
 // the one they were made for): a vector loop.
-RING_LOOP void restingFade(const ops::EqualPowerCrossfade& fade, const double* dry,
+X86_CLONES void restingFade(const ops::EqualPowerCrossfade& fade, const double* dry,
                            const double* wet, double* out, Index n) {
   const double a = fade.gains.a, b = fade.gains.b;
   for (Index i = 0; i < n; ++i) out[i] = dry[i] * a + wet[i] * b;

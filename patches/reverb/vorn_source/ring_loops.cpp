@@ -11,7 +11,7 @@
 // without storage or not yet written runs sample by sample.
 //
 // Built three times on x86-64 (AVX-512, AVX2 with FMA instructions, and plain) and picked by the
-// loader (RING_LOOP): every build gives the same bits.
+// loader (X86_CLONES): every build gives the same bits.
 #include "ring_loops.hpp"
 
 #include <algorithm>
@@ -623,7 +623,7 @@ RING_STEP void delayPairRun(ops::DelayLine& first, ops::DelayLine& second, const
 
 }  // namespace
 
-RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, const double* time_ms, double* out,
+X86_CLONES void allpassBlock(ops::Allpass& op, const double* in, const double* time_ms, double* out,
                             Index n, double sampleRate) {
   double d[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
@@ -633,14 +633,14 @@ RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, const double* ti
   }
 }
 
-RING_LOOP void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out,
+X86_CLONES void allpassBlock(ops::Allpass& op, const double* in, double time_ms, double* out,
                             Index n, double sampleRate) {
   const double d = allpassDelay(time_ms, sampleRate);
   for (Index done = 0; done < n; done += CHUNK)
     allpassRun(op, in + done, &d, true, out + done, std::min(n - done, CHUNK));
 }
 
-RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
+X86_CLONES void combBlock(ops::Comb& op, const double* in, const double* time_ms, double* out,
                          Index n, double sampleRate) {
   double d[CHUNK];
   for (Index done = 0; done < n; done += CHUNK) {
@@ -650,7 +650,7 @@ RING_LOOP void combBlock(ops::Comb& op, const double* in, const double* time_ms,
   }
 }
 
-RING_LOOP void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
+X86_CLONES void combBlock(ops::Comb& op, const double* in, double time_ms, double* out, Index n,
                          double sampleRate, bool inputKept) {
   const double d = combDelay(time_ms, sampleRate);
   for (Index done = 0; done < n; done += CHUNK)
@@ -698,7 +698,7 @@ RING_STEP bool tapsApart(ops::Comb* const combs[TAPS], const double* const in[TA
 
 }  // namespace
 
-RING_LOOP bool combTapsBlock(ops::Comb* const combs[TAPS], const double* const in[TAPS],
+X86_CLONES bool combTapsBlock(ops::Comb* const combs[TAPS], const double* const in[TAPS],
                              const bool kept[TAPS], const double time_ms[TAPS], double gain,
                              double* out, Index n, double sampleRate) {
   for (int t = 0; t < TAPS; ++t)
@@ -750,7 +750,7 @@ RING_LOOP bool combTapsBlock(ops::Comb* const combs[TAPS], const double* const i
   return true;
 }
 
-RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
+X86_CLONES void delayBlock(ops::DelayLine& line, const double* in, const double* delay, double* out,
                           Index n) {
   if (line.crossfade_length != 0 || line.remaining > 0 || !blockReady(line)) {
     for (Index i = 0; i < n; ++i) {
@@ -768,7 +768,7 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, const double* 
   }
 }
 
-RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n,
+X86_CLONES void delayBlock(ops::DelayLine& line, const double* in, double* out, Index n,
                           bool inputKept) {
   // A steady line (no crossfade running, the target in use) reads one delay all block long.
   if (line.remaining > 0 || line.current == -1 || line.target != line.current ||
@@ -782,7 +782,7 @@ RING_LOOP void delayBlock(ops::DelayLine& line, const double* in, double* out, I
     delayRun(line, in + done, &d, true, out + done, std::min(n - done, span), inputKept);
 }
 
-RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay,
+X86_CLONES void delayWriteBlock(ops::DelayLine& line, const double* in, const double* delay,
                                Index n) {
   if (line.crossfade_length != 0 || line.remaining > 0 || !blockReady(line) || !writable(line)) {
     for (Index i = 0; i < n; ++i) {
@@ -798,7 +798,7 @@ RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, const dou
   }
 }
 
-RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, Index n) {
+X86_CLONES void delayWriteBlock(ops::DelayLine& line, const double* in, Index n) {
   // A steady line's steps only write: its reads change nothing of its state.
   if (line.remaining > 0 || line.current == -1 || line.target != line.current || !writable(line)) {
     for (Index i = 0; i < n; ++i) line.process(in[i]);
@@ -808,7 +808,7 @@ RING_LOOP void delayWriteBlock(ops::DelayLine& line, const double* in, Index n) 
     writeChunk(line, in + done, std::min(n - done, CHUNK));
 }
 
-RING_LOOP void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
+X86_CLONES void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
                               const double* inFirst, const double* inSecond, const double* delay,
                               double* outFirst, double* outSecond, Index n) {
   const bool outputsApart = pairOutputsApart(inFirst, inSecond, outFirst, outSecond, n) &&
@@ -832,7 +832,7 @@ RING_LOOP void delayPairBlock(ops::DelayLine& first, ops::DelayLine& second,
   }
 }
 
-RING_LOOP bool steadyPairBlock(ops::DelayLine& first, ops::DelayLine& second,
+X86_CLONES bool steadyPairBlock(ops::DelayLine& first, ops::DelayLine& second,
                                const double* inFirst, const double* inSecond, double delay,
                                double* outFirst, double* outSecond, Index n) {
   // With every target the delay in use, delaysInUse finds no change: each frame reads `delay`.
@@ -847,7 +847,7 @@ RING_LOOP bool steadyPairBlock(ops::DelayLine& first, ops::DelayLine& second,
   return true;
 }
 
-RING_LOOP void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
+X86_CLONES void limiterBlock(Limiter& limiter, const double* x1, const double* x2, double* y1,
                             double* y2, Index n, double sampleRate) {
   limiter.process(x1, x2, y1, y2, n, sampleRate);
 }
@@ -923,13 +923,13 @@ RING_STEP bool steadyPairRun(ops::OnePoleLowpass& first, ops::OnePoleLowpass& se
 
 }  // namespace
 
-RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+X86_CLONES void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             double* out, Index n, double sampleRate) {
   onePoleRun(op, in, cutoff, out, n, sampleRate, true,
              [](Index, double y) __attribute__((always_inline)) { return y; });
 }
 
-RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right,
+X86_CLONES void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right,
                            const double* inL, const double* inR, const double* cutoff,
                            double* outL, double* outR, Index n, double sampleRate) {
   if (outR == inL || outL == inR) {
@@ -949,13 +949,13 @@ RING_LOOP void onePolePair(ops::OnePoleLowpass& left, ops::OnePoleLowpass& right
   right = r;
 }
 
-RING_LOOP void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
+X86_CLONES void onePoleBlock(ops::OnePoleLowpass& op, const double* in, const double* cutoff,
                             const double* gain, double* out, Index n, double sampleRate) {
   onePoleRun(op, in, cutoff, out, n, sampleRate, apart(out, gain, n),
              [gain](Index i, double y) __attribute__((always_inline)) { return y * gain[i]; });
 }
 
-RING_LOOP void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second,
+X86_CLONES void onePolePair(ops::OnePoleLowpass& first, ops::OnePoleLowpass& second,
                            const double* inA, const double* inB, const double* cutoff,
                            const double* gain, double* outA, double* outB, Index n,
                            double sampleRate) {
@@ -1126,7 +1126,7 @@ bool chainRingsApart(const ops::Allpass* const allpasses[], int count) {
   return true;
 }
 
-RING_LOOP bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4],
+X86_CLONES bool allpassChainBlock(ops::Allpass* const stages[4], const double time_ms[4],
                                  const double* in, double* out, Index n, double sampleRate) {
   if (!(in == out || apart(in, out, n))) return false;
   double d[CHAIN];
@@ -1136,7 +1136,7 @@ RING_LOOP bool allpassChainBlock(ops::Allpass* const stages[4], const double tim
   return true;
 }
 
-RING_LOOP bool allpassChainPair(ops::Allpass* const left[4], ops::Allpass* const right[4],
+X86_CLONES bool allpassChainPair(ops::Allpass* const left[4], ops::Allpass* const right[4],
                                 const double time_ms[4], const double* inL, const double* inR,
                                 double* outL, double* outR, Index n, double sampleRate) {
   // The left chain's outputs must not be the right one's inputs nor, unless they are the same,

@@ -11,18 +11,7 @@
 #include "apart.hpp"
 #include "limiter.hpp"
 #include "runtime/types.hpp"
-
-// Marks a function to be built three times on x86-64: for CPUs with AVX-512 (x86-64-v4), with
-// AVX2 and FMA (x86-64-v3), and plain; the loader picks one. std::fma then costs one instruction
-// instead of a library call; the AVX-512 build, with wider vectors and twice the registers, runs
-// the plate in about 0.91 of the AVX2 build's time, most of it gained in the comb taps' and the
-// allpasses' loops. Every build gives the same bits (a fused multiply-add is exact either way;
-// -ffp-contract=off keeps every other operation as written). aarch64 always has FMA.
-#if defined(__x86_64__)
-#define RING_LOOP __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define RING_LOOP
-#endif
+#include "x86_clones.hpp"
 
 namespace VORN::reverb {
 

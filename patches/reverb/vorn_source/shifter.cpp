@@ -20,26 +20,26 @@ namespace {
 }
 
 // The windows of a block of phases, in the FMA build where the processor has one.
-RING_LOOP void windowBlock(const double* phase, double* out, Index n) {
+X86_CLONES void windowBlock(const double* phase, double* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = window(phase[i]);
 }
 
 // y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i] (products, then a sum: no fused
 // multiply-add).
-RING_LOOP void mixTaps(const double* windowA, const double* tapA, const double* windowB,
+X86_CLONES void mixTaps(const double* windowA, const double* tapA, const double* windowB,
                        const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i];
 }
 
 // y[i] = windowB * tapB[i] + windowA * tapA[i]: mixTaps of windows that hold one value.
-RING_LOOP void mixRestingTaps(double windowA, const double* tapA, double windowB,
+X86_CLONES void mixRestingTaps(double windowA, const double* tapA, double windowB,
                               const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB * tapB[i] + windowA * tapA[i];
 }
 
 // The windows of phases pa and pb and the delays span * pa and span * pb, in one pass (the
 // outputs are a shifter's own buffers, apart from the inputs and each other).
-RING_LOOP void windowsAndDelays(const double* pa, const double* pb, const double* span,
+X86_CLONES void windowsAndDelays(const double* pa, const double* pb, const double* span,
                                 double* windowA, double* windowB, double* delayA, double* delayB,
                                 Index n) {
 #pragma GCC ivdep
@@ -53,7 +53,7 @@ RING_LOOP void windowsAndDelays(const double* pa, const double* pb, const double
 
 // The taps of two shifters mixed under one pair of windows: mixTaps into yFirst, then into
 // ySecond, in one pass (the outputs lie apart from each other and from the taps and windows).
-RING_LOOP void mixTapPairs(const double* windowA, const double* windowB, const double* aFirst,
+X86_CLONES void mixTapPairs(const double* windowA, const double* windowB, const double* aFirst,
                            const double* bFirst, const double* aSecond, const double* bSecond,
                            double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
@@ -64,7 +64,7 @@ RING_LOOP void mixTapPairs(const double* windowA, const double* windowB, const d
 }
 
 // mixTapPairs under windows that hold one value.
-RING_LOOP void mixRestingTapPairs(double windowA, double windowB, const double* aFirst,
+X86_CLONES void mixRestingTapPairs(double windowA, double windowB, const double* aFirst,
                                   const double* bFirst, const double* aSecond,
                                   const double* bSecond, double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
@@ -76,7 +76,7 @@ RING_LOOP void mixRestingTapPairs(double windowA, double windowB, const double* 
 
 }  // namespace
 
-RING_LOOP void halfCycleOn(const double* phase, double* out, Index n) {
+X86_CLONES void halfCycleOn(const double* phase, double* out, Index n) {
   // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
   // again where that rounds up to 1; the block is made so, four at a time, unless a phase lies
   // outside (or is NaN).
@@ -125,14 +125,14 @@ inline bool stepsFit(Index n) { return n >= 2 && n <= (Index{1} << 30); }
 
 }  // namespace
 
-RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
+X86_CLONES bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
   if (stepsFit(n) && ops::all_equal(frequency, long(n), frequency[0]) &&
       steppedPhases(phasor, frequency[0], out, n))
     return false;
   return phasor.run(frequency, out, long(n));
 }
 
-RING_LOOP bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
+X86_CLONES bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
   if (stepsFit(n) && steppedPhases(phasor, frequency, out, n)) return false;
   // The frequencies in out: run() reads each before it writes the phase over it.
   std::fill_n(out, n, frequency);

@@ -38,7 +38,7 @@ namespace {
 // The comb's times (jitter depth x noise + size x its time) and allpass 1's input (the last
 // block's return plus the audio), in one pass: outputs are the half's own buffers, apart from
 // the inputs.
-RING_LOOP void loopInputs(const double* jitter, const double* noise, const double* size,
+X86_CLONES void loopInputs(const double* jitter, const double* noise, const double* size,
                           double modulated_ms, const double* feedback, const double* audio,
                           double* __restrict combTime, double* __restrict work, Index n) {
   for (Index i = 0; i < n; ++i) {
@@ -48,7 +48,7 @@ RING_LOOP void loopInputs(const double* jitter, const double* noise, const doubl
 }
 
 // The times of a moving size: allpass 1's and 2's (ms) and the final delay's (samples).
-RING_LOOP void sizeTimes(const double* size, const TankConstants& k, double sr,
+X86_CLONES void sizeTimes(const double* size, const TankConstants& k, double sr,
                          double* __restrict time1, double* __restrict time2,
                          double* __restrict delaySamples, Index n) {
   for (Index i = 0; i < n; ++i) {
@@ -60,7 +60,7 @@ RING_LOOP void sizeTimes(const double* size, const TankConstants& k, double sr,
 
 // The next block's return: the final delay's output, a non-finite sample as 0 (it must not
 // circulate for ever).
-RING_LOOP void finiteReturn(const double* out, double* __restrict feedback, Index n) {
+X86_CLONES void finiteReturn(const double* out, double* __restrict feedback, Index n) {
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[i]) ? out[i] : 0.0;
 }
 

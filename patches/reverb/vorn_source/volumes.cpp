@@ -64,7 +64,7 @@ namespace {
 // The three-layer sum at resting gains a, b, c: the products and sums of process() in their
 // order, one frame at a time (a vector loop: the outputs lie apart from the inputs and from each
 // other, which restingSum() checks; too many pairs for the compiler to check them itself).
-RING_LOOP void restingLayers(const SampleValue* const in[6], double a, double b, double c,
+X86_CLONES void restingLayers(const SampleValue* const in[6], double a, double b, double c,
                              SampleValue* out0, SampleValue* out1, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
