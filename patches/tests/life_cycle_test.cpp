@@ -30,13 +30,10 @@ struct Library {
   const char* name;
   const char* path;
   std::vector<std::pair<const char*, double>> sound;  // parameters of its sound
-  const char* skip_data_refs = nullptr;               // why the data-reference row is skipped
-  const char* skip_rate_change = nullptr;             // why the rate-change row is skipped
 };
 
 const Library LIBRARIES[] = {
-    {"reverb", REVERB_LIBRARY, {{"decay", 100}, {"size", 0}, {"revvol", 100}, {"mix", 100}},
-     "the reverb allocates its sections' data references only when prepared"},
+    {"reverb", REVERB_LIBRARY, {{"decay", 100}, {"size", 0}, {"revvol", 100}, {"mix", 100}}},
     {"rotary_speaker", ROTARY_LIBRARY, {}},
     {"synth_voice", SYNTH_LIBRARY,
      {{"filter_resonance", 1}, {"filter_env_amt", 1}, {"osc_pw_env_amt", 1},
@@ -281,7 +278,6 @@ TEST_P(LifeCycle, EventsBeforeTheFirstPrepareAreHarmless) {
 }
 
 TEST_P(LifeCycle, InitializeAllocatesAndAnnouncesEveryDataReference) {
-  if (GetParam().skip_data_refs) GTEST_SKIP() << GetParam().skip_data_refs;
   Runner r(GetParam());
   r.host().initialize();
   std::set<std::int64_t> announced;
@@ -329,7 +325,6 @@ TEST_P(LifeCycle, StaysFiniteAndBoundedAtEveryRate) {
 }
 
 TEST_P(LifeCycle, ARateChangeWhileSoundingStaysStable) {
-  if (GetParam().skip_rate_change) GTEST_SKIP() << GetParam().skip_rate_change;
   for (double first : {32000.0, 22050.0}) {
     SCOPED_TRACE(first);
     Runner r(GetParam());
