@@ -71,10 +71,17 @@ struct LadderFilter {
     return {base1 + slope1 * w, base2 + slope2 * w, base3 + slope3 * w};
   }
 
+  // Greatest angle pi f / sample rate the prewarp takes, a little above that of 20480 Hz at
+  // 44.1 kHz (1.45895): g stays below about 9. Towards half the sample rate g grows without
+  // bound (about 1e4 at it); the stages then wander to hundreds unseen in the output, and a
+  // later fall of g lets them drive the loop past its saturation until it overflows.
+  static constexpr double MAX_ANGLE = 1.459;
+
   // Prewarped integrator gain g for cutoff f (Hz) and r = 1 / sample rate, about
-  // tan(pi f / sample rate); kept for the next samples of the same cutoff.
+  // tan(pi f / sample rate) up to MAX_ANGLE; kept for the next samples of the same cutoff.
   void prewarp(double f, double r) {
-    const double w = r * f * 3.141592653589793;
+    const double angle = r * f * 3.141592653589793;
+    const double w = angle > MAX_ANGLE ? MAX_ANGLE : angle;
     const double w2 = w * w;
     const double p = 1 + w2 * (-0.429867256894 + 0.009981877999 * w2);
     gain = p == 0 ? 0 : w * (0.999999492001 - 0.096524608111 * w2) / p;
