@@ -27,7 +27,8 @@ UserViewLayer layer_on(const std::string& name) {
 TEST(UserViewLayer, ReadsAOneBitImageOnceAndHandsTheFlagBack) {
   ShmProducer producer(ShmProducer::unique_name(), 32 + 1024);
   std::vector<uint8_t> pixels(1024, 0);
-  pixels[0] = 0x81;  // row 0: columns 0 and 7
+  pixels[0] = 0xFF;  // row 0: columns 0 to 7, left of the display
+  pixels[1] = 0x81;  // row 0: columns 8 and 15, the display's columns 0 and 7
   producer.write_image(0, 0, 0, -8, 0, pixels);
   UserViewLayer layer = layer_on(producer.name());
   RecordingCanvas canvas;
@@ -36,9 +37,9 @@ TEST(UserViewLayer, ReadsAOneBitImageOnceAndHandsTheFlagBack) {
   EXPECT_EQ(producer.read(0, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
   ASSERT_EQ(canvas.drawn.size(), 1u);
   const test::Drawn& d = canvas.drawn[0];
-  EXPECT_EQ(d.width, 128u);  // 0 stands for 128 x 64
+  EXPECT_EQ(d.width, 120u);  // 0 stands for 128 x 64, of which 120 x 64 are on the display
   EXPECT_EQ(d.height, 64u);
-  EXPECT_EQ(d.x, -8);
+  EXPECT_EQ(d.x, 0);
   EXPECT_EQ(d.y, 0);
   EXPECT_EQ(d.blend, Blend::Sum);
   EXPECT_TRUE(d.lit(0, 0) && d.lit(7, 0) && !d.lit(1, 0));
@@ -73,6 +74,94 @@ TEST(UserViewLayer, TurnsEachEightRgbPixelsIntoOneByteByLuma) {
   EXPECT_EQ(producer.read(0, 1)[0], 0);
 }
 
+// A picture larger than the display is read only where it falls on the display: from the
+// first byte holding a visible column, whole rows of the visible part.
+TEST(UserViewLayer, KeepsOnlyThePartOfAHugePictureOnTheDisplay) {
+  constexpr uint32_t SIDE = 65535;            // header width and height
+  constexpr uint64_t STRIDE = (SIDE + 7) / 8;  // 8192 bytes per 1-bit row
+  constexpr uint64_t OBJECT = uint64_t(1) << 30;  // 1 GB, sparse
+  struct Case {
+    uint8_t format;
+    int32_t x, y;
+    uint32_t kept_width, kept_height;
+    int32_t kept_x, kept_y;
+    uint64_t first_row, first_byte;  // picture row and byte at the kept part's top-left
+  };
+  const Case cases[] = {
+      {0, 0, 0, 128, 64, 0, 0, 0, 0},
+      {0, -8195, -1000, 131, 64, -3, 0, 1000, 1024},  // the display starts at column 8195
+      {0, 100, 60, 28, 4, 100, 60, 0, 0},
+      {0, -65530, -65533, 7, 2, -2, 0, 65533, 8191},  // the bottom-right corner
+      {0, 128, 0, 0, 0, 0, 0, 0, 0},                  // right of the display
+      {0, 0, -65535, 0, 0, 0, 0, 0, 0},               // above it
+      {1, -16, 0, 128, 64, 0, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.format) << " at " << c.x << ", " << c.y);
+    ShmProducer producer(ShmProducer::unique_name(), std::size_t(OBJECT));
+    // A lit top-left pixel of the kept part, and a lit byte just before it in its row.
+    const uint64_t at = c.first_row * STRIDE + c.first_byte;
+    if (c.format == 0) {
+      producer.write(32 + at, {{0x80}});
+      if (c.first_byte) producer.write(32 + at - 1, {{0xFF}});
+    } else {
+      producer.write(32 + 24 * at, {{255, 255, 255}});
+    }
+    producer.write_image(c.format, SIDE, SIDE, c.x, c.y, {});
+    UserViewLayer layer = layer_on(producer.name());
+    layer.refresh();
+    EXPECT_EQ(producer.read(0, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_LE(layer.image.capacity(), 17u * 64);
+    EXPECT_EQ(layer.width, c.kept_width);
+    EXPECT_EQ(layer.height, c.kept_height);
+    EXPECT_EQ(layer.image.size(), (c.kept_width + 7) / 8 * c.kept_height);
+    RecordingCanvas canvas;
+    layer.draw(canvas);
+    if (c.kept_height == 0) {
+      EXPECT_TRUE(canvas.drawn.empty());
+      continue;
+    }
+    ASSERT_EQ(canvas.drawn.size(), 1u);
+    const test::Drawn& d = canvas.drawn[0];
+    EXPECT_EQ(d.x, c.kept_x);
+    EXPECT_EQ(d.y, c.kept_y);
+    EXPECT_EQ(d.height, c.kept_height);
+    EXPECT_TRUE(d.lit(0, 0));
+    EXPECT_FALSE(d.lit(1, 0));
+  }
+}
+
+// A producer that only sets the new-picture flag again: the header left behind (bytes 0 to 3
+// zeroed, so a 1-bit picture) still names a huge picture on a huge object.
+TEST(UserViewLayer, ReadsTheDisplaysShareAgainAndAgainWithoutGrowing) {
+  ShmProducer producer(ShmProducer::unique_name(), std::size_t(1) << 31);
+  producer.write_image(1, 65535, 65535, 0, 0, {});
+  UserViewLayer layer = layer_on(producer.name());
+  for (int round = 0; round < 100; ++round) {
+    producer.write(0, {{1}});
+    layer.refresh();
+    ASSERT_EQ(producer.read(0, 1)[0], 0);
+    ASSERT_EQ(layer.image.size(), 16u * 64);
+    ASSERT_LE(layer.image.capacity(), 17u * 64);
+  }
+}
+
+TEST(UserView, GivesAPicturesMemoryBackWhenTheLayerChangesName) {
+  ShmProducer first(ShmProducer::unique_name(), 32 + 1024);
+  first.write_image(0, 128, 64, 0, 0, std::vector<uint8_t>(1024, 0xFF));
+  UserView view;
+  ViewData data;
+  data.view = 1;
+  data.shm_name = first.name();
+  view.update_layers("0 layer", data);
+  RecordingCanvas canvas;
+  view.render(canvas);
+  ASSERT_EQ(view.layers.at(0).image.size(), 1024u);
+  data.shm_name = ShmProducer::unique_name();
+  view.update_layers("0 layer", data);
+  EXPECT_EQ(view.layers.at(0).image.capacity(), 0u);
+}
+
 TEST(UserViewLayer, LeavesOtherPixelFormatsAndTheirFlagAlone) {
   ShmProducer producer(ShmProducer::unique_name(), 64);
   producer.write_image(2, 8, 8, 0, 0, std::vector<uint8_t>(8, 0xFF));
@@ -89,11 +178,12 @@ TEST(UserViewLayer, ReadsWithinTheObjectsCurrentSizeWhenTheProducerShrinksIt) {
   layer.refresh();
   ASSERT_EQ(layer.image.size(), 1024u);
 
-  // A new image whose header promises 64 rows in an object cut to 4 rows: 4 rows are read.
+  // A new image whose header promises 64 rows in an object cut to 4 rows and a bit: 4 rows
+  // are read.
   producer.write_image(0, 128, 64, 0, 0, std::vector<uint8_t>(1024, 0x0F));
   producer.resize(32 + 4 * 16 + 5);
   layer.refresh();
-  EXPECT_EQ(layer.image.size(), 4u * 16 + 5);
+  EXPECT_EQ(layer.image.size(), 4u * 16);
   RecordingCanvas canvas;
   layer.draw(canvas);
   EXPECT_EQ(canvas.drawn.at(0).height, 4u);
@@ -103,7 +193,7 @@ TEST(UserViewLayer, ReadsWithinTheObjectsCurrentSizeWhenTheProducerShrinksIt) {
   for (std::size_t size : {std::size_t(20), std::size_t(0)}) {
     producer.resize(size);
     layer.refresh();
-    EXPECT_EQ(layer.image.size(), 4u * 16 + 5);
+    EXPECT_EQ(layer.image.size(), 4u * 16);
     EXPECT_EQ(producer.size(), size);
   }
   // A waveform object cut between frames draws an empty waveform.

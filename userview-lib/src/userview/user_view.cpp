@@ -12,7 +12,7 @@ void UserView::update_layers(const std::string& key, const ViewData& data) {
   if (layer != layers.end()) {
     layer->z = data.z.value_or(0);
     if (layer->shm_name != data.shm_name) {
-      layer->image.clear();
+      layer->image = std::vector<uint8_t>();  // its memory goes back
       layer->shm_name = data.shm_name;
       layer->shm.reset();
       layer->dirty = true;

@@ -20,8 +20,11 @@ inline constexpr std::size_t IMAGE_HEADER_SIZE = 32;
 inline constexpr uint32_t WAVE_WIDTH = 128, WAVE_HEIGHT = 64, WAVE_HALF = 31;
 
 struct UserViewLayer {
-  std::string key;             // dataref_key of its data reference
-  std::vector<uint8_t> image;  // one-bit rows of (width + 7) / 8 bytes
+  std::string key;  // dataref_key of its data reference
+  // The part of the last picture that falls on the 128 x 64 display, in one-bit rows of
+  // (width + 7) / 8 bytes (at most 17 x 64 bytes, however large the producer's header says
+  // the picture is); x, y, width and height are that part's place and size.
+  std::vector<uint8_t> image;
   std::optional<std::string> shm_name;
   std::optional<SharedMemory> shm;  // open object, kept between frames
   LayerKind kind = LayerKind::Image;
