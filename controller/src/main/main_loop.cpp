@@ -158,7 +158,9 @@ asio::awaitable<void> companion_exits(MainLoop& loop) {
 }
 
 asio::awaitable<void> ctrl_c(MainLoop& loop) {
-  asio::signal_set interrupt(co_await asio::this_coro::executor, SIGINT);
+  // A service manager stops the program with SIGTERM, a closed terminal with SIGHUP: both end
+  // it in order, as Ctrl-C does.
+  asio::signal_set interrupt(co_await asio::this_coro::executor, SIGINT, SIGTERM, SIGHUP);
   co_await interrupt.async_wait(asio::use_awaitable);
   loop.running.store(false, std::memory_order_relaxed);
 }

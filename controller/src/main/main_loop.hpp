@@ -61,7 +61,7 @@ struct LoopParts;
 // The main loop over what the JACK set-up hands over (the RunLoop of with_client).
 boost::asio::awaitable<void> run_main_loop(const LoopParts& parts);
 
-// Runs until the first branch ends: Ctrl-C, the quit flag (500 ms after the device message
+// Runs until the first branch ends: Ctrl-C (or SIGTERM or SIGHUP), the quit flag (500 ms after the device message
 // that set it, or 1 s after the frame that saw it), a failure to open the OSC port, or
 // `running` found clear. Fatal drawing failures propagate as exceptions.
 boost::asio::awaitable<void> main_select_loop(MainLoop& loop);

@@ -124,7 +124,7 @@ asio::awaitable<std::optional<std::string>> with_client(Handover& handover,
 asio::awaitable<void> wait_for_stop(const LoopParts& parts) {
   using namespace asio::experimental::awaitable_operators;
   auto executor = co_await asio::this_coro::executor;
-  asio::signal_set interrupt(executor, SIGINT);
+  asio::signal_set interrupt(executor, SIGINT, SIGTERM, SIGHUP);
   auto ctrl_c = [&]() -> asio::awaitable<void> {
     co_await interrupt.async_wait(asio::as_tuple(asio::use_awaitable));
   };

@@ -54,8 +54,8 @@ using RunLoop = std::function<boost::asio::awaitable<void>(const LoopParts&)>;
 boost::asio::awaitable<std::optional<std::string>> with_client(Handover& handover,
                                                                const RunLoop& run_loop);
 
-// The loop until the main event loop exists: waits for Ctrl-C or `running` to clear (the
-// JACK server went away).
+// The loop until the main event loop exists: waits for Ctrl-C (or SIGTERM or SIGHUP) or
+// `running` to clear (the JACK server went away).
 boost::asio::awaitable<void> wait_for_stop(const LoopParts& parts);
 
 // The installed package's version text, trimmed of white space at both ends; none when the

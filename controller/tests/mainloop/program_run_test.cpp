@@ -1,5 +1,5 @@
 // The real program on a private JACK server with the stand-in device: frames, a volume change
-// kept across Ctrl-C, and the orderly stop when the OSC port is taken.
+// kept across Ctrl-C, the orderly stop on SIGTERM and SIGHUP and when the OSC port is taken.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -84,6 +84,22 @@ TEST_F(ProgramRun, VolumeStepsSurviveCtrlC) {
   ::kill(child->pid(), SIGINT);
   EXPECT_EQ(wait_exit(), 0) << stderr_text();
   EXPECT_NE(config_text().find("\"volume\": 181"), std::string::npos) << config_text();
+}
+
+// A service manager's SIGTERM and a closed terminal's SIGHUP end the program as Ctrl-C does:
+// in order, writing the configuration back (in its own layout, without the unknown key).
+TEST_F(ProgramRun, StopsInOrderOnTermAndHangUp) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    device.clear(Port::Display);
+    start(R"({"volume": 99, "oscport": 0, "param_step_detents": 1, "unknown": true})");
+    ASSERT_TRUE(device.wait_received(Port::Display, 1, 10s));
+    ::kill(child->pid(), signal);
+    EXPECT_EQ(wait_exit(), 0) << stderr_text();
+    EXPECT_EQ(config_text(), "{\n  \"volume\": 99,\n  \"oscport\": 0,\n  \"param_step_detents\": 1\n}");
+    ::close(stderr_fd);
+    child.reset();
+  }
 }
 
 TEST_F(ProgramRun, StopsInOrderWhenTheOscPortIsTaken) {
