@@ -36,11 +36,9 @@ asio::awaitable<void> stop_requested(JackSupervisor::Shared& shared) {
 }
 
 asio::awaitable<void> supervise(std::shared_ptr<JackSupervisor::Shared> shared,
-                                config::StartupProcess server, std::atomic<bool>& running) {
-  std::error_code error;
-  std::optional<util::Child> child =
-      util::Child::spawn(server.cmd, server.args.value_or(std::vector<std::string>{}), error);
+                                std::optional<util::Child> child, std::atomic<bool>& running) {
   if (!child) co_return;  // "to start jack": the client wait loop reports it
+  std::error_code error;
 
   auto executor = co_await asio::this_coro::executor;
   LineReader out(executor, child->take_stdout());
@@ -62,9 +60,14 @@ asio::awaitable<void> supervise(std::shared_ptr<JackSupervisor::Shared> shared,
 std::unique_ptr<JackSupervisor> JackSupervisor::start(const asio::any_io_executor& workers,
                                                       config::StartupProcess server,
                                                       std::atomic<bool>& running) {
+  // Started here, on the caller's thread: the server is bound to the life of the thread that
+  // starts it, and the workers' threads are no place for that.
+  std::error_code error;
+  std::optional<util::Child> child =
+      util::Child::spawn(server.cmd, server.args.value_or(std::vector<std::string>{}), error);
   auto strand = asio::make_strand(workers);
   auto shared = std::make_shared<Shared>(strand);
-  asio::co_spawn(strand, supervise(shared, std::move(server), running),
+  asio::co_spawn(strand, supervise(shared, std::move(child), running),
                  [shared](std::exception_ptr) { shared->finished = true; });
   return std::unique_ptr<JackSupervisor>(new JackSupervisor(shared));
 }

@@ -14,7 +14,8 @@ namespace app {
 
 class JackSupervisor {
  public:
-  // Starts the supervisor task on the worker executor and returns at once. The task ends
+  // Starts the server on the calling thread (the main thread, whose end ends the server too)
+  // and its supervisor task on the worker executor, and returns at once. The task ends
   // when the server exits ("jack exited"), on the stop signal (SIGKILL, then its exit is
   // awaited), when running is found clear after an output line, or when the server cannot be
   // started at all.

@@ -1,5 +1,7 @@
 // A child process with its standard input on the null device and both outputs in pipes.
-// It is killed (SIGKILL) when its handle is released while it still runs.
+// It is killed (SIGKILL) when its handle is released while it still runs, and when the thread
+// that started it ends: start children from the main thread, which ends only with the program,
+// so that no child outlives the program, however the program ends.
 #pragma once
 
 #include <sys/types.h>
@@ -27,7 +29,8 @@ struct ExitResult {
 class Child {
  public:
   // Starts cmd (a path, or a name looked up in PATH) with args. Other descriptors of this
-  // process are not inherited; signal mask and dispositions start at their defaults.
+  // process are not inherited; signal mask and dispositions start at their defaults. A cmd
+  // that cannot be executed is an error here, not a child that exits.
   static std::optional<Child> spawn(const std::string& cmd, const std::vector<std::string>& args,
                                     std::error_code& error);
 

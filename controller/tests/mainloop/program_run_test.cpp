@@ -1,5 +1,6 @@
 // The real program on a private JACK server with the stand-in device: frames, a volume change
-// kept across Ctrl-C, the orderly stop on SIGTERM and SIGHUP and when the OSC port is taken.
+// kept across Ctrl-C, the orderly stop on SIGTERM and SIGHUP and when the OSC port is taken, and
+// children that end with the program.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,6 +8,7 @@
 #include <boost/asio/ip/udp.hpp>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -28,13 +30,14 @@ class ProgramRun : public ::testing::Test {
     ::setenv("VORNZORP_USERDATA_DIR", dir.path().c_str(), 1);
   }
 
-  // Starts the program with this configuration text and no companion programs.
-  void start(const std::string& config) {
+  // Starts the program with this configuration text and startup file (no JACK server of its
+  // own and no companion programs by default).
+  void start(const std::string& config, const std::string& startup = R"({"apps": []})") {
     dir.write("control.json", config);
     std::error_code error;
     auto spawned = util::Child::spawn(
         VORNZORPCONTROL_PATH,
-        {"-c", dir.file("control.json"), "-s", dir.write("startup.json", R"({"apps": []})")}, error);
+        {"-c", dir.file("control.json"), "-s", dir.write("startup.json", startup)}, error);
     if (spawned) child.emplace(std::move(*spawned));
     ASSERT_TRUE(child) << error.message();
     ::close(child->take_stdout());
@@ -99,6 +102,43 @@ TEST_F(ProgramRun, StopsInOrderOnTermAndHangUp) {
     EXPECT_EQ(config_text(), "{\n  \"volume\": 99,\n  \"oscport\": 0,\n  \"param_step_detents\": 1\n}");
     ::close(stderr_fd);
     child.reset();
+  }
+}
+
+// Whether the process has ended (gone, or a zombie nobody has collected yet).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t paren = text.rfind(')');
+  return paren == std::string::npos || text.compare(paren, 3, ") Z") == 0;
+}
+
+TEST_F(ProgramRun, ItsChildrenEndWithItEvenWhenItIsKilled) {
+  // A JACK server of the startup file's (the fixture's server serves the clients) and a
+  // companion program, each writing its process id and then waiting.
+  const std::string jack_pid = dir.file("jack.pid"), app_pid = dir.file("app.pid");
+  auto waiter = [&](const std::string& name, const std::string& pid_file) {
+    return dir.write(name, "#!/bin/sh\necho $$ > " + pid_file + ".part\nmv " + pid_file +
+                               ".part " + pid_file + "\nexec sleep 60\n",
+                     true);
+  };
+  start(R"({"volume": 100, "oscport": 0, "param_step_detents": 1})",
+        R"({"jack": {"cmd": ")" + waiter("old-jackd", jack_pid) + R"("}, "apps": [{"cmd": ")" +
+            waiter("companion", app_pid) + R"("}]})");
+  std::vector<pid_t> pids;
+  for (const std::string& file : {jack_pid, app_pid}) {
+    ASSERT_TRUE(testkit::wait_until([&] { return std::ifstream(file).good(); }, 10s)) << file;
+    pid_t pid = 0;
+    std::ifstream(file) >> pid;
+    ASSERT_GT(pid, 0);
+    pids.push_back(pid);
+  }
+  ::kill(child->pid(), SIGKILL);
+  wait_exit();
+  for (pid_t pid : pids) {
+    SCOPED_TRACE(pid);
+    EXPECT_TRUE(testkit::wait_until([&] { return ended(pid); }, 5s));
+    ::kill(pid, SIGKILL);  // whatever the outcome, nothing is left behind
   }
 }
 
