@@ -48,6 +48,7 @@ bool load(JackApi& api) {
          bind(h, api.port_by_id, "jack_port_by_id") && bind(h, api.port_name, "jack_port_name") &&
          bind(h, api.port_name_size, "jack_port_name_size") &&
          bind(h, api.port_get_connections, "jack_port_get_connections") &&
+         bind(h, api.port_connected, "jack_port_connected") &&
          bind(h, api.port_get_buffer, "jack_port_get_buffer") &&
          bind(h, api.connect, "jack_connect") && bind(h, api.disconnect, "jack_disconnect") &&
          bind(h, api.midi_get_event_count, "jack_midi_get_event_count") &&
@@ -58,7 +59,8 @@ bool load(JackApi& api) {
          bind(h, api.set_property, "jack_set_property") &&
          bind_text(h, api.metadata_port_group, "JACK_METADATA_PORT_GROUP") &&
          bind_text(h, api.metadata_pretty_name, "JACK_METADATA_PRETTY_NAME") &&
-         bind(h, api.transport_query, "jack_transport_query");
+         bind(h, api.transport_query, "jack_transport_query") &&
+         bind(h, api.last_frame_time, "jack_last_frame_time");
 }
 
 }  // namespace

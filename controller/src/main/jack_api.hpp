@@ -37,6 +37,7 @@ struct JackApi {
   decltype(&::jack_port_name) port_name = nullptr;
   decltype(&::jack_port_name_size) port_name_size = nullptr;
   decltype(&::jack_port_get_connections) port_get_connections = nullptr;
+  decltype(&::jack_port_connected) port_connected = nullptr;
   decltype(&::jack_port_get_buffer) port_get_buffer = nullptr;
   decltype(&::jack_connect) connect = nullptr;
   decltype(&::jack_disconnect) disconnect = nullptr;
@@ -54,8 +55,9 @@ struct JackApi {
   const char* metadata_port_group = nullptr;   // the library's JACK_METADATA_PORT_GROUP
   const char* metadata_pretty_name = nullptr;  // the library's JACK_METADATA_PRETTY_NAME
 
-  // Transport.
+  // Transport and time.
   decltype(&::jack_transport_query) transport_query = nullptr;
+  decltype(&::jack_last_frame_time) last_frame_time = nullptr;
 
   // The process-wide table, loaded on first use: "libjack.so.0" from the run-time library
   // folder (VORNZORP_LIB_DIR, default "/data/UserData/vorn/lib/"), else from the loader's

@@ -160,7 +160,7 @@ void JackClients::open_volume() {
 
 void JackClients::activate_control() {
   jack_client_t* c = control_.get();
-  driver_.emplace(api_, control_ports_, shared_);
+  driver_.emplace(api_, c, control_ports_, shared_);
   connections_.emplace(
       api_, c,
       rt::ConnectionControl::Ports{control_ports_.display, system_display_,

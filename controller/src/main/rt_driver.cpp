@@ -101,9 +101,31 @@ void Driver::route_input(jack_nframes_t n) {
   }
 }
 
+bool Driver::device_reached(jack_nframes_t n) {
+  if (device_reached_) return true;
+  if (api_.port_connected(ports_.midi_control_out) <= 0) {
+    link_seen_ = false;
+    return false;
+  }
+  const jack_nframes_t cycle = api_.last_frame_time(client_);
+  if (!link_seen_) {
+    link_seen_ = true;
+    link_seen_cycle_ = cycle;
+    return false;
+  }
+  // A callback that runs late, for a cycle the server began before its graph carried the
+  // link, already sees the link, but the device has had its turn in that cycle and what is
+  // written then is cleared unread. Cycles begun two periods after the link was first seen
+  // run the device after this callback.
+  return device_reached_ = int32_t(cycle - link_seen_cycle_) >= int32_t(2 * n);
+}
+
 void Driver::write_to_device(jack_nframes_t n) {
   void* out = api_.port_get_buffer(ports_.midi_control_out, n);
   api_.midi_clear_buffer(out);
+  // The device's first messages (its reset and status request) are queued before the graph
+  // surely carries them to the device: they wait in the ring until it does.
+  if (!device_reached(n)) return;
   MidiRing& ring = shared_.to_device;
   while (const midi::Midi* m = ring.front()) {
     if (m->len >= 1 && m->len <= 3 && api_.midi_event_write(out, 0, m->bytes.data(), m->len) != 0) {

@@ -32,8 +32,8 @@ class Driver {
     jack_port_t* reset_in = nullptr;          // input, from "vorn-control:graphreset"
   };
 
-  Driver(const app::JackApi& api, const Ports& ports, Shared& shared)
-      : api_(api), ports_(ports), shared_(shared) {}
+  Driver(const app::JackApi& api, jack_client_t* client, const Ports& ports, Shared& shared)
+      : api_(api), client_(client), ports_(ports), shared_(shared) {}
 
   // One cycle of n frames; always 0 (continue).
   int process(jack_nframes_t n);
@@ -46,12 +46,19 @@ class Driver {
   void write_frame(jack_nframes_t n);
   void route_input(jack_nframes_t n);
   void write_to_device(jack_nframes_t n);
+  // True once the graph surely carries "midi_control_out" to the device (n: this cycle's frames).
+  bool device_reached(jack_nframes_t n);
   void forward_graph_reset(jack_nframes_t n);
   void post_to_controller(std::span<const uint8_t> event);
 
   const app::JackApi& api_;
+  jack_client_t* client_;
   Ports ports_;
   Shared& shared_;
+  // Until the device is reached, MIDI for it waits in its ring (see device_reached).
+  bool device_reached_ = false;
+  bool link_seen_ = false;
+  jack_nframes_t link_seen_cycle_ = 0;  // start frame of the cycle that first saw the link
 };
 
 }  // namespace rt

@@ -204,3 +204,34 @@ TEST_F(DriverTest, ForwardsGraphResetsOnly) {
   ASSERT_TRUE(device.wait_cycles(6));
   EXPECT_EQ(bytes_of(drain_from_device()), (std::vector<std::vector<uint8_t>>{{0xFF}, {0xFF}}));
 }
+
+// The device's first messages are queued before the graph surely carries them: they wait
+// until it does, instead of going into a port nobody reads.
+TEST_F(JackWorld, HoldsDeviceMidiUntilTheGraphCarriesItToTheDevice) {
+  jack_client_t* client = open_control();
+  ASSERT_NE(client, nullptr);
+  auto port = [&](const char* name, unsigned long flags) {
+    return api.port_register(client, name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
+  };
+  const rt::Driver::Ports ports{port("display", JackPortIsOutput), port("midi_out", JackPortIsOutput),
+                                port("midi_control_out", JackPortIsOutput),
+                                port("midi_in", JackPortIsInput), port("reset_in", JackPortIsInput)};
+  rt::Driver driver(api, client, ports, *shared);
+  api.set_process_callback(client, &rt::Driver::on_process, &driver);
+  ASSERT_EQ(api.activate(client), 0);
+
+  const std::vector<midi::Midi> greeting = {
+      {0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}};
+  for (const auto& m : greeting) ASSERT_TRUE(shared->to_device.push(m));
+  ASSERT_TRUE(device.wait_cycles(10));
+  EXPECT_EQ(shared->to_device.size(), greeting.size());
+
+  ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_control_out",
+                         device.port_name(Port::MidiPlayback).c_str()),
+            0);
+  ASSERT_TRUE(device.wait_received(Port::MidiPlayback, greeting.size()));
+  ASSERT_TRUE(device.wait_cycles(6));
+  EXPECT_EQ(bytes_of(device.received(Port::MidiPlayback)), bytes_of(greeting));
+  api.deactivate(client);
+  api.client_close(client);
+}
