@@ -7,6 +7,7 @@
 
 #include "controller/osc_control.hpp"
 #include "controller/state_controller.hpp"
+#include "util/outside_json.hpp"
 
 namespace controller {
 
@@ -23,10 +24,10 @@ std::optional<uint64_t> decimal_index(const std::string& digits) {
   return value;
 }
 
+// Metadata text as JSON; null when it is none, not JSON or beyond the limits of metadata.
 nlohmann::json json_or_null(const std::optional<std::string>& text) {
   if (!text) return nullptr;
-  auto value = nlohmann::json::parse(*text, nullptr, false);
-  return value.is_discarded() ? nlohmann::json() : value;
+  return util::read_outside_json(*text, util::META_JSON, "in an OSC meta message").value_or(nullptr);
 }
 
 // A view's list of "index:name" references; every one must read, else the list stays.

@@ -19,6 +19,7 @@
 #include "oscquery/reads.hpp"
 #include "oscquery/records.hpp"
 #include "util/osc_packet.hpp"
+#include "util/outside_json.hpp"
 
 namespace app {
 
@@ -89,8 +90,9 @@ asio::awaitable<void> on_attributes_changed(RunnerLink& link, const nlohmann::js
 }
 
 asio::awaitable<void> on_text(RunnerLink& link, const std::string& text) {
-  const auto notification = nlohmann::json::parse(text, nullptr, false);
-  if (!notification.is_object()) co_return;
+  const auto parsed = util::read_outside_json(text, util::NOTIFICATION_JSON, "in a runner notification");
+  if (!parsed || !parsed->is_object()) co_return;
+  const nlohmann::json& notification = *parsed;
   const auto command = notification.find("COMMAND");
   const auto data = notification.find("DATA");
   if (command == notification.end() || !command->is_string() || data == notification.end()) co_return;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "oscquery/records.hpp"
+#include "util/outside_json.hpp"
 
 namespace oscquery {
 
@@ -11,12 +12,11 @@ namespace asio = boost::asio;
 
 namespace {
 
-// The body as free-form JSON; none when there was no reply or it is not JSON.
+// The body as free-form JSON; none when there was no reply, it is not JSON or it is beyond
+// the limits of a reply.
 std::optional<Json> parse_reply(const Reply& reply) {
   if (!reply) return std::nullopt;
-  Json value = Json::parse(*reply, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  return util::read_outside_json(*reply, util::REPLY_JSON, "in a reply");
 }
 
 // value["VALUE"] when it is a string.

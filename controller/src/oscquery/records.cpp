@@ -1,6 +1,8 @@
 // Readers of the typed OSCQuery records and the strict parser of range replies.
 #include "oscquery/records.hpp"
 
+#include "util/outside_json.hpp"
+
 namespace oscquery {
 
 std::optional<std::string> read_string(const Json& value) {
@@ -58,59 +60,6 @@ auto read_entries(Read read_value) {
   };
 }
 
-// Builds a JSON value from the parser's events, refusing a repeated key in an object.
-class StrictBuilder : public nlohmann::json_sax<Json> {
- public:
-  bool null() override { return add(nullptr); }
-  bool boolean(bool value) override { return add(value); }
-  bool number_integer(number_integer_t value) override { return add(value); }
-  bool number_unsigned(number_unsigned_t value) override { return add(value); }
-  bool number_float(number_float_t value, const string_t&) override { return add(value); }
-  bool string(string_t& value) override { return add(std::move(value)); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return open(Json::object()); }
-  bool key(string_t& name) override {
-    if (stack_.back()->contains(name)) return false;
-    key_ = std::move(name);
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Json::array()); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
-  Json root;
-
- private:
-  bool add(Json value) {
-    place(std::move(value));
-    return true;
-  }
-  // Stores the value where the parser stands and returns it.
-  Json& place(Json value) {
-    if (stack_.empty()) return root = std::move(value);
-    Json& parent = *stack_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return parent.back();
-    }
-    return parent[key_] = std::move(value);
-  }
-  bool open(Json container) {
-    stack_.push_back(&place(std::move(container)));
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  std::vector<Json*> stack_;  // open containers; each points into its parent
-  std::string key_;
-};
-
 }  // namespace
 
 std::optional<StringRange> read_string_range(const Json& object) {
@@ -132,11 +81,7 @@ std::optional<ParamViewList> read_param_view_list(const Json& reply) {
 }
 
 std::optional<Json> parse_strict(std::string_view text) {
-  StrictBuilder builder;
-  if (!Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true)) {
-    return std::nullopt;
-  }
-  return std::move(builder.root);
+  return util::read_outside_json(text, util::REPLY_JSON, "in a reply", util::RepeatedKeys::Refused);
 }
 
 std::optional<StringRange> read_string_range(std::string_view body) {

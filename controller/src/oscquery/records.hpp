@@ -103,7 +103,8 @@ std::optional<PatcherList> read_patcher_list(const Json& reply);
 std::optional<ParamViewList> read_param_view_list(const Json& reply);
 
 // Parses JSON text whole into a value, refusing a key that occurs twice in one object (the
-// plain parser keeps the later one). None when the text is not such JSON.
+// plain parser keeps the later one). None when the text is not such JSON or is beyond the
+// limits of a reply (util::REPLY_JSON).
 std::optional<Json> parse_strict(std::string_view text);
 
 // A "?RANGE" reply, read straight from the body text: strict JSON, then a StringRange.

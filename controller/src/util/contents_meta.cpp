@@ -1,6 +1,8 @@
 // The metadata a tree entry of the runner carries.
 #include "util/contents_meta.hpp"
 
+#include "util/outside_json.hpp"
+
 namespace util {
 
 std::optional<nlohmann::json> parse_contents_meta(const nlohmann::json& entry) {
@@ -9,10 +11,7 @@ std::optional<nlohmann::json> parse_contents_meta(const nlohmann::json& entry) {
   if (meta == entry.end() || !meta->is_object()) return std::nullopt;
   const auto value = meta->find("VALUE");
   if (value == meta->end() || !value->is_string()) return std::nullopt;
-  nlohmann::json parsed = nlohmann::json::parse(value->get_ref<const std::string&>(), nullptr,
-                                                /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  return read_outside_json(value->get_ref<const std::string&>(), META_JSON, "in a tree entry's meta");
 }
 
 }  // namespace util

@@ -8,7 +8,8 @@
 namespace util {
 
 // The JSON value written as text in entry["meta"]["VALUE"]; none when the entry is not an
-// object, lacks "meta" or its "VALUE", the value is not a string, or the text is not JSON.
+// object, lacks "meta" or its "VALUE", the value is not a string, or the text is not JSON
+// within the limits of metadata (util::META_JSON).
 std::optional<nlohmann::json> parse_contents_meta(const nlohmann::json& entry);
 
 }  // namespace util

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/runner_tree.hpp"
+#include "testkit/stand_in_runner.hpp"
+
 namespace oscquery {
 namespace {
 
@@ -55,6 +58,34 @@ TEST(InstancesReply, ReportsNoReplyAndAMalformedTree) {
   EXPECT_EQ(stderr_of([&] { result = instances_from_reply(R"({"CONTENTS":{}})"); }), "");
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->empty());
+}
+
+TEST(InstancesReply, RefusesMetadataNestedTooDeeplyAndKeepsTheParameter) {
+  nlohmann::json root = testkit::StandInRunner::fixture();
+  auto& params = root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["params"]["CONTENTS"];
+  params["calibration"]["CONTENTS"]["meta"]["VALUE"] = std::string(100000, '[') + std::string(100000, ']');
+  params["cutoff"]["CONTENTS"]["meta"] = {{"TYPE", "s"}, {"VALUE", std::string(20000, '[') + std::string(20000, ']')}};
+  std::optional<patcher::InstanceMap> result;
+  const Reply reply = testkit::RunnerTree(std::move(root)).answer(INSTANCES_PATH);
+  const std::string log = stderr_of([&] { result = instances_from_reply(reply); });
+  EXPECT_EQ(log,
+            "refused JSON in a tree entry's meta: 200000 bytes, more than 65536\n"
+            "refused JSON in a tree entry's meta: nested deeper than 128 levels\n");
+  ASSERT_TRUE(result);
+  const auto& voice = result->at(0).params;
+  ASSERT_EQ(voice.size(), 12u);
+  for (const auto& p : voice) {
+    SCOPED_TRACE(p.name);
+    EXPECT_TRUE(p.meta.is_null());
+  }
+}
+
+TEST(InstancesReply, RefusesATreeNestedTooDeeply) {
+  std::optional<patcher::InstanceMap> result;
+  const std::string deep = R"({"CONTENTS":{"0":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  EXPECT_EQ(stderr_of([&] { result = instances_from_reply(deep); }),
+            "refused JSON in a reply: nested deeper than 128 levels\n");
+  EXPECT_FALSE(result);
 }
 
 TEST(CurrentSetNameReply, AnswersNoCurrentSetForAnythingButAString) {
