@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+
 #include "config/record_reader.hpp"
 #include "util/file.hpp"
 
@@ -35,11 +37,20 @@ std::variant<Config, JsonError> parse_config(std::string_view text) {
 Config Config::read_or_default(const std::filesystem::path& path) {
   struct stat entry {};
   if (::stat(path.c_str(), &entry) != 0) return Config{};
+  // Not even read when it is too long to be one.
+  if (S_ISREG(entry.st_mode) && static_cast<std::size_t>(entry.st_size) > MAX_JSON_BYTES) {
+    std::cerr << "ignored the settings file " << path.string() << ": document of " << entry.st_size
+              << " bytes, more than " << MAX_JSON_BYTES << std::endl;
+    return Config{};
+  }
   std::error_code error;
   std::optional<std::string> text = util::read_file(path, error);
   if (!text) return Config{};
   auto parsed = parse_config(*text);
   if (auto* config = std::get_if<Config>(&parsed)) return *config;
+  if (const JsonError& refused = std::get<JsonError>(parsed); refused.beyond_limits) {
+    std::cerr << "ignored the settings file " << path.string() << ": " << refused.to_string() << std::endl;
+  }
   return Config{};
 }
 

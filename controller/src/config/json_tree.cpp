@@ -133,6 +133,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool open(JsonValue::Kind kind) {
     if (stack_.size() == MAX_JSON_DEPTH) {
       error_ = error_at(text_, consumed_, "recursion limit exceeded");
+      error_->beyond_limits = true;
       return false;
     }
     JsonValue v;
@@ -184,6 +185,13 @@ JsonError error_at(std::string_view text, std::size_t offset, std::string messag
 }
 
 std::variant<JsonValue, JsonError> parse_json(std::string_view text) {
+  if (text.size() > MAX_JSON_BYTES) {
+    JsonError error{"document of " + std::to_string(text.size()) + " bytes, more than " +
+                        std::to_string(MAX_JSON_BYTES),
+                    1, 1};
+    error.beyond_limits = true;
+    return error;
+  }
   std::size_t consumed = 0;
   TreeBuilder builder(text, consumed);
   CountingIterator first(text.data(), text.data(), &consumed);

@@ -17,6 +17,7 @@ struct JsonError {
   std::string message;
   std::size_t line = 0;    // 1-based
   std::size_t column = 0;  // 1-based byte column
+  bool beyond_limits = false;  // refused for its size or depth, not for what it says
 
   // "message at line L column C"
   std::string to_string() const;
@@ -38,8 +39,10 @@ struct JsonValue {
 
 // Nesting deeper than this is refused, so hostile files cannot exhaust the stack.
 inline constexpr std::size_t MAX_JSON_DEPTH = 128;
+// A longer text is refused before it is parsed; settings files are a few lines.
+inline constexpr std::size_t MAX_JSON_BYTES = 1u << 20;
 
-// Parses one JSON value followed only by white space.
+// Parses one JSON value followed only by white space, within the limits above.
 std::variant<JsonValue, JsonError> parse_json(std::string_view text);
 
 // The line and column of a byte offset (bytes read so far) in text.

@@ -66,6 +66,34 @@ TEST(ConfigReadOrDefault, DeepNestingIsRefusedNotFatal) {
   EXPECT_TRUE(std::holds_alternative<config::JsonError>(config::parse_config(deep)));
 }
 
+TEST(ConfigReadOrDefault, RefusesATextBeyondItsLimitsWithOneLine) {
+  testkit::TempDir dir;
+  const std::string deep = "{\"volume\":3,\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string bulky = "{\"volume\":3}" + std::string(config::MAX_JSON_BYTES, ' ');
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  const Case cases[] = {
+      {deep, std::get<config::JsonError>(config::parse_config(deep)).to_string()},
+      {bulky, "document of " + std::to_string(bulky.size()) + " bytes, more than 1048576"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto path = dir.write("control.json", c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Config::read_or_default(path), DEFAULTS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ignored the settings file " + std::filesystem::path(path).string() + ": " + c.line + "\n");
+  }
+  const auto refused = config::parse_config(bulky);
+  ASSERT_TRUE(std::holds_alternative<config::JsonError>(refused));
+  EXPECT_TRUE(std::get<config::JsonError>(refused).beyond_limits);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Config::read_or_default(dir.write("control.json", "{\"volume\":")), DEFAULTS);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a broken file says nothing
+}
+
 TEST(ConfigText, ExactWrittenForm) {
   EXPECT_EQ(config::to_text(DEFAULTS),
             "{\n  \"volume\": 178,\n  \"oscport\": 2345,\n  \"param_step_detents\": 1\n}");
