@@ -2,11 +2,11 @@
 #include "controller/handle_osc.hpp"
 
 #include <charconv>
-#include <regex>
 #include <string>
 
 #include "controller/osc_control.hpp"
 #include "controller/state_controller.hpp"
+#include "util/address_match.hpp"
 #include "util/outside_json.hpp"
 
 namespace controller {
@@ -17,7 +17,7 @@ namespace asio = boost::asio;
 
 // A runner instance index made of the digits 0 to 9 that fits 64 bits; none otherwise (also
 // when it is empty).
-std::optional<uint64_t> decimal_index(const std::string& digits) {
+std::optional<uint64_t> decimal_index(std::string_view digits) {
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
@@ -83,12 +83,8 @@ bool runner_value(StateController& state, std::string_view address, const OscArg
 
 // The alias, metadata and step patterns; false when none matches.
 bool patterns(StateController& state, const std::string& address, const OscArgs& args) {
-  static const std::regex INST_ALIAS_REGEX(R"(/vorn/inst/(\d*)/config/name_alias)");
-  static const std::regex PARAM_META_REGEX(R"(/vorn/inst/(\d*)/params/(.+)/meta)");
-  static const std::regex PARAM_DELTA_REGEX(R"(/vorn/inst/(\d*)/params/(.+)/meta/delta)");
-  std::smatch match;
-  if (std::regex_match(address, match, INST_ALIAS_REGEX)) {
-    const auto index = decimal_index(match[1]);
+  if (const auto digits = util::match_inst_alias(address)) {
+    const auto index = decimal_index(*digits);
     if (!index) return true;
     std::optional<std::string> alias = args.empty() ? std::nullopt : arg_to_string(args[0]);
     if (alias && alias->empty()) alias.reset();
@@ -101,11 +97,13 @@ bool patterns(StateController& state, const std::string& address, const OscArgs&
     state.update_patcher_instance_names();
     return true;
   }
-  const bool meta = std::regex_match(address, match, PARAM_META_REGEX);
-  if (!meta && !std::regex_match(address, match, PARAM_DELTA_REGEX)) return false;
-  const auto index = decimal_index(match[1]);
+  auto match = util::match_param_meta(address);
+  const bool meta = match.has_value();
+  if (!meta) match = util::match_param_delta(address);
+  if (!match) return false;
+  const auto index = decimal_index(match->index);
   if (!index) return true;
-  const auto found = param::find_by_name(state.params, *index, match[2].str());
+  const auto found = param::find_by_name(state.params, *index, match->name);
   if (meta) {
     const auto text = args.empty() ? std::nullopt : arg_to_string(args[0]);
     if (!text || !found) return true;

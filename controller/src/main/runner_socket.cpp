@@ -9,7 +9,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
 #include "controller/state_controller.hpp"
@@ -18,7 +17,9 @@
 #include "main/ws_sink.hpp"
 #include "oscquery/reads.hpp"
 #include "oscquery/records.hpp"
+#include "util/address_match.hpp"
 #include "util/osc_packet.hpp"
+#include "util/outside_json.hpp"
 #include "util/outside_json.hpp"
 
 namespace app {
@@ -58,15 +59,12 @@ asio::awaitable<std::shared_ptr<WsSink::Stream>> open_websocket(const oscquery::
 
 // "PATH_ADDED" and "PATH_REMOVED": arms the deadline of what the path belongs to.
 asio::awaitable<void> on_path_changed(RunnerLink& link, const std::string& path) {
-  static const std::regex INSTANCE("^/vorn/inst/\\d+$");
-  static const std::regex PATCHERS("^/vorn/patchers/[^\\\\]+$");
-  static const std::regex VIEW_LIST("^/vorn/inst/control/sets/views/list/\\d+$");
   auto& deadlines = link.deadlines;
-  if (std::regex_match(path, INSTANCE)) {
+  if (util::is_instance_path(path)) {
     co_await deadlines.instances_reload_at.arm(Clock::now());
-  } else if (std::regex_match(path, PATCHERS)) {
+  } else if (util::is_patcher_path(path)) {
     co_await deadlines.patchers_reload_at.arm(Clock::now() + ANNOUNCED_RELOAD);
-  } else if (std::regex_match(path, VIEW_LIST)) {
+  } else if (util::is_view_list_path(path)) {
     co_await deadlines.views_reload_at.arm(Clock::now() + ANNOUNCED_RELOAD);
   }
 }
@@ -92,6 +90,7 @@ asio::awaitable<void> on_attributes_changed(RunnerLink& link, const nlohmann::js
 asio::awaitable<void> on_text(RunnerLink& link, const std::string& text) {
   const auto parsed = util::read_outside_json(text, util::NOTIFICATION_JSON, "in a runner notification");
   if (!parsed || !parsed->is_object()) co_return;
+  const nlohmann::json& notification = *parsed;
   const nlohmann::json& notification = *parsed;
   const auto command = notification.find("COMMAND");
   const auto data = notification.find("DATA");

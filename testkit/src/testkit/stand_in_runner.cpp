@@ -254,6 +254,10 @@ void StandInRunner::notify(const nlohmann::json& notification) {
   impl_->run([&] { impl_->broadcast({true, notification.dump()}); });
 }
 
+void StandInRunner::send_text(std::string text) {
+  impl_->run([&] { impl_->broadcast({true, std::move(text)}); });
+}
+
 void StandInRunner::push_osc(const OscMessage& message) {
   impl_->run([&] { impl_->broadcast(Impl::binary_frame(message)); });
 }

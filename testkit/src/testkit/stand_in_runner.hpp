@@ -63,6 +63,8 @@ class StandInRunner {
 
   // Sends a notification (text frame) or OSC (binary frame) to every WebSocket client.
   void notify(const nlohmann::json& notification);
+  // Sends text as it stands in a text frame, JSON or not.
+  void send_text(std::string text);
   void push_osc(const OscMessage& message);
 
   std::vector<RecordedGet> gets() const;
