@@ -20,7 +20,6 @@
 #include "util/address_match.hpp"
 #include "util/osc_packet.hpp"
 #include "util/outside_json.hpp"
-#include "util/outside_json.hpp"
 
 namespace app {
 
@@ -91,7 +90,6 @@ asio::awaitable<void> on_text(RunnerLink& link, const std::string& text) {
   const auto parsed = util::read_outside_json(text, util::NOTIFICATION_JSON, "in a runner notification");
   if (!parsed || !parsed->is_object()) co_return;
   const nlohmann::json& notification = *parsed;
-  const nlohmann::json& notification = *parsed;
   const auto command = notification.find("COMMAND");
   const auto data = notification.find("DATA");
   if (command == notification.end() || !command->is_string() || data == notification.end()) co_return;
@@ -139,15 +137,16 @@ asio::awaitable<void> schedule_full_reload(ReloadDeadlines& deadlines) {
 }  // namespace
 
 asio::awaitable<void> runner_socket(RunnerLink& link) {
+  oscquery::Patience patience;  // a slow runner is waited for longer at each attempt
   while (link.running.load(std::memory_order_relaxed)) {
     // The version read tells whether the runner is listening; a reply without a version
     // text still lets the connection go on.
-    const auto reply = co_await oscquery::http_get(link.endpoint, std::string(oscquery::VERSION_PATH));
-    if (!reply) {
+    const auto reply = co_await oscquery::http_get(link.endpoint, std::string(oscquery::VERSION_PATH), &patience);
+    if (!reply.body) {
       co_await pause(RECONNECT_PAUSE);
       continue;
     }
-    if (auto version = oscquery::version_from_reply(reply)) {
+    if (auto version = oscquery::version_from_reply(reply.body)) {
       auto guard = co_await link.state_lock.lock();
       link.state.runner_version = std::move(*version);
     }

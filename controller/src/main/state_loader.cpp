@@ -22,28 +22,36 @@ namespace {
 constexpr auto PASS_PERIOD = 200ms;
 constexpr auto VIEWS_AFTER_INSTANCES = 500ms;
 
-asio::awaitable<void> sets_step(StateLoader& loader) {
+// What one loader keeps between passes: the time-out of each read.
+struct Pass {
+  StateLoader& loader;
+  oscquery::Patience sets{}, presets{}, instances{}, set_name{}, views{}, patchers{};
+};
+
+asio::awaitable<void> sets_step(Pass& pass) {
+  StateLoader& loader = pass.loader;
   ReloadDeadline& deadline = loader.deadlines.sets_reload_at;
   auto held = co_await deadline.mutex.lock();
   if (!deadline.due(Clock::now())) co_return;
   // One of the two lists answering is enough: the other waits for the next announcement.
-  if (auto sets = co_await oscquery::get_string_range(loader.endpoint, std::string(oscquery::SET_NAMES_PATH))) {
+  if (auto sets = co_await oscquery::get_string_range(loader.endpoint, std::string(oscquery::SET_NAMES_PATH), &pass.sets)) {
     deadline.at.reset();
     auto guard = co_await loader.state_lock.lock();
     loader.state.set_set_names(std::move(*sets));
   }
-  if (auto presets = co_await oscquery::get_string_range(loader.endpoint, std::string(oscquery::PRESET_NAMES_PATH))) {
+  if (auto presets = co_await oscquery::get_string_range(loader.endpoint, std::string(oscquery::PRESET_NAMES_PATH), &pass.presets)) {
     deadline.at.reset();
     auto guard = co_await loader.state_lock.lock();
     loader.state.set_set_preset_names(std::move(*presets));
   }
 }
 
-asio::awaitable<void> instances_step(StateLoader& loader) {
+asio::awaitable<void> instances_step(Pass& pass) {
+  StateLoader& loader = pass.loader;
   ReloadDeadline& deadline = loader.deadlines.instances_reload_at;
   auto held = co_await deadline.mutex.lock();
   if (!deadline.due(Clock::now())) co_return;
-  auto instances = co_await oscquery::get_instances(loader.endpoint);
+  auto instances = co_await oscquery::get_instances(loader.endpoint, &pass.instances);
   if (!instances) co_return;
   deadline.at.reset();
   auto guard = co_await loader.state_lock.lock();
@@ -52,22 +60,24 @@ asio::awaitable<void> instances_step(StateLoader& loader) {
   co_await loader.deadlines.views_reload_at.arm(Clock::now() + VIEWS_AFTER_INSTANCES);
 }
 
-asio::awaitable<void> set_name_step(StateLoader& loader) {
+asio::awaitable<void> set_name_step(Pass& pass) {
+  StateLoader& loader = pass.loader;
   ReloadDeadline& deadline = loader.deadlines.set_name_reload_at;
   auto held = co_await deadline.mutex.lock();
   if (!deadline.due(Clock::now())) co_return;
-  auto answer = co_await oscquery::get_current_set_name(loader.endpoint);
+  auto answer = co_await oscquery::get_current_set_name(loader.endpoint, &pass.set_name);
   if (!answer) co_return;
   deadline.at.reset();
   auto guard = co_await loader.state_lock.lock();
   loader.state.set_set_current_name(std::move(*answer));
 }
 
-asio::awaitable<void> views_step(StateLoader& loader) {
+asio::awaitable<void> views_step(Pass& pass) {
+  StateLoader& loader = pass.loader;
   ReloadDeadline& deadline = loader.deadlines.views_reload_at;
   auto held = co_await deadline.mutex.lock();
   if (!deadline.due(Clock::now())) co_return;
-  auto views = co_await oscquery::get_views(loader.endpoint);
+  auto views = co_await oscquery::get_views(loader.endpoint, &pass.views);
   if (!views) co_return;
   deadline.at.reset();
   auto guard = co_await loader.state_lock.lock();
@@ -78,11 +88,12 @@ asio::awaitable<void> views_step(StateLoader& loader) {
   controller::refresh_views(state);
 }
 
-asio::awaitable<void> patchers_step(StateLoader& loader) {
+asio::awaitable<void> patchers_step(Pass& pass) {
+  StateLoader& loader = pass.loader;
   ReloadDeadline& deadline = loader.deadlines.patchers_reload_at;
   auto held = co_await deadline.mutex.lock();
   if (!deadline.due(Clock::now())) co_return;
-  auto names = co_await oscquery::get_patcher_names(loader.endpoint);
+  auto names = co_await oscquery::get_patcher_names(loader.endpoint, &pass.patchers);
   if (!names) co_return;
   deadline.at.reset();
   auto guard = co_await loader.state_lock.lock();
@@ -96,13 +107,14 @@ asio::awaitable<void> patchers_step(StateLoader& loader) {
 }  // namespace
 
 asio::awaitable<void> state_loader(StateLoader& loader) {
+  Pass pass{loader};
   while (loader.running.load(std::memory_order_relaxed)) {
     co_await pause(PASS_PERIOD);
-    co_await sets_step(loader);
-    co_await instances_step(loader);
-    co_await set_name_step(loader);
-    co_await views_step(loader);
-    co_await patchers_step(loader);
+    co_await sets_step(pass);
+    co_await instances_step(pass);
+    co_await set_name_step(pass);
+    co_await views_step(pass);
+    co_await patchers_step(pass);
   }
 }
 

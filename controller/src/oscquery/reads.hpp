@@ -43,14 +43,25 @@ std::optional<std::vector<view::ParamView>> views_from_reply(const Reply& reply)
 // The patcher names (sorted by the map); none when any entry lacks its "created_at" text.
 std::optional<Names> patcher_names_from_reply(const Reply& reply);
 
-boost::asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint);
-boost::asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint,
-                                                              std::string path);
-boost::asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint);
+// The reads. Each yields what its *_from_reply makes of the reply, except that a read that
+// ran out of time or was refused for its size (GetResult::failed) yields nothing at all:
+// a failed read is never taken for an answer. `patience`, when given, sets the time-out.
+boost::asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint,
+                                                                      Patience* patience = nullptr);
+boost::asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint, std::string path,
+                                                              Patience* patience = nullptr);
+boost::asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint,
+                                                                          Patience* patience = nullptr);
 boost::asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(
-    Endpoint endpoint);
+    Endpoint endpoint, Patience* patience = nullptr);
 boost::asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(
-    Endpoint endpoint);
-boost::asio::awaitable<std::optional<Names>> get_patcher_names(Endpoint endpoint);
+    Endpoint endpoint, Patience* patience = nullptr);
+boost::asio::awaitable<std::optional<Names>> get_patcher_names(Endpoint endpoint,
+                                                               Patience* patience = nullptr);
+
+// The reply to a GET of path for a *_from_reply (none inside: no runner); none when the read
+// failed. For callers that judge the reply elsewhere (the instance tree, on a worker thread).
+boost::asio::awaitable<std::optional<Reply>> get_reply(Endpoint endpoint, std::string path,
+                                                       Patience* patience = nullptr);
 
 }  // namespace oscquery

@@ -17,8 +17,8 @@ using test::LoopbackRunner;
 TEST(HttpGet, SendsThePathAsGivenWithOnlyTheHostField) {
   boost::asio::io_context io;
   LoopbackRunner runner(io, Behaviour::Answer, test::http_reply(200, "{}"));
-  const auto body = test::run_read(io, http_get(runner.endpoint(), "/vorn/inst/control/sets/load?RANGE"));
-  EXPECT_EQ(body, "{}");
+  const auto got = test::run_read(io, http_get(runner.endpoint(), "/vorn/inst/control/sets/load?RANGE"));
+  EXPECT_EQ(got.body, "{}");
   const std::string& request = runner.request();
   EXPECT_TRUE(request.starts_with("GET /vorn/inst/control/sets/load?RANGE HTTP/1.1\r\n")) << request;
   // The request line, Host and the blank line: no field of our own.
@@ -40,23 +40,65 @@ TEST(HttpGet, ReadsABodyThatEndsWithTheConnection) {
   EXPECT_EQ(test::run_read(io, get_runner_version(runner.endpoint())), "1.2");
 }
 
-TEST(HttpGet, CountsABrokenOrMissingReplyAsNoReply) {
+TEST(HttpGet, TellsNoReplyFromARunnerThatRunsOutOfTime) {
   struct Case {
     const char* what;
     Behaviour behaviour;
     std::string answer;
+    GetFailure failure;
   };
   const Case cases[] = {
-      {"closes without answering", Behaviour::CloseEarly, ""},
-      {"never answers", Behaviour::NeverAnswer, ""},
-      {"body cut short", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}"},
-      {"not HTTP", Behaviour::Answer, "{\"VALUE\":\"1.2\"}\r\n\r\n"},
+      {"closes without answering", Behaviour::CloseEarly, "", GetFailure::NoReply},
+      {"body cut short", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}", GetFailure::NoReply},
+      {"not HTTP", Behaviour::Answer, "{\"VALUE\":\"1.2\"}\r\n\r\n", GetFailure::NoReply},
+      {"never answers", Behaviour::NeverAnswer, "", GetFailure::TimedOut},
+      {"too long", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{}", GetFailure::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boost::asio::io_context io;
     LoopbackRunner runner(io, c.behaviour, c.answer);
-    EXPECT_EQ(test::run_read(io, http_get(runner.endpoint(), "/vorn/inst")), std::nullopt);
+    const auto got = test::run_read(io, http_get(runner.endpoint(), "/vorn/inst"));
+    EXPECT_EQ(got.body, std::nullopt);
+    EXPECT_EQ(got.failure, c.failure);
+    EXPECT_EQ(got.failed(), c.failure != GetFailure::NoReply);
+  }
+}
+
+TEST(HttpGet, WaitsLongerAfterEachTimeOutUpToSixteenFold) {
+  using std::chrono::seconds;
+  Patience patience;
+  const GetResult timed_out{std::nullopt, GetFailure::TimedOut};
+  std::vector<std::chrono::steady_clock::duration> timeouts;
+  for (int i = 0; i < 6; ++i) {
+    timeouts.push_back(patience.timeout(seconds(2)));
+    patience.after(timed_out);
+  }
+  EXPECT_EQ(timeouts, (std::vector<std::chrono::steady_clock::duration>{seconds(2), seconds(4), seconds(8),
+                                                                       seconds(16), seconds(32), seconds(32)}));
+  patience.after(GetResult{std::string("{}")});
+  EXPECT_EQ(patience.timeout(seconds(2)), seconds(2));
+  patience.after(timed_out);
+  patience.after(GetResult{std::nullopt, GetFailure::NoReply});
+  EXPECT_EQ(patience.timeout(seconds(2)), seconds(2));
+}
+
+TEST(Reads, TakeARunOutOfTimeForNoAnswerAndNoRunnerForAnEmptyViewList) {
+  struct Case {
+    const char* what;
+    Behaviour behaviour;
+    std::optional<std::size_t> views;
+  };
+  const Case cases[] = {
+      {"no runner", Behaviour::CloseEarly, 0},
+      {"out of time", Behaviour::NeverAnswer, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boost::asio::io_context io;
+    LoopbackRunner runner(io, c.behaviour);
+    const auto views = test::run_read(io, get_views(runner.endpoint()));
+    EXPECT_EQ(views ? std::optional(views->size()) : std::nullopt, c.views);
   }
 }
 
@@ -69,7 +111,9 @@ TEST(HttpGet, CountsARefusedConnectionAsNoReply) {
         io, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
     endpoint.address = taken.local_endpoint();
   }
-  EXPECT_EQ(test::run_read(io, http_get(endpoint, "/vorn/inst")), std::nullopt);
+  const auto got = test::run_read(io, http_get(endpoint, "/vorn/inst"));
+  EXPECT_EQ(got.body, std::nullopt);
+  EXPECT_EQ(got.failure, GetFailure::NoReply);
 }
 
 }  // namespace

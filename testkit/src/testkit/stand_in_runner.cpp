@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -60,6 +61,7 @@ struct StandInRunner::Impl {
   std::vector<RecordedGet> gets;
   std::vector<RecordedOsc> osc;
   std::vector<RunnerClock::time_point> accepts;
+  std::map<std::string, StandInRunner::Answer> answers;  // by target
 
   // Runner thread only.
   std::vector<std::shared_ptr<WsClient>> clients;
@@ -123,13 +125,23 @@ struct StandInRunner::Impl {
       const std::string target(request.target());
       const bool upgrade = websocket::is_upgrade(request) && target == "/";
       std::optional<std::string> body;
+      std::optional<StandInRunner::Answer> answer;
       {
         std::lock_guard lock(mutex);
         gets.push_back({target, RunnerClock::now(), upgrade});
-        if (!upgrade) body = tree.answer(target);
+        if (auto found = answers.find(target); found != answers.end()) answer = found->second;
+        if (!upgrade) body = answer && answer->body ? answer->body : tree.answer(target);
       }
       if (upgrade) {
         co_await websocket_session(stream.release_socket(), std::move(request));
+        co_return;
+      }
+      if (answer && answer->delay.count() > 0) {
+        asio::steady_timer timer(io, answer->delay);
+        co_await timer.async_wait(TUPLE);
+      }
+      if (answer && answer->hang_up) {
+        stream.socket().close(ec);
         co_return;
       }
       http::response<http::string_body> response{body ? http::status::ok : http::status::not_found,
@@ -244,6 +256,16 @@ void StandInRunner::set_mode(Mode mode) {
     }
     if (mode == Mode::Down || mode == Mode::Reset) impl_->close_clients();
   });
+}
+
+void StandInRunner::answer(const std::string& target, Answer answer) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->answers[target] = std::move(answer);
+}
+
+void StandInRunner::clear_answers() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->answers.clear();
 }
 
 void StandInRunner::close_connections() {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,16 @@ class StandInRunner {
 
   // Down closes the listener and every connection; Up listens again on the same port.
   void set_mode(Mode mode);
+
+  // How the runner answers the GETs of one target (path and query), in place of its tree.
+  struct Answer {
+    std::chrono::milliseconds delay{0};  // before it replies or hangs up
+    bool hang_up = false;                // closes the connection instead of replying
+    std::optional<std::string> body{};   // a body of its own instead of the tree's
+  };
+  void answer(const std::string& target, Answer answer);
+  // Every target is answered from the tree again.
+  void clear_answers();
   // Closes every WebSocket, as a runner that goes away and comes back.
   void close_connections();
 

@@ -1,0 +1,107 @@
+// The state loader against the stand-in runner: reads that run out of time or find no runner,
+// one of the two set lists failing, and retries.
+#include "main/state_loader.hpp"
+
+#include "link_world.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+using Answer = testkit::StandInRunner::Answer;
+using testkit::StandInRunner;
+
+constexpr const char* VIEWS = "/vorn/inst/control/sets/views/list";
+constexpr const char* INSTANCES = "/vorn/inst";
+constexpr const char* SETS = "/vorn/inst/control/sets/load?RANGE";
+constexpr const char* PRESETS = "/vorn/inst/control/sets/presets/load?RANGE";
+constexpr const char* PATCHERS = "/vorn/patchers";
+
+nlohmann::json& inst(nlohmann::json& root) { return root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]; }
+
+class LoaderTest : public LinkWorld {
+ protected:
+  // Starts and waits until the first full read has been applied.
+  void start_loaded() {
+    start();
+    ASSERT_TRUE(StandInRunner::wait_until(
+        [&] { return locked([&] { return !state.patcher_names.empty() && state.view_names.size() == 2; }); },
+        10s));
+  }
+  bool wait_gets(const std::string& target, std::size_t count, std::chrono::milliseconds timeout) const {
+    return StandInRunner::wait_until([&] { return gets_of(target).size() >= count; }, timeout);
+  }
+  void announce(const std::string& path) { runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", path}}); }
+};
+
+TEST_F(LoaderTest, KeepsTheViewsWhileTheirReadRunsOutOfTimeAndWaitsLongerNextTime) {
+  start_loaded();
+  runner.edit_tree([](nlohmann::json& root) {
+    inst(root)["control"]["CONTENTS"]["sets"]["CONTENTS"]["views"]["CONTENTS"]["list"]["CONTENTS"]["0"]["CONTENTS"]
+              ["name"]["VALUE"] = "Tone";
+  });
+  runner.answer(VIEWS, Answer{.delay = 2500ms});
+  runner.clear_records();
+  announce("/vorn/inst/control/sets/views/list/2");
+  // The first read gives up after 2 s; the loader tries again 200 ms later.
+  ASSERT_TRUE(wait_gets(VIEWS, 2, 10s));
+  EXPECT_EQ(locked([&] { return state.view_names; }), (Strings{"Filter", "Envelope"}));
+  // The second read waits 4 s, long enough for the answer.
+  EXPECT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.view_names == Strings{"Tone", "Envelope"}; }); }, 10s));
+  EXPECT_EQ(gets_of(VIEWS).size(), 2u);
+}
+
+TEST_F(LoaderTest, LoadsASlowInstanceTreeInTheEnd) {
+  start_loaded();
+  runner.edit_tree([](nlohmann::json& root) { inst(root)["3"]["CONTENTS"]["config"]["CONTENTS"]["name_alias"]["VALUE"] = "Room"; });
+  runner.answer(INSTANCES, Answer{.delay = 2500ms});
+  runner.clear_records();
+  announce("/vorn/inst/3");
+  EXPECT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.param_instance_names == Strings{"0: voice", "Room"}; }); }, 15s));
+  EXPECT_GE(gets_of(INSTANCES).size(), 2u);
+}
+
+TEST_F(LoaderTest, EmptiesTheViewsWhenTheRunnerHangsUpOnTheirRead) {
+  start_loaded();
+  runner.answer(VIEWS, Answer{.hang_up = true});
+  runner.clear_records();
+  announce("/vorn/inst/control/sets/views/list/2");
+  // No runner is an answer: no views, so the default view of every visible parameter.
+  EXPECT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.view_names == Strings{"Default"}; }); }));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(gets_of(VIEWS).size(), 1u);  // answered: not read again
+}
+
+TEST_F(LoaderTest, ReadsTheSetListsOnceWhenOnlyOneAnswers) {
+  runner.answer(PRESETS, Answer{.hang_up = true});
+  start();
+  ASSERT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.set_names == Strings{"<empty>", "B", "a", "b"}; }); }));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(gets_of(SETS).size(), 1u);
+  EXPECT_EQ(gets_of(PRESETS).size(), 1u);
+  EXPECT_TRUE(locked([&] { return state.preset_names.empty(); }));
+
+  // A new connection asks for both again.
+  runner.clear_answers();
+  runner.close_connections();
+  EXPECT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.preset_names == Strings{"initial", "A", "b"}; }); }));
+  EXPECT_EQ(gets_of(PRESETS).size(), 2u);
+}
+
+TEST_F(LoaderTest, RepeatsAReadWithoutReplyEvery200Ms) {
+  runner.answer(PATCHERS, Answer{.hang_up = true});
+  start();
+  ASSERT_TRUE(wait_gets(PATCHERS, 4, 10s));
+  const auto times = gets_of(PATCHERS);
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 200ms);
+  EXPECT_TRUE(locked([&] { return state.patcher_names.empty(); }));
+  runner.clear_answers();
+  EXPECT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.patcher_names.size() == 3; }); }));
+}
+
+}  // namespace
