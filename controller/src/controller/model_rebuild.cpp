@@ -86,8 +86,9 @@ void StateController::sort_param_views() {
 }
 
 void StateController::clear_param_views() {
-  param_views.clear();
-  view_by_address.clear();
+  // Assigned afresh rather than cleared, so a long list gives its memory back.
+  param_views = {};
+  view_by_address = {};
 }
 
 }  // namespace controller

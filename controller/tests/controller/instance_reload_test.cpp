@@ -113,6 +113,31 @@ TEST_F(InstanceReloadTest, NoInstancesEmptiesEveryTable) {
   EXPECT_EQ(state.common().user_view_count, 0u);
 }
 
+TEST_F(InstanceReloadTest, GivesTheMemoryOfALargerTreeBack) {
+  patcher::InstanceMap large;
+  for (std::size_t index = 0; index < 50; ++index) {
+    std::vector<param::Param> params;
+    for (int i = 0; i < 100; ++i) params.push_back(make_param(index, "p" + std::to_string(i)));
+    large[index] = make_instance(index, "i" + std::to_string(index), std::move(params), {"d"});
+  }
+  rebuild_instances(state, std::move(large));
+  ASSERT_EQ(state.params.size(), 5000u);
+
+  patcher::InstanceMap small;
+  small[0] = make_instance(0, "voice", {make_param(0, "A"), make_param(0, "B")}, {"d"});
+  rebuild_instances(state, std::move(small));
+  EXPECT_EQ(state.params.size(), 2u);
+  // Containers sized for the smaller tree, not for the larger one.
+  EXPECT_LE(state.params.capacity(), 2u);
+  EXPECT_LE(state.instances.capacity(), 1u);
+  EXPECT_LE(state.instance_params.capacity(), 1u);
+  EXPECT_LE(state.param_instance_names.capacity(), 1u);
+  EXPECT_LT(state.param_by_address.bucket_count(), 100u);
+  EXPECT_LT(state.param_by_normalized_address.bucket_count(), 100u);
+  EXPECT_LT(state.dataref_by_address.bucket_count(), 100u);
+  EXPECT_LT(state.instance_names.bucket_count(), 100u);
+}
+
 TEST_F(InstanceReloadTest, RebuildsUserViewsAndKeepsOpenObjectsOfTheSameName) {
   testkit::ShmProducer picture(testkit::ShmProducer::unique_name(), 32 + 1);
   picture.write_image(0, 8, 1, 0, 0, {{0x81}});

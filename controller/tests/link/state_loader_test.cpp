@@ -1,5 +1,5 @@
 // The state loader against the stand-in runner: reads that run out of time or find no runner,
-// one of the two set lists failing, and retries.
+// one of the two set lists failing, retries, and large instance trees read beside the loop.
 #include "main/state_loader.hpp"
 
 #include "link_world.hpp"
@@ -102,6 +102,42 @@ TEST_F(LoaderTest, RepeatsAReadWithoutReplyEvery200Ms) {
   EXPECT_TRUE(locked([&] { return state.patcher_names.empty(); }));
   runner.clear_answers();
   EXPECT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.patcher_names.size() == 3; }); }));
+}
+
+// 3000 parameters in one instance, each with its metadata text.
+nlohmann::json large_tree() {
+  nlohmann::json root = StandInRunner::fixture();
+  nlohmann::json& params = inst(root)["3"]["CONTENTS"]["params"]["CONTENTS"];
+  const nlohmann::json mix = params["mix"];
+  for (int i = 0; i < 3000; ++i) {
+    nlohmann::json p = mix;
+    p["CONTENTS"]["index"]["VALUE"] = i + 2;
+    p["CONTENTS"]["meta"] = {{"TYPE", "s"}, {"VALUE", R"({"delta": 0.05})"}};
+    params["p" + std::to_string(i)] = std::move(p);
+  }
+  return root;
+}
+
+TEST_F(LoaderTest, LeavesTheControllerLockFreeWhileAnInstanceTreeIsParsed) {
+  runner.edit_tree([](nlohmann::json& root) { root = large_tree(); });
+  // The worker holds the parse until the loop has taken and released the controller lock.
+  std::atomic<int> parses{0}, probes{0};
+  loader.on_instance_parse = [&] {
+    ++parses;
+    auto taken = std::make_shared<std::promise<void>>();
+    boost::asio::co_spawn(
+        io,
+        [this, taken]() -> boost::asio::awaitable<void> {
+          auto guard = co_await lock.lock();
+          taken->set_value();
+        },
+        boost::asio::detached);
+    if (taken->get_future().wait_for(5s) == std::future_status::ready) ++probes;
+  };
+  start();
+  EXPECT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.params.size() == 3014; }); }, 20s));
+  EXPECT_GE(parses.load(), 1);
+  EXPECT_EQ(probes.load(), parses.load());
 }
 
 }  // namespace
