@@ -26,7 +26,7 @@ inline double STEPPED_DETENT_MUL = 1.0;
 
 struct Number {
   double value = 0, min = 0, max = 1;
-  std::optional<int64_t> steps;
+  std::optional<int64_t> steps = std::nullopt;
 };
 struct Bool {
   bool value = false;
