@@ -109,7 +109,9 @@ TEST_F(RunnerCmdsTest, ShowsNotSentInsteadOfASuccessThatDidNotHappen) {
       state.popup = {};
       run(process_runner_cmd(state, c.command));
       EXPECT_EQ(state.popup.title, "Not Sent");
-      if (!c.text.empty()) EXPECT_EQ(state.popup.text, c.text);
+      if (!c.text.empty()) {
+        EXPECT_EQ(state.popup.text, c.text);
+      }
     }
   }
 }

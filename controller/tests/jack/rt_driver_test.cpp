@@ -176,7 +176,9 @@ TEST_F(DriverTest, WritesAFrameAtFrameZeroOnlyWhenOneWaits) {
     SCOPED_TRACE(i);
     EXPECT_EQ(received[i].bytes, std::vector<uint8_t>(frame.begin(), frame.end()));
     EXPECT_EQ(received[i].frame % server.period_frames(), 0u);
-    if (i > 0) EXPECT_NE(received[i].frame, received[i - 1].frame);
+    if (i > 0) {
+      EXPECT_NE(received[i].frame, received[i - 1].frame);
+    }
   }
   EXPECT_FALSE(shared->frame.full.load());
 }

@@ -92,11 +92,14 @@ TEST(Shifter, PairMatchesEachShifterAlone) {
                                          k.left.data(), k.phaseA.data(), k.phaseB.data(),
                                          k.span.data(), firstOut, secondOut, n);
       for (VORN::Index i = 0; i < n; ++i) {
-        if (place == FirstOut::Apart || place == FirstOut::OverInput)
+        if (place == FirstOut::Apart || place == FirstOut::OverInput) {
           ASSERT_TRUE(sameBits(firstOut[i], wantR[i])) << i;
+        }
         ASSERT_TRUE(sameBits(secondOut[i], wantL[i])) << i;
       }
-      if (place == FirstOut::OneOn) ASSERT_TRUE(sameBits(firstOut[0], wantR[0]));
+      if (place == FirstOut::OneOn) {
+        ASSERT_TRUE(sameBits(firstOut[0], wantR[0]));
+      }
     }
   }
 }
