@@ -1,6 +1,8 @@
-# vorn_add_test(<target> SOURCES <files...> [LIBS <libs...>] [JACK_SERVER])
+# vorn_add_test(<target> SOURCES <files...> [LIBS <libs...>] [JACK_SERVER] [UNITY])
 #
 # One GoogleTest program registered with CTest, each test case its own CTest test.
+# UNITY: the sources fit in one translation unit (no two define the same name in an anonymous
+# namespace); with VORN_UNITY_TESTS on they are compiled in batches of eight.
 # JACK_SERVER: the tests start a real JACK server. All servers of a machine share one registry
 # and one metadata database, so such tests take the single "jack_server" resource and CTest
 # runs them one after another (scripts/test passes the resource file). With VORN_JACK_TESTS off
@@ -10,12 +12,17 @@ function(vorn_add_test target)
   if(NOT VORN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "JACK_SERVER" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "JACK_SERVER;UNITY" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_JACK_SERVER AND NOT VORN_JACK_TESTS)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(VORN_UNITY_TESTS AND ARG_UNITY)
+    # Each batch parses GoogleTest and the shared headers once and compiles each template
+    # instance once.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   set(properties TIMEOUT 120)
   if(ARG_JACK_SERVER)
     list(APPEND properties RESOURCE_GROUPS "jack_server:1" LABELS jack_server)
