@@ -22,6 +22,9 @@ function(vorn_add_test target)
     # Each batch parses GoogleTest and the shared headers once and compiles each template
     # instance once.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A source included into a batch counts as a header to GCC, which then warns about every
+    # fixture that holds a type from its file's anonymous namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   set(properties TIMEOUT 120)
   if(ARG_JACK_SERVER)
