@@ -174,6 +174,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     dip.keep(biquad_tilde_03, biquad_tilde_06);
     peak.keep(biquad_tilde_02, biquad_tilde_05);
     shelf.keep(biquad_tilde_01, biquad_tilde_04);
+    flushFilters();
     return true;
   }
   static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
@@ -197,6 +198,11 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     biquad_tilde_04 = f[3];
     biquad_tilde_05 = f[4];
     biquad_tilde_06 = f[5];
+    flushFilters();
+  }
+  // The filters' tiny histories flushed, once they are kept.
+  void flushFilters() {
+    for (ops::Biquad* b : biquads()) flushTinyHistories(*b);
   }
 
   std::array<ops::FilterCoefficients*, 3> generators() {

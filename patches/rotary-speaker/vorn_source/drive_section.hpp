@@ -48,7 +48,10 @@ struct DriveLowTone {
   }
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
     lowToneBlock(onepole_01, onepole_02, left, right, t, Index(n), sample_rate);
+    flush();
   }
+  // The low-passes' tiny states flushed, once they are kept.
+  void flush() { flushTiny(onepole_01.y, onepole_02.y); }
 };
 
 // The high band's tone stage: a high shelf at 3500 Hz, Q 1, whose gain is T (1..0.2).
@@ -68,6 +71,12 @@ struct DriveHighTone {
     highShelfBlock(filtercoeff_04, shelf, left, right, t, frequency(sample_rate), Index(n),
                    sample_rate);
     shelf.keep(biquad_tilde_07, biquad_tilde_08);
+    flush();
+  }
+  // The shelf's tiny histories flushed, once they are kept.
+  void flush() {
+    flushTinyHistories(biquad_tilde_07);
+    flushTinyHistories(biquad_tilde_08);
   }
   // The shelf's frequency, Hz.
   static double frequency(double sample_rate) { return std::fmin(3500, sample_rate / 2); }
@@ -84,6 +93,8 @@ bool withTones(DriveLowTone& low, double* const (&lowOut)[2], const double* lowT
                            HighTone{high.filtercoeff_04, shelf, highOut[0], highOut[1], highT,
                                     DriveHighTone::frequency(sample_rate)});
   if (done) shelf.keep(high.biquad_tilde_07, high.biquad_tilde_08);
+  low.flush();
+  high.flush();
   return done;
 }
 

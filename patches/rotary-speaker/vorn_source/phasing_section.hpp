@@ -190,9 +190,11 @@ class Phasing : public Section<Phasing<Names>> {
   Stages held() const {
     return {ops::AllpassPair::of(left_a, right_a), ops::AllpassPair::of(left_b, right_b)};
   }
+  // The histories kept, tiny ones flushed.
   void keep(const Stages& stages) {
     stages.first.keep(left_a, right_a);
     stages.second.keep(left_b, right_b);
+    for (ops::AllpassStage* s : this->stages()) flushTinyHistories(*s);
   }
   Phaser phaser(Stages& stages) {
     return {slide_01, stages.first, stages.second, sweep_scale, quality};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 
+#include "operators/flush_tiny.hpp"
 #include "operators/line.hpp"
 #include "operators/number_box.hpp"
 #include "operators/scale_map.hpp"
@@ -31,6 +32,19 @@ inline constexpr MessageTag TAG_MODE = sdbm("mode");
 inline constexpr MessageTag TAG_SIG = sdbm("sig");
 // Points of a scope's report.
 inline constexpr std::size_t SCOPE_POINTS = ops::ScopeMonitor::LENGTH;
+
+// Each state far below anything audible made 0 (ops::flush_tiny), where a filter or loop keeps
+// it after a block: left in silence after a sound, it then never runs on subnormal numbers (no
+// filter here falls from 1e-30 to the subnormal range, below 2.2e-308, within one block).
+template <class... State>
+void flushTiny(State&... state) {
+  ((state = ops::flush_tiny(state)), ...);
+}
+// The same for the four histories of a second-order section.
+template <class Stage>
+void flushTinyHistories(Stage& stage) {
+  flushTiny(stage.x1, stage.x2, stage.y1, stage.y2);
+}
 
 // A ramp of 10 ms that keeps its time, starting at value.
 inline ops::Line tenMillisecondRamp(double value) {

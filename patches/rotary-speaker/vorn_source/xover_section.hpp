@@ -49,6 +49,8 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
     renderRamp(linetilde_01, frequency.data(), n);
     crossoverBlock(cross_tilde_01, cross_tilde_02, in[0], in[1], frequency.data(), out[0], out[1],
                    out[2], out[3], n, sampleRate);
+    for (ops::Crossover* c : {&cross_tilde_01, &cross_tilde_02})
+      flushTiny(c->x1, c->x2, c->x3, c->low1, c->low2, c->low3, c->high1, c->high2, c->high3);
     sampleCount += n;
   }
 
