@@ -37,6 +37,13 @@ app::JackApi fake_api() {
     return 0;
   };
   api.midi_clear_buffer = [](void* b) { midi(b)->count = 0; };
+  // The device's port is connected and each cycle begins later than the one before, so the
+  // driver takes the link to the device as in force after its first cycles.
+  api.port_connected = [](const jack_port_t*) -> int { return 1; };
+  api.last_frame_time = [](const jack_client_t*) -> jack_nframes_t {
+    static jack_nframes_t frame = 0;
+    return frame += 4096;
+  };
   api.midi_event_write = [](void* b, jack_nframes_t t, const jack_midi_data_t* d,
                             size_t n) -> int {
     FakeMidi* m = midi(b);
@@ -65,7 +72,7 @@ void BM_DriverBusyCycle(benchmark::State& state) {
   auto shared = std::make_unique<rt::Shared>();
   auto ports = std::make_unique<std::array<FakeMidi, 5>>();
   auto& [display, midi_out, control_out, midi_in, reset_in] = *ports;
-  rt::Driver driver(api,
+  rt::Driver driver(api, nullptr,
                     {as_port(&display), as_port(&midi_out), as_port(&control_out),
                      as_port(&midi_in), as_port(&reset_in)},
                     *shared);
