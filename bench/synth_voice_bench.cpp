@@ -44,6 +44,25 @@ void midi(vornhost::Host& host, double ms, std::uint8_t status, std::uint8_t a, 
   host.send_midi(ms, bytes, 3);
 }
 
+// Plays SECONDS seconds of the voice a second at a time; returns what `process` allocated.
+long play_seconds(vornhost::Host& host, double** outs) {
+  long allocations = 0;
+  for (std::size_t s = 0; s < SECONDS; ++s) {
+    alloc_count::start();
+    host.process(nullptr, 0, outs, 1, SECOND);
+    allocations += alloc_count::stop();
+  }
+  return allocations;
+}
+
+// Releases the held note outside the timing, so the next run starts from rest.
+void release(benchmark::State& state, vornhost::Host& host, double** outs) {
+  state.PauseTiming();
+  midi(host, host.now_ms(), 0x80, 69, 0);
+  host.process(nullptr, 0, outs, 1, SECOND);
+  state.ResumeTiming();
+}
+
 void report(benchmark::State& state, long allocations) {
   state.counters["allocations"] = double(allocations);
   state.counters["x_realtime"] =
@@ -59,15 +78,8 @@ void BM_VoiceHeldNote(benchmark::State& state) {
   long allocations = 0;
   for (auto _ : state) {
     midi(*host, host->now_ms(), 0x90, 69, 100);
-    for (std::size_t s = 0; s < SECONDS; ++s) {
-      alloc_count::start();
-      host->process(nullptr, 0, outs, 1, SECOND);
-      allocations += alloc_count::stop();
-    }
-    state.PauseTiming();
-    midi(*host, host->now_ms(), 0x80, 69, 0);
-    host->process(nullptr, 0, outs, 1, SECOND);  // released before the next run
-    state.ResumeTiming();
+    allocations += play_seconds(*host, outs);
+    release(state, *host, outs);
     benchmark::DoNotOptimize(out.data());
   }
   report(state, allocations);
@@ -89,15 +101,8 @@ void BM_VoiceSilenceAfterSound(benchmark::State& state) {
     host->set_parameter(pulse_amp, 0, host->now_ms());  // saw and noise are at 0 already
     host->process(nullptr, 0, outs, 1, SECOND);
     state.ResumeTiming();
-    for (std::size_t s = 0; s < SECONDS; ++s) {
-      alloc_count::start();
-      host->process(nullptr, 0, outs, 1, SECOND);
-      allocations += alloc_count::stop();
-    }
-    state.PauseTiming();
-    midi(*host, host->now_ms(), 0x80, 69, 0);
-    host->process(nullptr, 0, outs, 1, SECOND);  // released before the next run
-    state.ResumeTiming();
+    allocations += play_seconds(*host, outs);
+    release(state, *host, outs);
     benchmark::DoNotOptimize(out.data());
   }
   report(state, allocations);
