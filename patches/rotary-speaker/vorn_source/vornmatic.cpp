@@ -2,7 +2,6 @@
 // references, and the signal flow through the fourteen sections.
 #include "vornmatic.hpp"
 
-#include <array>
 #include <cmath>
 
 namespace VORN {
@@ -68,10 +67,20 @@ void Top::scheduleStartupEvents() {
                                       lfo.getPatcherTime());
 }
 
-void Top::prepareToProcess(number rate, Index maxBlock, bool force) {
-  if (maxBlock > maxBlockSize || !didAllocateSignals) {
-    for (SignalBuffer& s : signals) s.resize(maxBlock);
+// Every signal between the sections holds a block of maxBlock samples.
+void Top::resizeSignals(Index maxBlock) {
+  for (StereoSignal* s : {&low.band, &low.phased, &low.flanged, &low.rotated, &low.driven,
+                          &high.band, &high.phased, &high.flanged, &high.rotated, &high.driven,
+                          &balanced, &coloured}) {
+    s->left.resize(maxBlock);
+    s->right.resize(maxBlock);
   }
+  low.rotorPhase.resize(maxBlock);
+  high.rotorPhase.resize(maxBlock);
+}
+
+void Top::prepareToProcess(number rate, Index maxBlock, bool force) {
+  if (maxBlock > maxBlockSize || !didAllocateSignals) resizeSignals(maxBlock);
   const bool changed = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer);
   globaltransport.reserve(int64_t(maxBlockSize));
   globaltransport.set_block(int64_t(vectorSize), sampleRate);
@@ -109,111 +118,57 @@ void Top::processBBUEvent(MillisecondTime time, number bars, number beats, numbe
     globaltransport.bbu_event(currentTime, getEngine()->getCurrentTime(), bars, beats, units);
 }
 
-void Top::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                  Index numOutputs, Index n) {
-  if (splitOversizedBlock<3>(inputs, numInputs, outputs, numOutputs, n, maxBlockSize,
-                             [this](auto ins, Index ni, auto outs, Index no, Index len) {
-                               process(ins, ni, outs, no, len);
-                             }))
-    return;
-  vectorSize = n;
-  updateTime(getEngine()->getCurrentTime());
-  globaltransport.set_block(int64_t(n), sampleRate);
-  const auto [in1, in2, out1, out2] =
-      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  const SampleValue* in3 = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  double* s[SIGNALS];
-  for (int k = 0; k < SIGNALS; ++k) s[k] = signals[k].data();
-  phasePeaks.clear();
+namespace {
 
-  // Crossover into low (S0, S1) and high (S2, S3); the rotor phases into S4 (low), S5 (high).
-  {
-    const SampleValue* ins[] = {in1, in2};
-    SampleValue* outs[] = {s[0], s[1], s[2], s[3]};
-    xover.process(ins, 2, outs, 4, n);
-  }
-  tapTempo.process(nullptr, 0, nullptr, 0, n);
-  {
-    const SampleValue* ins[] = {in3};
-    SampleValue* outs[] = {s[4], s[5]};
-    lfo.process(ins, 1, outs, 2, n);
-  }
-  // Each band: phaser, flanger, rotor, drive, left first on every section. Both bands run side
-  // by side, section by section: low from S0, S1 into S6, S7, back to S1, S0, into S7, S6 and
-  // back to S0, S1; high alike through S2, S3 and S8, S9. The flangers' controls are made in
-  // the phasers' loop. Then each band's sections send their messages in the band's order, the
-  // low band's first.
-  // Twin phases are equal sample for sample: both bands read the high one, whose scopes' peaks
-  // are then found once.
-  const double* phase[] = {lfo.twinPhases() ? s[5] : s[4], s[5]};
-  auto ins = [&](int band, double* left, double* right) {
-    return std::array<const SampleValue*, 3>{left, right, phase[band]};
-  };
-  auto begin = [&](auto& low, auto& high, std::array<const SampleValue*, 3> low_in,
-                   std::array<SampleValue*, 2> low_out, std::array<const SampleValue*, 3> high_in,
-                   std::array<SampleValue*, 2> high_out) {
-    low.begin(low_in.data(), 3, low_out.data(), 2, n);
-    high.begin(high_in.data(), 3, high_out.data(), 2, n);
-  };
-  begin(phasingLow, phasingHigh, ins(0, s[0], s[1]), {s[6], s[7]}, ins(1, s[2], s[3]),
-        {s[8], s[9]});
-  begin(flangingLow, flangingHigh, ins(0, s[6], s[7]), {s[1], s[0]}, ins(1, s[8], s[9]),
-        {s[3], s[2]});
-  phasingLow.renderWith(phasingHigh, flangingLow, flangingHigh, n);
-  flangingLow.renderLinesWith(flangingHigh, n);
-  begin(rotationLow, rotationHigh, ins(0, s[1], s[0]), {s[7], s[6]}, ins(1, s[3], s[2]),
-        {s[9], s[8]});
-  rotationLow.renderWith(rotationHigh, n);
-  begin(driveLow, driveHigh, ins(0, s[7], s[6]), {s[0], s[1]}, ins(1, s[9], s[8]), {s[2], s[3]});
-  driveLow.renderDrivesWith(driveHigh, n);
-  phasingLow.report(n);
-  flangingLow.report(n);
-  rotationLow.report(n);
-  driveLow.report(n);
-  phasingHigh.report(n);
-  flangingHigh.report(n);
-  rotationHigh.report(n);
-  driveHigh.report(n);
-  // The drives' tone stages in place; low/high balance into S6, S7; colour into S3, S2. While
-  // the tone stages, the balance and the colour rest, all in one loop into S6, S7.
-  const SampleValue* wet[2] = {s[6], s[7]};
-  if (!renderRestingTail(n, s[6], s[7])) {
-    driveLow.renderTonesWith(driveHigh, n);
-    {
-      const SampleValue* ins[] = {s[0], s[1], s[2], s[3]};
-      SampleValue* outs[] = {s[6], s[7]};
-      balance.process(ins, 4, outs, 2, n);
-    }
-    const SampleValue* ins[] = {s[6], s[7]};
-    SampleValue* outs[] = {s[3], s[2]};
-    color.process(ins, 2, outs, 2, n);
-    wet[0] = s[3], wet[1] = s[2];
-  }
-  // Dry/wet mix to the outputs.
-  {
-    const SampleValue* ins[] = {in1, in2, wet[0], wet[1]};
-    SampleValue* outs[] = {out1, out2};
-    mix.process(ins, 4, outs, 2, n);
-  }
-  globaltransport.advance();
-  sampleCount += n;
+// One section's block on its input and output channels, in their order.
+template <class Section, std::size_t In, std::size_t Out>
+void run(Section& section, const SampleValue* const (&in)[In], SampleValue* const (&out)[Out],
+         Index n) {
+  section.process(in, In, out, Out, n);
 }
 
-// The tone stages of both drives (begun), the balance and the colour over n samples in one
-// loop into left, right (the drives' outputs left as they are), when the balance rests at its
-// fade and the tone stages and the colour rest (rotary::restingTailBlock). False otherwise,
-// with no section's state changed (left and right may be written).
-bool Top::renderRestingTail(Index n, double* left, double* right) {
-  if (!balance.restsAtTheFade(n)) return false;
-  const ops::EqualPowerGains gains = balance.gains();
-  const bool done = color.renderAtRest(n, [&](const rotary::ColourAtRest& colour) {
-    return driveLow.renderTonesWith(driveHigh, [&](const rotary::LowTone& low,
-                                                   const rotary::HighTone& high) {
-      return rotary::restingTailBlock(low, high, gains, colour, left, right, n, sampleRate);
-    });
-  });
-  if (done) balance.passBlock(n);
-  return done;
+}  // namespace
+
+void Top::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                       Index numOutputs, Index n) {
+  globaltransport.set_block(int64_t(n), sampleRate);
+  const auto [inLeft, inRight, outLeft, outRight] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
+  const SampleValue* externalPhase = inputOrZero(inputs, numInputs, 2, zeroBuffer);
+  phasePeaks.clear();
+
+  run(xover, {inLeft, inRight},
+      {low.band.left.data(), low.band.right.data(), high.band.left.data(),
+       high.band.right.data()},
+      n);
+  tapTempo.process(nullptr, 0, nullptr, 0, n);
+  run(lfo, {externalPhase}, {low.rotorPhase.data(), high.rotorPhase.data()}, n);
+  processBand(phasingLow, flangingLow, rotationLow, driveLow, low, n);
+  processBand(phasingHigh, flangingHigh, rotationHigh, driveHigh, high, n);
+  run(balance,
+      {low.driven.left.data(), low.driven.right.data(), high.driven.left.data(),
+       high.driven.right.data()},
+      {balanced.left.data(), balanced.right.data()}, n);
+  run(color, {balanced.left.data(), balanced.right.data()},
+      {coloured.left.data(), coloured.right.data()}, n);
+  run(mix, {inLeft, inRight, coloured.left.data(), coloured.right.data()}, {outLeft, outRight},
+      n);
+  globaltransport.advance();
+}
+
+// A band's sections in series, each on the band's rotor phase: phaser, flanger, rotor, drive.
+template <class Phasing, class Flanging, class Rotation, class Drive>
+void Top::processBand(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
+                      BandSignals& band, Index n) {
+  const SampleValue* phase = band.rotorPhase.data();
+  run(phasing, {band.band.left.data(), band.band.right.data(), phase},
+      {band.phased.left.data(), band.phased.right.data()}, n);
+  run(flanging, {band.phased.left.data(), band.phased.right.data(), phase},
+      {band.flanged.left.data(), band.flanged.right.data()}, n);
+  run(rotation, {band.flanged.left.data(), band.flanged.right.data(), phase},
+      {band.rotated.left.data(), band.rotated.right.data()}, n);
+  run(drive, {band.rotated.left.data(), band.rotated.right.data()},
+      {band.driven.left.data(), band.driven.right.data()}, n);
 }
 
 PatcherInterface* createvornmatic() {

@@ -86,8 +86,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void scheduleStartupEvents();
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
-  void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-               Index n) override;
+  // The block: the sections in their order, each on the signals it takes and makes.
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                    Index numOutputs, Index n);
 
   // Transport: tempo, state, beat-time anchors and signatures; a beat-time jump of more than a
   // thousandth of a beat is LFO~'s time too. Nothing of it is audible.
@@ -147,13 +148,28 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     (section.*entry)(v);
   }
   void fillCosineTable();
-  bool renderRestingTail(Index n, double* left, double* right);
+
+  // A signal of both channels between two sections.
+  struct StereoSignal {
+    SignalBuffer left, right;
+  };
+  // One band's signals: the crossover's band, then the output of each of its sections in
+  // turn, and the rotor phase that all of them follow.
+  struct BandSignals {
+    StereoSignal band, phased, flanged, rotated, driven;
+    SignalBuffer rotorPhase;
+  };
+  template <class Phasing, class Flanging, class Rotation, class Drive>
+  void processBand(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
+                   BandSignals& band, Index n);
+  void resizeSignals(Index maxBlock);
 
   ops::GlobalTransport globaltransport;
   bool transportSetUp = false;
   SignalBuffer zeroBuffer, dummyBuffer;
-  static constexpr int SIGNALS = 10;
-  SignalBuffer signals[SIGNALS];  // S0..S9: the band signals between the sections
+  BandSignals low, high;
+  StereoSignal balanced;  // the bands crossfaded by the balance
+  StereoSignal coloured;  // the balanced signal through the colour: the wet signal
   ops::SharedPeaks phasePeaks;     // of the rotor phases, for the scopes watching them
   DataRef VORNDefaultSinus;
 
