@@ -5,9 +5,9 @@
 #include <array>
 
 #include "operators/biquad.hpp"
+#include "operators/blend.hpp"
 #include "operators/filter_coefficients.hpp"
 #include "section.hpp"
-#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -66,27 +66,9 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
       equalise(in[0], in[1], n);
     }
     renderRamp(linetilde_01, blend.data(), n);
-    blendBlock(in[1], eqRight.data(), blend.data(), out[1], n);
-    blendBlock(in[0], eqLeft.data(), blend.data(), out[0], n);
+    ops::blend_block(in[1], eqRight.data(), blend.data(), out[1], long(n));
+    ops::blend_block(in[0], eqLeft.data(), blend.data(), out[0], long(n));
     sampleCount += n;
-  }
-
-  // A block whose generators keep their coefficients and whose blend rests, rendered by
-  // render(colour), a signal loop taking the equaliser and the blend as a ColourAtRest; the
-  // filters keep their state when it returns true. False, with nothing done, when the block
-  // does not rest or render returns false.
-  template <class Render>
-  bool renderAtRest(Index n, Render&& render) {
-    if (!(steady() && linetilde_01.segments.empty())) return false;
-    const double blend_value = linetilde_01.value;  // what the ramp's block would hold
-    if (!withSteadyFilters([&](ops::BiquadPair& dip, ops::BiquadPair& peak,
-                               ops::BiquadPair& shelf, const double (&d)[5],
-                               const double (&p)[5], const double (&s)[5]) {
-          return render(ColourAtRest{dip, peak, shelf, d, p, s, EQ_GAIN, blend_value});
-        }))
-      return false;
-    passBlock(n);
-    return true;
   }
 
   // The three generators: high shelf 2500 Hz (gain 0.7, slope 0.7), peak 2500 Hz (gain 2,
@@ -146,37 +128,35 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
            filtercoeff_02.steady(PEAK.f, PEAK.g, PEAK.q, PEAK.t) &&
            filtercoeff_03.steady(DIP.f, DIP.g, DIP.q, DIP.t);
   }
-  // The same with the generators' cached coefficients, which every sample would carry.
+  // The same with the generators' cached coefficients, which every sample would carry: both
+  // channels side by side (left, right), the filters as local copies, so that their state
+  // stays in registers.
   void equalise_steady(const SampleValue* left, const SampleValue* right, Index n) {
-    withSteadyFilters([&](ops::BiquadPair& dip, ops::BiquadPair& peak, ops::BiquadPair& shelf,
-                          const double (&d)[5], const double (&p)[5], const double (&s)[5]) {
-      equaliseBlock(dip, peak, shelf, d, p, s, EQ_GAIN, left, right, eqLeft.data(),
-                    eqRight.data(), n);
-      return true;
-    });
-  }
-  // The filters of both channels side by side and the generators' cached coefficients,
-  // handed to equalise(dip, peak, shelf, d, p, s); the filters keep its state when it
-  // returns true.
-  template <class Equalise>
-  bool withSteadyFilters(Equalise&& equalise) {
-    const double d[5] = {filtercoeff_03.a0, filtercoeff_03.a1, filtercoeff_03.a2,
-                         filtercoeff_03.b1, filtercoeff_03.b2};
-    const double p[5] = {filtercoeff_02.a0, filtercoeff_02.a1, filtercoeff_02.a2,
-                         filtercoeff_02.b1, filtercoeff_02.b2};
-    const double s[5] = {filtercoeff_01.a0, filtercoeff_01.a1, filtercoeff_01.a2,
-                         filtercoeff_01.b1, filtercoeff_01.b2};
-    // Both channels side by side (left, right).
+    const FilterCoefficientsOf d(filtercoeff_03), p(filtercoeff_02), s(filtercoeff_01);
     ops::BiquadPair dip = ops::BiquadPair::of(biquad_tilde_03, biquad_tilde_06);
     ops::BiquadPair peak = ops::BiquadPair::of(biquad_tilde_02, biquad_tilde_05);
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_01, biquad_tilde_04);
-    if (!equalise(dip, peak, shelf, d, p, s)) return false;
+    double* eq_l = eqLeft.data();
+    double* eq_r = eqRight.data();
+    for (Index i = 0; i < n; ++i) {
+      double x[2] = {left[i], right[i]};
+      dip.step(x, d.a0, d.a1, d.a2, d.b1, d.b2);
+      peak.step(x, p.a0, p.a1, p.a2, p.b1, p.b2);
+      shelf.step(x, s.a0, s.a1, s.a2, s.b1, s.b2);
+      eq_l[i] = x[0] * EQ_GAIN;
+      eq_r[i] = x[1] * EQ_GAIN;
+    }
     dip.keep(biquad_tilde_03, biquad_tilde_06);
     peak.keep(biquad_tilde_02, biquad_tilde_05);
     shelf.keep(biquad_tilde_01, biquad_tilde_04);
     flushFilters();
-    return true;
   }
+  // A generator's cached coefficients, copied out of it for a loop.
+  struct FilterCoefficientsOf {
+    double a0, a1, a2, b1, b2;
+    explicit FilterCoefficientsOf(const ops::FilterCoefficients& c)
+        : a0(c.a0), a1(c.a1), a2(c.a2), b1(c.b1), b2(c.b2) {}
+  };
   static double chain(double x, ops::Biquad& dip, ops::Biquad& peak, ops::Biquad& shelf,
                       const double* d, const double* p, const double* s) {
     x = dip.step(x, d[0], d[1], d[2], d[3], d[4]);

@@ -8,7 +8,6 @@
 #include "operators/equal_power_crossfade.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
-#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -27,30 +26,16 @@ class Crossfade : public Section<Self> {
     const SampleValue* in[4];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    if (restsAtTheFade(n)) {
-      crossfadeAtRestBlock(crossfade, {in[0], in[1]}, {in[2], in[3]}, out, n);
-    } else if (n > 0) {
+    if (n > 0) {
       this->renderRamp(linetilde_01, ramp.data(), n);
       const double* x = ramp.data();
-      if (!restingCrossfadeBlock(crossfade, x, {in[0], in[1]}, {in[2], in[3]}, out, n)) {
-        ops::EqualPowerCrossfade fade = crossfade;  // a local copy stays in registers
-        for (Index i = 0; i < n; ++i) out[0][i] = fade.process(in[0][i], in[2][i], x[i]);
-        for (Index i = 0; i < n; ++i) out[1][i] = fade.process(in[1][i], in[3][i], x[i]);
-        crossfade = fade;
-      }
+      ops::EqualPowerCrossfade fade = crossfade;  // a local copy stays in registers
+      for (Index i = 0; i < n; ++i) out[0][i] = fade.process(in[0][i], in[2][i], x[i]);
+      for (Index i = 0; i < n; ++i) out[1][i] = fade.process(in[1][i], in[3][i], x[i]);
+      crossfade = fade;
     }
     this->sampleCount += n;
   }
-
-  // A ramp at rest at the fade's position: every position of the block is the fade's, and
-  // the ramp has nothing to report.
-  bool restsAtTheFade(Index n) const {
-    return n > 0 && linetilde_01.segments.empty() && linetilde_01.value == crossfade.position;
-  }
-  // The fade's gains (a, b) at rest.
-  ops::EqualPowerGains gains() const { return crossfade.gains; }
-  // A block resting at the fade that another loop crossfades (see Section::passBlock).
-  using Section<Self>::passBlock;
 
  protected:
   ops::Line linetilde_01 = tenMillisecondRamp(0);

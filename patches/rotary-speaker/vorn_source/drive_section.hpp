@@ -7,11 +7,12 @@
 #include <cmath>
 
 #include "operators/biquad.hpp"
+#include "operators/fast_atan.hpp"
 #include "operators/filter_coefficients.hpp"
+#include "operators/lanes.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/scale_map.hpp"
 #include "section.hpp"
-#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -46,8 +47,17 @@ struct DriveLowTone {
     onepole_01.reset();
     onepole_02.reset();
   }
+  // In place: each channel less its low-pass at t[i] Hz.
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
-    lowToneBlock(onepole_01, onepole_02, left, right, t, Index(n), sample_rate);
+    ops::OnePoleLowpass l = onepole_01, r = onepole_02;  // local copies stay in registers
+    for (long i = 0; i < n; ++i) {
+      const double x = right[i];
+      const double y = left[i];
+      right[i] = x - r.process(x, t[i], sample_rate);
+      left[i] = y - l.process(y, t[i], sample_rate);
+    }
+    onepole_01 = l;
+    onepole_02 = r;
     flush();
   }
   // The low-passes' tiny states flushed, once they are kept.
@@ -65,11 +75,20 @@ struct DriveHighTone {
     biquad_tilde_07.reset();
     biquad_tilde_08.reset();
   }
+  // In place: both channels through the shelf of gain t[i]. The generator and both channels'
+  // filters (side by side) run as local copies, so their state stays in registers.
   void process(double* left, double* right, const double* t, long n, double sample_rate) {
-    // Both channels side by side.
+    constexpr int TYPE = int(ops::FilterType::Highshelf);
+    const double f = frequency(sample_rate);
+    ops::FilterCoefficients c = filtercoeff_04;
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_07, biquad_tilde_08);
-    highShelfBlock(filtercoeff_04, shelf, left, right, t, frequency(sample_rate), Index(n),
-                   sample_rate);
+    for (long i = 0; i < n; ++i) {
+      c.step(f, t[i], 1, TYPE, sample_rate);
+      const ops::Lanes y = shelf.step(ops::Lanes{left[i], right[i]}, c.a0, c.a1, c.a2, c.b1, c.b2);
+      left[i] = y[0];
+      right[i] = y[1];
+    }
+    filtercoeff_04 = c;
     shelf.keep(biquad_tilde_07, biquad_tilde_08);
     flush();
   }
@@ -81,22 +100,6 @@ struct DriveHighTone {
   // The shelf's frequency, Hz.
   static double frequency(double sample_rate) { return std::fmin(3500, sample_rate / 2); }
 };
-
-// The low band's and the high band's tone stages as a signal loop takes them, handed to
-// render(low, high); the shelf's state is kept when it returns true.
-template <class Render>
-bool withTones(DriveLowTone& low, double* const (&lowOut)[2], const double* lowT,
-               DriveHighTone& high, double* const (&highOut)[2], const double* highT,
-               double sample_rate, Render&& render) {
-  ops::BiquadPair shelf = ops::BiquadPair::of(high.biquad_tilde_07, high.biquad_tilde_08);
-  const bool done = render(LowTone{low.onepole_01, low.onepole_02, lowOut[0], lowOut[1], lowT},
-                           HighTone{high.filtercoeff_04, shelf, highOut[0], highOut[1], highT,
-                                    DriveHighTone::frequency(sample_rate)});
-  if (done) shelf.keep(high.biquad_tilde_07, high.biquad_tilde_08);
-  low.flush();
-  high.flush();
-  return done;
-}
 
 template <class Names, class Tone>
 class Drive : public Section<Drive<Names, Tone>> {
@@ -139,72 +142,17 @@ class Drive : public Section<Drive<Names, Tone>> {
   // Inputs and outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    begin(inputs, numInputs, outputs, numOutputs, n);
-    for (Index start = 0; start < n; start += CHUNK) renderChunk(start, std::min(CHUNK, n - start));
+    const SampleValue* in[2];
+    SampleValue* out[2];
+    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
+    if (!this->keepHeldRamp(linetilde_01, n, held_drive)) renderControls(n);
+    for (Index start = 0; start < n; start += CHUNK) {
+      const Index length = std::min(CHUNK, n - start);
+      renderDrive(in, out, start, length);
+      tone.process(out[0] + start, out[1] + start, tone_control.data() + start, long(length),
+                   this->sampleRate);
+    }
     report(n);
-  }
-
-  // The same for this band and another one side by side (both drives over the whole block,
-  // then both tone stages in one loop; this band the low one), in three steps: each band's
-  // begin(), this band's renderWith(the other), then each band's report(), which sends the
-  // messages that its process() sends.
-  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-             Index n) {
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
-    if (this->keepHeldRamp(linetilde_01, n, held_drive)) return;
-    double* R = drive.data();
-    double* A = arctangent.data();
-    this->playRamp(linetilde_01, R, n);
-    // R mostly rests: its arctangent, gain and tone are made once per run of equal values (the
-    // last run's arctangent kept from block to block).
-    if (n > 0 && ops::all_equal(R, long(n), R[0])) {
-      if (!(R[0] == last_r)) last_a = std::atan(last_r = R[0]);
-      ops::fill(A, long(n), last_a);
-    } else {
-      for (Index i = 0; i < n; ++i) {
-        if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
-        A[i] = last_a;
-      }
-    }
-    makeup.map_block(A, gain.data(), long(n));
-    tone_scale.map_block(R, tone_control.data(), long(n));
-  }
-  template <class Other>
-  void renderWith(Other& other, Index n) {
-    renderDrivesWith(other, n);
-    renderTonesWith(other, n);
-  }
-  // renderWith() in two steps: both drives, then both tone stages in one loop (their chains of
-  // dependent steps overlap).
-  template <class Other>
-  void renderDrivesWith(Other& other, Index n) {
-    driveChunk(0, n);
-    other.driveChunk(0, n);
-  }
-  template <class Other>
-  void renderTonesWith(Other& other, Index n) {
-    renderTonesWith(other, [&](const LowTone& low, const HighTone& high) {
-      toneBlocks(low, high, n, this->sampleRate);
-      return true;
-    });
-  }
-  // The same by render(low, high), a signal loop that may do more with the tone stages (see
-  // withTones).
-  template <class Other, class Render>
-  bool renderTonesWith(Other& other, Render&& render) {
-    return withTones(tone, block.out, tone_control.data(), other.tone, other.block.out,
-                     other.tone_control.data(), this->sampleRate, render);
-  }
-  void report(Index n) {
-    this->reportRampEnd(n);
-    if (n > 0) {
-      this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, gain[0], n);
-      this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, arctangent[0], n);
-    }
-    if (n > 0)
-      this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, tone_control[0],
-                        n);
-    this->sampleCount += n;
   }
 
   ops::SignalMonitor* monitorOf(MessageTag objectId) {
@@ -231,22 +179,54 @@ class Drive : public Section<Drive<Names, Tone>> {
   };
 
  private:
-  template <class, class>
-  friend class Drive;
-
+  // In short chunks, so that the tone stage of one chunk (a chain of dependent steps) overlaps
+  // the next chunk's drive in the processor.
   static constexpr Index CHUNK = 16;
 
-  // Samples start .. start + length: the drive, then the tone stage. In short chunks, so that
-  // the tone stage of one chunk (a chain of dependent steps) overlaps the next drive in the
-  // processor.
-  void renderChunk(Index start, Index length) {
-    driveChunk(start, length);
-    tone.process(block.out[0] + start, block.out[1] + start, tone_control.data() + start,
-                 long(length), this->sampleRate);
+  // The drive R from its ramp, its arctangent, the makeup gain of that and the tone control.
+  void renderControls(Index n) {
+    double* R = drive.data();
+    double* A = arctangent.data();
+    this->playRamp(linetilde_01, R, n);
+    // R mostly rests: its arctangent is made once per run of equal values (the last run's
+    // kept from block to block).
+    if (n > 0 && ops::all_equal(R, long(n), R[0])) {
+      if (!(R[0] == last_r)) last_a = std::atan(last_r = R[0]);
+      ops::fill(A, long(n), last_a);
+    } else {
+      for (Index i = 0; i < n; ++i) {
+        if (!(R[i] == last_r)) last_a = std::atan(last_r = R[i]);
+        A[i] = last_a;
+      }
+    }
+    makeup.map_block(A, gain.data(), long(n));
+    tone_scale.map_block(R, tone_control.data(), long(n));
   }
-  void driveChunk(Index start, Index length) {
-    driveBlock(block.in[0] + start, block.in[1] + start, drive.data() + start,
-               gain.data() + start, block.out[0] + start, block.out[1] + start, length);
+
+  // Samples start .. start + length of both channels: G atan(R x).
+  void renderDrive(const SampleValue* const (&in)[2], SampleValue* const (&out)[2], Index start,
+                   Index length) {
+    const double *R = drive.data() + start, *G = gain.data() + start;
+    const double *inLeft = in[0] + start, *inRight = in[1] + start;
+    double *outLeft = out[0] + start, *outRight = out[1] + start;
+    for (Index i = 0; i < length; ++i) {
+      const double l = G[i] * ops::fast_atan(R[i] * inLeft[i]);
+      const double r = G[i] * ops::fast_atan(R[i] * inRight[i]);
+      outLeft[i] = l;
+      outRight[i] = r;
+    }
+  }
+
+  void report(Index n) {
+    this->reportRampEnd(n);
+    if (n > 0) {
+      this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, gain[0], n);
+      this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, arctangent[0], n);
+    }
+    if (n > 0)
+      this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, tone_control[0],
+                        n);
+    this->sampleCount += n;
   }
 
   ops::ScaleMap scale_01;    // Drive% onto R
@@ -258,10 +238,6 @@ class Drive : public Section<Drive<Names, Tone>> {
   double last_r = 0, last_a = 0;  // the drive R of the last run of equal values, atan R
   SignalBuffer drive, arctangent, gain, tone_control;
   HeldRamp held_drive;  // what the four hold
-  struct {
-    const SampleValue* in[2];
-    SampleValue* out[2];
-  } block = {};  // the signals of the block begun last
   bool prepared = false;
 };
 

@@ -8,7 +8,6 @@
 #include "operators/slide.hpp"
 #include "operators/triangle.hpp"
 #include "section.hpp"
-#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -121,7 +120,7 @@ class Flanging : public Section<Flanging<Names>> {
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
                                                  this->dummyBuffer, depth_ms, gain, control,
-                                                 delay, sweep, wet[0], wet[1]);
+                                                 delay, sweep, wetRight, wetLeft);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_depth = {};
@@ -138,50 +137,13 @@ class Flanging : public Section<Flanging<Names>> {
   // Inputs left, right and the rotor phase; outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    begin(inputs, numInputs, outputs, numOutputs, n);
-    flangerControlBlock(controlSignals(), n, this->sampleRate);
-    renderLines(n);
-    report(n);
-  }
-
-  // The same for this band and another one side by side (their controls' slides in one loop),
-  // in three steps: each band's begin(), this band's renderWith(the other), then each band's
-  // report(), which sends the messages that its process() sends.
-  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-             Index n) {
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
+    const SampleValue* in[3];
+    SampleValue* out[2];
+    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     this->playMappedRamp(linetilde_01, depth_ms.data(), gain_scale, gain.data(), n, held_depth);
-  }
-  template <class Other>
-  void renderWith(Other& other, Index n) {
-    renderControlsWith(other, n);
-    renderLinesWith(other, n);
-  }
-  // renderWith() in two steps: both bands' controls (made elsewhere too: see
-  // Phasing::renderWith), then both bands' lines.
-  template <class Other>
-  void renderControlsWith(Other& other, Index n) {
-    if (this->sampleRate == other.sampleRate) {
-      flangerControlPairBlock({controlSignals(), other.controlSignals()}, n, this->sampleRate);
-    } else {
-      flangerControlBlock(controlSignals(), n, this->sampleRate);
-      flangerControlBlock(other.controlSignals(), n, other.sampleRate);
-    }
-  }
-  template <class Other>
-  void renderLinesWith(Other& other, Index n) {
-    renderLines(n);
-    other.renderLines(n);
-  }
-  void report(Index n) {
-    this->reportRampEnd(n);
-    if (n > 0)
-      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
-    if (n > 0)
-      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
-    this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
-    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, block.in[2], n);
-    this->sampleCount += n;
+    sweepDelay(in[2], n);
+    renderLines(in[0], in[1], out[0], out[1], n);
+    report(in[2], n);
   }
 
   ops::SignalMonitor* monitorOf(MessageTag objectId) {
@@ -199,11 +161,6 @@ class Flanging : public Section<Flanging<Names>> {
     if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
   }
 
-  // The block's control, delay in ms and delay in samples (see FlangerControl).
-  FlangerControl controlSignals() {
-    return {slide_01, block.in[2], depth_ms.data(), control.data(), sweep.data(), delay.data()};
-  }
-
   ops::NumberBox percent;
   ops::NumberBox depth;
   static constexpr NumberBoxRow<Flanging> NUMBER_BOXES[] = {
@@ -212,13 +169,45 @@ class Flanging : public Section<Flanging<Names>> {
   };
 
  private:
-  template <class>
-  friend class Flanging;
+  // The lines' delay of each sample from the rotor phase half a turn on: the slide of its
+  // triangle (the control), times the depth (ms), in samples.
+  void sweepDelay(const double* phase, Index n) {
+    double *s = control.data(), *ms = sweep.data(), *d = delay.data();
+    const double* depth = depth_ms.data();
+    ops::Slide slide = slide_01;  // a local copy stays in a register
+    for (Index i = 0; i < n; ++i) s[i] = slide.step(ops::triangle(phase[i] + 0.5));
+    slide_01 = slide;
+    for (Index i = 0; i < n; ++i) {
+      ms[i] = depth[i] * s[i];
+      d[i] = this->sampleRate * ms[i] * 0.001;
+    }
+  }
 
-  // Both lines with their delays, each added to its input and lifted by the gain.
-  void renderLines(Index n) {
-    flangerLinesBlock(delaytilde_01, delaytilde_02, block.in[0], block.in[1], delay.data(),
-                      gain.data(), wet[1].data(), wet[0].data(), block.out[0], block.out[1], n);
+  // Both lines with their delays, the right one first, each added to its input and lifted by
+  // the gain.
+  void renderLines(const double* left, const double* right, double* outLeft, double* outRight,
+                   Index n) {
+    double *wl = wetLeft.data(), *wr = wetRight.data();
+    const double* g = gain.data();
+    ops::DelayLine::process_block_pair(delaytilde_02, delaytilde_01, right, left, delay.data(),
+                                       wr, wl, long(n));
+    for (Index i = 0; i < n; ++i) {
+      const double r = g[i] * (wr[i] + right[i]);
+      const double l = g[i] * (wl[i] + left[i]);
+      outRight[i] = r;
+      outLeft[i] = l;
+    }
+  }
+
+  void report(const double* phase, Index n) {
+    this->reportRampEnd(n);
+    if (n > 0)
+      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+    if (n > 0)
+      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
+    this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
+    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, phase, n);
+    this->sampleCount += n;
   }
 
   // A line's set-up: 512 frames of its channel count (announced), cleared, no delay yet.
@@ -250,11 +239,7 @@ class Flanging : public Section<Flanging<Names>> {
   Float64BufferRef right_view;
   SignalBuffer depth_ms, gain, control, delay, sweep;
   HeldRamp held_depth;  // what depth_ms and gain hold
-  SignalBuffer wet[2];  // the lines' outputs, right and left
-  struct {
-    const SampleValue* in[3];
-    SampleValue* out[2];
-  } block = {};  // the signals of the block begun last
+  SignalBuffer wetLeft, wetRight;  // the lines' outputs
   bool prepared = false;
 };
 

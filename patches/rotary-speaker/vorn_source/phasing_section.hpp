@@ -5,11 +5,13 @@
 
 #include <array>
 
+#include "operators/blend.hpp"
+#include "operators/lanes.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/slide.hpp"
 #include "operators/swept_allpass.hpp"
+#include "operators/triangle.hpp"
 #include "section.hpp"
-#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -95,66 +97,13 @@ class Phasing : public Section<Phasing<Names>> {
   // Inputs left, right and the rotor phase; outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    begin(inputs, numInputs, outputs, numOutputs, n);
-    Stages stages = held();
-    phaserBlock(phaser(stages), block, n, this->sampleRate);
-    keep(stages);
-    report(n);
-  }
-
-  // The same for this band and another one side by side (phaserPairBlock), in three steps:
-  // each band's begin(), this band's renderWith(the other), then each band's report(), which
-  // sends the messages that its process() sends.
-  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-             Index n) {
     const SampleValue* in[3];
     SampleValue* out[2];
     this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    block = {in[2], in[0], in[1], mix.data(), gain.data(), control.data(), sweep.data(),
-             coefficients[0].data(), coefficients[1].data(), out[0], out[1]};
     this->playMappedRamp(linetilde_01, mix.data(), gain_scale, gain.data(), n, held_mix);
-  }
-  template <class Other>
-  void renderWith(Other& other, Index n) {
-    Stages stages = held();
-    auto others = other.held();
-    if (this->sampleRate == other.sampleRate) {
-      phaserPairBlock({phaser(stages), other.phaser(others)}, {block, other.block}, n,
-                      this->sampleRate);
-    } else {
-      phaserBlock(phaser(stages), block, n, this->sampleRate);
-      phaserBlock(other.phaser(others), other.block, n, other.sampleRate);
-    }
-    keep(stages);
-    other.keep(others);
-  }
-  // renderWith(other) with both bands' flanger controls (Flanging::renderControlsWith's work)
-  // made in the phasers' loop, for flangers begun already.
-  template <class Other, class LowFlanger, class HighFlanger>
-  void renderWith(Other& other, LowFlanger& low, HighFlanger& high, Index n) {
-    const number rate = this->sampleRate;
-    if (other.sampleRate != rate || low.getSampleRate() != rate || high.getSampleRate() != rate) {
-      renderWith(other, n);
-      low.renderControlsWith(high, n);
-      return;
-    }
-    Stages stages = held();
-    auto others = other.held();
-    phaserFlangerPairBlock({phaser(stages), other.phaser(others)}, {block, other.block},
-                           {low.controlSignals(), high.controlSignals()}, n, rate);
-    keep(stages);
-    other.keep(others);
-  }
-  void report(Index n) {
-    this->reportRampEnd(n);
-    if (n > 0)
-      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, block.g[0], n);
-    if (n > 0)
-      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, block.f[0],
-                        n);
-    this->watchScope(scope_control, Names::CONTROL_SCOPE, block.s, n);
-    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, block.c, n);
-    this->sampleCount += n;
+    sweepAllpasses(in[2], n);
+    renderAllpasses(in[0], in[1], out[0], out[1], n);
+    report(in[2], n);
   }
 
   ops::SignalMonitor* monitorOf(MessageTag objectId) {
@@ -180,25 +129,56 @@ class Phasing : public Section<Phasing<Names>> {
   };
 
  private:
-  template <class>
-  friend class Phasing;
+  // The all-passes' frequency of each sample from the rotor phase: the slide of its triangle
+  // (the control), swept over 1500..4500 Hz (power 1.5), and the coefficients of both stages
+  // at the held quality.
+  void sweepAllpasses(const double* phase, Index n) {
+    double* s = control.data();
+    double* f = sweep.data();
+    ops::Slide slide = slide_01;  // a local copy stays in a register
+    // The sweep (up to 4500 Hz) held below the Nyquist frequency, at 0.45 x the rate: above it
+    // the all-pass's alpha turns negative and its poles leave the unit circle (8 kHz).
+    const double top = 0.45 * this->sampleRate;
+    for (Index i = 0; i < n; ++i) {
+      s[i] = slide.step(ops::triangle(phase[i]));
+      f[i] = std::min(sweep_scale.map_three_halves(s[i]), top);
+    }
+    slide_01 = slide;
+    ops::allpass_coefficients_block(f, quality, this->sampleRate, coefficients[0].data(),
+                                    coefficients[1].data(), long(n));
+  }
 
-  // Both channels' all-pass stages side by side (left, right), for the block loop.
-  struct Stages {
-    ops::AllpassPair first, second;
-  };
-  Stages held() const {
-    return {ops::AllpassPair::of(left_a, right_a), ops::AllpassPair::of(left_b, right_b)};
+  // Both channels through the two stages, blended with the input by the amount and lifted by
+  // the gain. The stages run side by side as local copies, so their state stays in registers.
+  void renderAllpasses(const double* left, const double* right, double* outLeft,
+                       double* outRight, Index n) {
+    const double *b0 = coefficients[0].data(), *a1 = coefficients[1].data();
+    const double *m = mix.data(), *g = gain.data();
+    ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
+    ops::AllpassPair second = ops::AllpassPair::of(left_b, right_b);
+    for (Index i = 0; i < n; ++i) {
+      const ops::AllpassCoefficients c = {b0[i], a1[i]};
+      const ops::Lanes x = {left[i], right[i]};
+      const ops::Lanes y = g[i] * ops::blend(x, second.step(first.step(x, c), c), m[i]);
+      outRight[i] = y[1];
+      outLeft[i] = y[0];
+    }
+    first.keep(left_a, right_a);
+    second.keep(left_b, right_b);
+    for (ops::AllpassStage* s : stages()) flushTinyHistories(*s);
   }
-  // The histories kept, tiny ones flushed.
-  void keep(const Stages& stages) {
-    stages.first.keep(left_a, right_a);
-    stages.second.keep(left_b, right_b);
-    for (ops::AllpassStage* s : this->stages()) flushTinyHistories(*s);
+
+  void report(const double* phase, Index n) {
+    this->reportRampEnd(n);
+    if (n > 0)
+      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+    if (n > 0)
+      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
+    this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
+    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, phase, n);
+    this->sampleCount += n;
   }
-  Phaser phaser(Stages& stages) {
-    return {slide_01, stages.first, stages.second, sweep_scale, quality};
-  }
+
   std::array<ops::AllpassStage*, 4> stages() { return {&left_a, &left_b, &right_a, &right_b}; }
 
   number quality = 0;  // the all-pass Q, held
@@ -212,7 +192,6 @@ class Phasing : public Section<Phasing<Names>> {
   SignalBuffer mix, gain, control, sweep;
   HeldRamp held_mix;  // what mix and gain hold
   SignalBuffer coefficients[2];  // the all-passes' b0 and a1 per sample
-  PhaserSignals block = {};      // the signals of the block begun last
   bool prepared = false;
 };
 

@@ -3,17 +3,15 @@
 // is blended with the dry band by the pan depth and lifted by a gain of 1..1.41.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
+#include "operators/blend.hpp"
 #include "operators/cosine_table.hpp"
 #include "operators/round.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/toggle.hpp"
 #include "section.hpp"
-#include "signal_loops.hpp"
 
 namespace VORN::rotary {
 
@@ -112,17 +110,9 @@ class Rotation : public Section<Rotation<Names>> {
   // Inputs left, right and the rotor phase; outputs left, right.
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    begin(inputs, numInputs, outputs, numOutputs, n);
-    render(n);
-    report(n);
-  }
-
-  // The same for this band and another one (one after the other: no loop carries a state), in
-  // three steps: each band's begin(), this band's renderWith(the other), then each band's
-  // report(), which sends the messages that its process() sends.
-  void begin(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-             Index n) {
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, block.in, block.out);
+    const SampleValue* in[3];
+    SampleValue* out[2];
+    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     // The table as it is now (the runner may have replaced it); one that holds a value that is
     // not finite or beyond a cosine's range is not read, like a missing one: its gains would
     // overflow and latch NaN downstream.
@@ -130,29 +120,9 @@ class Rotation : public Section<Rotation<Names>> {
     cycle_02.bind(table_usable ? viewData(cycle_02_view) : nullptr, viewFrames(cycle_02_view));
     this->playMappedRamp(linetilde_01, depth_signal.data(), gain_scale, gain.data(), n,
                          held_depth);
-  }
-  void render(Index n) {
-    rotorBlock(cycle_01, cycle_02, phase_offset, PAN_LAW, block.in[2], block.in[0], block.in[1],
-               depth_signal.data(), gain.data(), first.data(), second.data(), block.out[0],
-               block.out[1], n);
-  }
-  template <class Other>
-  void renderWith(Other& other, Index n) {
-    render(n);
-    if (other.weighsAs(*this, n)) {
-      other.renderOnWeights(first.data(), second.data(), n);
-    } else {
-      other.render(n);
-    }
-  }
-  void report(Index n) {
-    this->reportRampEnd(n);
-    if (n > 0)
-      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
-    this->watchSharedScope(scope_phase, Names::PHASE_SCOPE, block.in[2], n);
-    this->watchScope(scope_first, Names::FIRST_SCOPE, first.data(), n);
-    this->watchScope(scope_second, Names::SECOND_SCOPE, second.data(), n);
-    this->sampleCount += n;
+    weigh(in[2], n);
+    rotate(in[0], in[1], out[0], out[1], n);
+    report(in[2], n);
   }
 
   // "valin" and "format" to the boxes (table), "mode" and "sig" to the gain monitor, then
@@ -196,24 +166,40 @@ class Rotation : public Section<Rotation<Names>> {
   };
 
  private:
-  template <class>
-  friend class Rotation;
-
-  // True when this band's table weights for the n samples begun are another band's, bit for
-  // bit: the same tables, offset and phases (as while the bands turn alike).
-  template <class Other>
-  bool weighsAs(const Other& other, Index n) const {
-    const double *phi = block.in[2], *other_phi = other.block.in[2];
-    return cycle_01.table == other.cycle_01.table && cycle_02.table == other.cycle_02.table &&
-           std::memcmp(&phase_offset, &other.phase_offset, sizeof phase_offset) == 0 &&
-           (phi == other_phi || std::memcmp(phi, other_phi, sizeof(double) * std::size_t(n)) == 0);
+  // The table weights of each sample: the first read at the rotor phase, the second at the
+  // phase offset on, each by the pan law.
+  void weigh(const double* phase, Index n) {
+    double *a = first.data(), *b = second.data();
+    for (Index i = 0; i < n; ++i) {
+      a[i] = PAN_LAW * cycle_01.read(phase[i]);
+      b[i] = PAN_LAW * cycle_02.read(phase[i] + phase_offset);
+    }
   }
-  // render() on weights made already: a copy of them (for the scopes), then the blend.
-  void renderOnWeights(const double* a, const double* b, Index n) {
-    std::copy(a, a + n, first.data());
-    std::copy(b, b + n, second.data());
-    rotorBlendBlock(first.data(), second.data(), block.in[0], block.in[1], depth_signal.data(),
-                    gain.data(), block.out[0], block.out[1], n);
+
+  // Each channel blended by the pan depth with the rotated mix of both (a L -/+ b R) and lifted
+  // by the gain.
+  void rotate(const double* left, const double* right, double* outLeft, double* outRight,
+              Index n) {
+    const double *a = first.data(), *b = second.data();
+    const double *p = depth_signal.data(), *g = gain.data();
+    for (Index i = 0; i < n; ++i) {
+      const double d = a[i] * left[i];
+      const double e = b[i] * right[i];
+      const double r = g[i] * ops::blend(right[i], e + d, p[i]);
+      const double l = g[i] * ops::blend(left[i], d - e, p[i]);
+      outRight[i] = r;
+      outLeft[i] = l;
+    }
+  }
+
+  void report(const double* phase, Index n) {
+    this->reportRampEnd(n);
+    if (n > 0)
+      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+    this->watchSharedScope(scope_phase, Names::PHASE_SCOPE, phase, n);
+    this->watchScope(scope_first, Names::FIRST_SCOPE, first.data(), n);
+    this->watchScope(scope_second, Names::SECOND_SCOPE, second.data(), n);
+    this->sampleCount += n;
   }
 
   void setDirection(number t) {
@@ -247,10 +233,6 @@ class Rotation : public Section<Rotation<Names>> {
   bool table_usable = true;  // the lent table's entries lie in [-1, 1]
   SignalBuffer depth_signal, gain, first, second;
   HeldRamp held_depth;  // what depth_signal and gain hold
-  struct {
-    const SampleValue* in[3];
-    SampleValue* out[2];
-  } block = {};  // the signals of the block begun last
   bool prepared = false;
 };
 
