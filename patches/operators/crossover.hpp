@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "operators/lanes.hpp"
+
 namespace ops {
 
 struct Crossover {
@@ -78,6 +80,63 @@ struct Crossover {
                double sample_rate) {
     for (long i = 0; i < n; ++i) step(x[i], f[i], sample_rate, low[i], high[i]);
     if (n > 0) last_input = x1;
+  }
+
+  // perform() of two channels (left, right) split at the same per-sample frequency f, sample by
+  // sample, left first; an output may be the other channel's input. While both keep their
+  // design through the block, the two run side by side as one vector (each lane computing
+  // exactly what step() does).
+  static void perform_pair(Crossover& left, Crossover& right, const double* x_left,
+                           const double* x_right, const double* f, double* low_left,
+                           double* low_right, double* high_left, double* high_right, long n,
+                           double sample_rate) {
+    if (n <= 0) return;
+    if (!left.keeps_design(f, n) || !right.keeps_design(f, n)) {
+      for (long i = 0; i < n; ++i) {
+        const double l = x_left[i], r = x_right[i];
+        left.step(l, f[i], sample_rate, low_left[i], high_left[i]);
+        right.step(r, f[i], sample_rate, low_right[i], high_right[i]);
+      }
+      left.last_input = left.x1;
+      right.last_input = right.x1;
+      return;
+    }
+    const Lanes low_gain = {left.low_gain, right.low_gain};
+    const Lanes high_gain = {left.high_gain, right.high_gain};
+    const Lanes b1 = {left.c1, right.c1}, minus_b2 = {left.minus_c2, right.minus_c2};
+    const Lanes b3 = {left.c3, right.c3};
+    Lanes x[3] = {{left.x1, right.x1}, {left.x2, right.x2}, {left.x3, right.x3}};
+    Lanes low[3] = {{left.low1, right.low1}, {left.low2, right.low2}, {left.low3, right.low3}};
+    Lanes high[3] = {{left.high1, right.high1}, {left.high2, right.high2},
+                     {left.high3, right.high3}};
+    for (long i = 0; i < n; ++i) {
+      const Lanes in = {std::isfinite(x_left[i]) ? x_left[i] : 0.0,
+                        std::isfinite(x_right[i]) ? x_right[i] : 0.0};
+      const Lanes l = low_gain * (in + 3.0 * x[0] + 3.0 * x[1] + x[2]) + b1 * low[0] +
+                      minus_b2 * low[1] + b3 * low[2];
+      const Lanes h = high_gain * (-in + 3.0 * x[0] - 3.0 * x[1] + x[2]) + b1 * high[0] +
+                      minus_b2 * high[1] + b3 * high[2];
+      x[2] = x[1], x[1] = x[0], x[0] = in;
+      low[2] = low[1], low[1] = low[0], low[0] = l;
+      high[2] = high[1], high[1] = high[0], high[0] = h;
+      low_left[i] = l[0], low_right[i] = l[1];
+      high_left[i] = h[0], high_right[i] = h[1];
+    }
+    left.keep_lane(0, x, low, high);
+    right.keep_lane(1, x, low, high);
+  }
+
+ private:
+  // True when every frequency f[i] gives the coefficients made already.
+  bool keeps_design(const double* f, long n) const {
+    return !recompute && all_equal(f, n, last_frequency);
+  }
+  // The histories from lane k of a side-by-side run.
+  void keep_lane(int k, const Lanes (&x)[3], const Lanes (&low)[3], const Lanes (&high)[3]) {
+    x1 = x[0][k], x2 = x[1][k], x3 = x[2][k];
+    low1 = low[0][k], low2 = low[1][k], low3 = low[2][k];
+    high1 = high[0][k], high2 = high[1][k], high3 = high[2][k];
+    last_input = x1;
   }
 };
 

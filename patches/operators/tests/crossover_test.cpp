@@ -108,3 +108,44 @@ TEST(Crossover, ANonFiniteSampleCountsAsSilence) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both channels side by side give each channel's own steps, bit for bit: at a held frequency
+// (the vector form), at a moving one, and with non-finite samples.
+TEST(Crossover, PerformPairGivesEachChannelsStepsBitForBit) {
+  struct Case {
+    const char* name;
+    double f_from, f_to;
+  };
+  for (const Case c : {Case{"held", 800, 800}, Case{"moving", 300, 1200}}) {
+    SCOPED_TRACE(c.name);
+    ops::Crossover left, right, left_alone, right_alone;
+    for (ops::Crossover* x : {&left, &right, &left_alone, &right_alone}) x->reset();
+    const long n = 64;
+    for (int block = 0; block < 3; ++block) {
+      std::vector<double> xl(n), xr(n), f(n);
+      for (long i = 0; i < n; ++i) {
+        xl[i] = std::sin(0.3 * double(i + block * n));
+        xr[i] = std::cos(0.11 * double(i + block * n));
+        f[i] = block == 0 ? 800 : c.f_from + (c.f_to - c.f_from) * double(i) / double(n);
+      }
+      xl[5] = NAN;
+      xr[9] = -INFINITY;
+      std::vector<double> low_l(n), low_r(n), high_l(n), high_r(n);
+      ops::Crossover::perform_pair(left, right, xl.data(), xr.data(), f.data(), low_l.data(),
+                                   low_r.data(), high_l.data(), high_r.data(), n, RATE);
+      std::vector<double> el(n), er(n), hl(n), hr(n);
+      left_alone.perform(xl.data(), f.data(), el.data(), hl.data(), n, RATE);
+      right_alone.perform(xr.data(), f.data(), er.data(), hr.data(), n, RATE);
+      ASSERT_EQ(low_l, el) << block;
+      ASSERT_EQ(low_r, er) << block;
+      ASSERT_EQ(high_l, hl) << block;
+      ASSERT_EQ(high_r, hr) << block;
+      EXPECT_EQ(left.last_input, left_alone.last_input);
+      EXPECT_EQ(right.x3, right_alone.x3);
+    }
+  }
+}
+
+}  // namespace
