@@ -46,8 +46,8 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
     SampleValue* out[4];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
     renderRamp(linetilde_01, frequency.data(), n);
-    cross_tilde_01.perform(in[0], frequency.data(), out[0], out[2], long(n), sampleRate);
-    cross_tilde_02.perform(in[1], frequency.data(), out[1], out[3], long(n), sampleRate);
+    ops::Crossover::perform_pair(cross_tilde_01, cross_tilde_02, in[0], in[1], frequency.data(),
+                                 out[0], out[1], out[2], out[3], long(n), sampleRate);
     for (ops::Crossover* c : {&cross_tilde_01, &cross_tilde_02})
       flushTiny(c->x1, c->x2, c->x3, c->low1, c->low2, c->low3, c->high1, c->high2, c->high3);
     sampleCount += n;
