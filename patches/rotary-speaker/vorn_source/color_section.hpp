@@ -57,8 +57,8 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     const SampleValue* in[2];
     SampleValue* out[2];
     beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    if (steady()) {
-      equalise_steady(in[0], in[1], n);  // the cached coefficients for every sample
+    if (coefficientsHeld()) {
+      equaliseOnHeldCoefficients(in[0], in[1], n);
     } else {
       filtercoeff_tilde_01_perform(n);
       filtercoeff_tilde_02_perform(n);
@@ -123,7 +123,8 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     }
     keepFilters(filters);
   }
-  bool steady() const {
+  // True when every generator keeps the coefficients it made last, for every sample.
+  bool coefficientsHeld() const {
     return filtercoeff_01.steady(SHELF.f, SHELF.g, SHELF.q, SHELF.t) &&
            filtercoeff_02.steady(PEAK.f, PEAK.g, PEAK.q, PEAK.t) &&
            filtercoeff_03.steady(DIP.f, DIP.g, DIP.q, DIP.t);
@@ -131,7 +132,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   // The same with the generators' cached coefficients, which every sample would carry: both
   // channels side by side (left, right), the filters as local copies, so that their state
   // stays in registers.
-  void equalise_steady(const SampleValue* left, const SampleValue* right, Index n) {
+  void equaliseOnHeldCoefficients(const SampleValue* left, const SampleValue* right, Index n) {
     const FilterCoefficientsOf d(filtercoeff_03), p(filtercoeff_02), s(filtercoeff_01);
     ops::BiquadPair dip = ops::BiquadPair::of(biquad_tilde_03, biquad_tilde_06);
     ops::BiquadPair peak = ops::BiquadPair::of(biquad_tilde_02, biquad_tilde_05);

@@ -116,8 +116,6 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     ops::RateDivider high_divider = divider_high, low_divider = divider_low;
     const Source kind = sourceKind();
     const SampleValue* external = in[0];
-    // Dividers in one state (both bands at one ratio) give one phase: stepped once.
-    const bool twins = high_divider.same_state(low_divider);
     for (Index i = 0; i < n; ++i) {
       const double internal = phasor.next(reset[i], rate_hz[i]);
       reset[i] = -1;
@@ -127,23 +125,18 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
       if (kind == Source::External) x = std::isfinite(external[i]) ? external[i] : 0.0;
       source[i] = x;
       high[i] = high_divider.step(x);
-      low[i] = twins ? high[i] : low_divider.step(x);
+      low[i] = low_divider.step(x);
     }
-    if (twins) low_divider = high_divider;
-    twin_phases = twins;
     phasor_01 = phasor;
     divider_high = high_divider;
     divider_low = low_divider;
     watchSharedScope(scope_high, OBJ_HIGH_SCOPE, high, n);
     copy(high, out[1], n);
     copy(low, out[0], n);
-    watchSharedScope(scope_low, OBJ_LOW_SCOPE, twins ? high : low, n);
+    watchSharedScope(scope_low, OBJ_LOW_SCOPE, low, n);
     watchScope(scope_source, OBJ_SOURCE_SCOPE, source, n);
     sampleCount += n;
   }
-
-  // The last block's two phases were one sample for sample (both bands at one ratio).
-  bool twinPhases() const { return twin_phases; }
 
   // The tap tempo's phase reset: the oscillator restarts at phase at the current event's sample
   // (a negative phase writes nothing, nor does any phase before the first prepare, while the
@@ -259,7 +252,6 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   ops::PhaseRamp phasor_01;
   ops::RateDivider divider_low;
   ops::RateDivider divider_high;
-  bool twin_phases = false;
   ops::ScopeMonitor scope_source;
   ops::ScopeMonitor scope_low;
   ops::ScopeMonitor scope_high;
