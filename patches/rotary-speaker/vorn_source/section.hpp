@@ -167,12 +167,6 @@ class Section : public SectionPatcher<Self> {
     this->vectorSize = n;
     this->updateTime(this->getEngine()->getCurrentTime());
   }
-  // A block that another loop renders for the section: its size, time and count move on as
-  // its process() moves them.
-  void passBlock(Index n) {
-    beginBlockTime(n);
-    this->sampleCount += n;
-  }
 
   // Room for the monitors' reports, so that sending them never allocates in process.
   void reserveReports() {
