@@ -8,10 +8,10 @@
 #include "operators/delay_line.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
+#include "operators/x86_clones.hpp"
 #include "apart.hpp"
 #include "limiter.hpp"
 #include "runtime/types.hpp"
-#include "x86_clones.hpp"
 
 namespace VORN::reverb {
 

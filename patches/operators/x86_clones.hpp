@@ -1,10 +1,10 @@
-// The reverb's one x86-only part: its block loops built once per x86-64 processor level.
+// The libraries' one x86-only part: their block loops built once per x86-64 processor level.
 #pragma once
 
 // Marks a function to be built three times on x86-64: for processors with AVX-512 (x86-64-v4),
 // with AVX2 and FMA (x86-64-v3), and for any; the loader picks one. The baseline x86-64 build
 // has no FMA instruction, so every std::fma there is a library call and the loops are not
-// vectorised: without these builds the library takes about 3.3 times as long (plate and every
+// vectorised: without these builds the reverb takes about 3.3 times as long (plate and every
 // layer alike, 10 pairs, 3.0-3.8x); the AVX-512 build gives the plate about 0.87 of the AVX2
 // build's time (10 pairs, 0.74-1.06) and every layer 0.96. Every build gives the same bits (a
 // fused multiply-add is exact either way; -ffp-contract=off keeps every other operation as
