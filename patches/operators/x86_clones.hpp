@@ -9,8 +9,14 @@
 // build's time (10 pairs, 0.74-1.06) and every layer 0.96. Every build gives the same bits (a
 // fused multiply-add is exact either way; -ffp-contract=off keeps every other operation as
 // written). aarch64, the device, always has FMA and builds each function once.
+// X86_CLONES_FLATTENED marks one that, in each of those builds, also takes in every function it
+// calls (flatten), so that they run with that build's instructions too: the rotary speaker's
+// block, whose sections' loops all sit in the functions it calls.
 #if defined(__x86_64__)
 #define X86_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#define X86_CLONES_FLATTENED \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), flatten))
 #else
 #define X86_CLONES
+#define X86_CLONES_FLATTENED
 #endif

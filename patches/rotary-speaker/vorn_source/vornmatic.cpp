@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "operators/x86_clones.hpp"
+
 namespace VORN {
 
 using Top = vornmatic<EXTERNALENGINE>;
@@ -69,9 +71,9 @@ void Top::scheduleStartupEvents() {
 
 // Every signal between the sections holds a block of maxBlock samples.
 void Top::resizeSignals(Index maxBlock) {
-  for (StereoSignal* s : {&low.band, &low.phased, &low.flanged, &low.rotated, &low.driven,
-                          &high.band, &high.phased, &high.flanged, &high.rotated, &high.driven,
-                          &balanced, &coloured}) {
+  for (StereoSignal* s :
+       {&low.band, &low.phased, &low.flanged, &low.rotated, &low.driven, &high.band, &high.phased,
+        &high.flanged, &high.rotated, &high.driven, &balanced, &coloured}) {
     s->left.resize(maxBlock);
     s->right.resize(maxBlock);
   }
@@ -120,17 +122,19 @@ void Top::processBBUEvent(MillisecondTime time, number bars, number beats, numbe
 
 namespace {
 
-// One section's block on its input and output channels, in their order.
+// One section's block on its input and output channels, in their order (a direct call, which
+// processBlock's builds take in).
 template <class Section, std::size_t In, std::size_t Out>
 void run(Section& section, const SampleValue* const (&in)[In], SampleValue* const (&out)[Out],
          Index n) {
-  section.process(in, In, out, Out, n);
+  section.Section::process(in, In, out, Out, n);
 }
 
 }  // namespace
 
-void Top::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                       Index numOutputs, Index n) {
+// Built per x86-64 processor level with every section's block taken in (X86_CLONES_FLATTENED).
+X86_CLONES_FLATTENED void Top::processBlock(ConstSampleArray inputs, Index numInputs,
+                                            SampleArray outputs, Index numOutputs, Index n) {
   globaltransport.set_block(int64_t(n), sampleRate);
   const auto [inLeft, inRight, outLeft, outRight] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
@@ -138,10 +142,9 @@ void Top::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray out
   phasePeaks.clear();
 
   run(xover, {inLeft, inRight},
-      {low.band.left.data(), low.band.right.data(), high.band.left.data(),
-       high.band.right.data()},
+      {low.band.left.data(), low.band.right.data(), high.band.left.data(), high.band.right.data()},
       n);
-  tapTempo.process(nullptr, 0, nullptr, 0, n);
+  tapTempo.VORNSubpatcher_1070::process(nullptr, 0, nullptr, 0, n);
   run(lfo, {externalPhase}, {low.rotorPhase.data(), high.rotorPhase.data()}, n);
   processBand(phasingLow, flangingLow, rotationLow, driveLow, low, n);
   processBand(phasingHigh, flangingHigh, rotationHigh, driveHigh, high, n);
@@ -151,8 +154,7 @@ void Top::processBlock(ConstSampleArray inputs, Index numInputs, SampleArray out
       {balanced.left.data(), balanced.right.data()}, n);
   run(color, {balanced.left.data(), balanced.right.data()},
       {coloured.left.data(), coloured.right.data()}, n);
-  run(mix, {inLeft, inRight, coloured.left.data(), coloured.right.data()}, {outLeft, outRight},
-      n);
+  run(mix, {inLeft, inRight, coloured.left.data(), coloured.right.data()}, {outLeft, outRight}, n);
   globaltransport.advance();
 }
 
