@@ -28,6 +28,8 @@ void Top::initializeObjects() {
         &rotationLow.sharedPeaks, &phasingHigh.sharedPeaks, &flangingHigh.sharedPeaks,
         &rotationHigh.sharedPeaks})
     *shared = &phasePeaks;
+  phasingLow.shared_sweep = phasingHigh.shared_sweep = &phaser_sweeps;
+  flangingLow.shared_control = flangingHigh.shared_control = &flanger_controls;
 }
 
 // The flangers' lines (references 1 and 2 of each), the rotors' views of the cosine table
@@ -79,6 +81,8 @@ void Top::resizeSignals(Index maxBlock) {
   }
   low.rotorPhase.resize(maxBlock);
   high.rotorPhase.resize(maxBlock);
+  phaser_sweeps.reserve(maxBlock);
+  flanger_controls.reserve(maxBlock);
 }
 
 void Top::prepareToProcess(number rate, Index maxBlock, bool force) {
