@@ -95,7 +95,7 @@ TEST(LfoSection, ResetsThePhaseAtTheEventsSample) {
   start(rig, 0, 4, 4);
   rig.run({constant(128, 0)});
   rig.section.updateTime(rig.engine.current_time() + 10 * 1000 / 48000.0);
-  rig.section.resetPhase(0.25);
+  rig.section.reset_phase(0.25);
   const auto out = rig.run({constant(128, 0)});
   EXPECT_NE(out[0][9], 0.25);
   EXPECT_EQ(out[0][10], 0.25);

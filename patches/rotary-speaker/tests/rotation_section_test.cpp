@@ -29,7 +29,7 @@ struct BandRig {
     table.size = table.allocatedSize = cosine.size() * sizeof(double);
     table.type.type = VORN::DataType::Sample;
     table.type.channels = 1;
-    rig.section.bindTable(shared != nullptr ? *shared : table);
+    rig.section.bind_table(shared != nullptr ? *shared : table);
     rig.section.processDataViewUpdate(0, 0);
   }
   ~BandRig() { table.data = nullptr; }
@@ -89,8 +89,8 @@ TEST(RotationSection, RestingDepthMatchesAFreshFillEveryBlock) {
     }
     for (std::size_t b = 0; b < step.blocks; ++b) {
       SCOPED_TRACE(seed);
-      const std::vector<std::vector<double>> in = {noise(step.length, seed), noise(step.length, seed + 1),
-                                                   noise(step.length, seed + 2)};
+      const std::vector<std::vector<double>> in = {
+          noise(step.length, seed), noise(step.length, seed + 1), noise(step.length, seed + 2)};
       seed += 3;
       fresh.rig.prepare(48000, 128, true);
       const auto expected = fresh.rig.run(in), got = held.rig.run(in);

@@ -27,25 +27,25 @@ void expect_monitors_routed(const std::vector<MessageTag>& monitors) {
     SCOPED_TRACE(id);
     SectionRig<S> rig;
     S& s = rig.section;
-    ASSERT_NE(s.monitorOf(id), nullptr);
+    ASSERT_NE(s.monitor_of(id), nullptr);
     std::vector<ops::SignalMonitor> before;
-    for (MessageTag other : monitors) before.push_back(*s.monitorOf(other));
+    for (MessageTag other : monitors) before.push_back(*s.monitor_of(other));
     // "mode" 1 gives output mode 0, 2 output mode 1: the one the monitor is not in.
-    const int flipped = 1 - s.monitorOf(id)->mode;
+    const int flipped = 1 - s.monitor_of(id)->mode;
     s.processNumMessage(mode, id, 0, flipped + 1);
     s.processNumMessage(sig, id, 0, 0.25);
     for (std::size_t k = 0; k < monitors.size(); ++k) {
       SCOPED_TRACE(monitors[k]);
       const bool addressed = monitors[k] == id;
-      EXPECT_EQ(s.monitorOf(monitors[k])->mode, addressed ? flipped : before[k].mode);
-      EXPECT_EQ(s.monitorOf(monitors[k])->generator, addressed ? 0.25 : before[k].generator);
+      EXPECT_EQ(s.monitor_of(monitors[k])->mode, addressed ? flipped : before[k].mode);
+      EXPECT_EQ(s.monitor_of(monitors[k])->generator, addressed ? 0.25 : before[k].generator);
     }
     s.processListMessage(sig, id, 0, VORN::list(0.5, 9.0));
-    EXPECT_EQ(s.monitorOf(id)->generator, 0.5);
+    EXPECT_EQ(s.monitor_of(id)->generator, 0.5);
     s.processListMessage(mode, id, 0, VORN::list(0.75));  // only "sig" comes as a list
-    EXPECT_EQ(s.monitorOf(id)->generator, 0.5);
+    EXPECT_EQ(s.monitor_of(id)->generator, 0.5);
   }
-  EXPECT_EQ(SectionRig<S>().section.monitorOf(VORN::sdbm("no such box")), nullptr);
+  EXPECT_EQ(SectionRig<S>().section.monitor_of(VORN::sdbm("no such box")), nullptr);
 }
 
 TEST(RotarySection, RoutesModeAndSigToTheMonitorOfTheirBox) {

@@ -30,14 +30,14 @@ std::size_t subnormals(const std::vector<std::vector<double>>& outputs) {
   return count;
 }
 
-// A section set up by setUp, on `inputs` inputs (the last the rotor phase for a phaser), after
+// A section set up by set_up, on `inputs` inputs (the last the rotor phase for a phaser), after
 // SOUND samples of noise: the subnormal outputs in SILENCE samples of silence. Each output is a
 // filter's state or follows one.
 template <class S>
-std::size_t sectionSubnormals(std::size_t inputs, std::size_t outputs,
-                              std::function<void(S&)> setUp) {
+std::size_t section_subnormals(std::size_t inputs, std::size_t outputs,
+                              std::function<void(S&)> set_up) {
   SectionRig<S> rig;
-  setUp(rig.section);
+  set_up(rig.section);
   std::vector<std::vector<double>> sound, silence(inputs, constant(SILENCE, 0));
   for (std::size_t k = 0; k < inputs; ++k) sound.push_back(noise(SOUND, unsigned(k + 1)));
   rig.run(sound, outputs);
@@ -45,7 +45,7 @@ std::size_t sectionSubnormals(std::size_t inputs, std::size_t outputs,
 }
 
 // The whole speaker with every stage at work, likewise on both channels.
-std::size_t speakerSubnormals() {
+std::size_t speaker_subnormals() {
   using Top = VORN::vornmatic<VORN::EXTERNALENGINE>;
   vornhost::HostEngine engine;
   std::unique_ptr<Top> top{static_cast<Top*>(VORN::createvornmatic())};
@@ -79,28 +79,28 @@ TEST(RotaryTinyStates, SilenceAfterASoundRunsOnNoSubnormalNumber) {
   };
   using namespace VORN::rotary;
   const Case cases[] = {
-      {"Xover~", [] { return sectionSubnormals<VORNSubpatcher_1068>(2, 4, [](auto&) {}); }},
+      {"Xover~", [] { return section_subnormals<VORNSubpatcher_1068>(2, 4, [](auto&) {}); }},
       {"PhasingLow~",
        [] {
-         return sectionSubnormals<VORNSubpatcher_1073>(
+         return section_subnormals<VORNSubpatcher_1073>(
              3, 2, [](VORNSubpatcher_1073& s) { s.percent_value_set(100); });
        }},
       {"Color~",
        [] {
-         return sectionSubnormals<VORNSubpatcher_1065>(
+         return section_subnormals<VORNSubpatcher_1065>(
              2, 2, [](VORNSubpatcher_1065& s) { s.numberobj_04_value_set(100); });
        }},
       {"DriveLow~",
        [] {
-         return sectionSubnormals<VORNSubpatcher_1066>(
+         return section_subnormals<VORNSubpatcher_1066>(
              2, 2, [](VORNSubpatcher_1066& s) { s.percent_value_set(100); });
        }},
       {"DriveHigh~",
        [] {
-         return sectionSubnormals<VORNSubpatcher_1074>(
+         return section_subnormals<VORNSubpatcher_1074>(
              2, 2, [](VORNSubpatcher_1074& s) { s.percent_value_set(100); });
        }},
-      {"the speaker", speakerSubnormals},
+      {"the speaker", speaker_subnormals},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,7 +34,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   void assignDefaults() {
     numberobj_04 = {};
     numberobj_03 = {};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
     for (ops::FilterCoefficients* g : generators()) *g = {};
     for (ops::Biquad* b : biquads()) *b = {};
   }
@@ -42,8 +42,8 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   void initializeObjects() { announceNumberBoxes({OBJ_BLEND, OBJ_PERCENT}); }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, blend,
-                                           eqLeft, eqRight, c01[0], c01[1], c01[2], c01[3],
+    const bool changed = prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, blend,
+                                           eq_left, eq_right, c01[0], c01[1], c01[2], c01[3],
                                            c01[4], c02[0], c02[1], c02[2], c02[3], c02[4],
                                            c03[0], c03[1], c03[2], c03[3], c03[4]);
     for (ops::FilterCoefficients* g : generators())
@@ -56,18 +56,18 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
                Index n) override {
     const SampleValue* in[2];
     SampleValue* out[2];
-    beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    if (coefficientsHeld()) {
-      equaliseOnHeldCoefficients(in[0], in[1], n);
+    begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
+    if (coefficients_held()) {
+      equalise_on_held_coefficients(in[0], in[1], n);
     } else {
       filtercoeff_tilde_01_perform(n);
       filtercoeff_tilde_02_perform(n);
       filtercoeff_tilde_03_perform(n);
       equalise(in[0], in[1], n);
     }
-    renderRamp(linetilde_01, blend.data(), n);
-    ops::blend_block(in[1], eqRight.data(), blend.data(), out[1], long(n));
-    ops::blend_block(in[0], eqLeft.data(), blend.data(), out[0], long(n));
+    render_ramp(linetilde_01, blend.data(), n);
+    ops::blend_block(in[1], eq_right.data(), blend.data(), out[1], long(n));
+    ops::blend_block(in[0], eq_left.data(), blend.data(), out[0], long(n));
     sampleCount += n;
   }
 
@@ -89,7 +89,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   }
   // Blend box: the ramp's target, 0 (input) .. 1 (equalised).
   void numberobj_03_value_set(number v) {
-    if (show(numberobj_03, OBJ_BLEND, v)) queueRamp(linetilde_01, v);
+    if (show(numberobj_03, OBJ_BLEND, v)) queue_ramp(linetilde_01, v);
   }
 
   ops::NumberBox numberobj_04;
@@ -111,9 +111,9 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   // Per channel: 500 Hz peak, 2500 Hz peak, high shelf, then the gain of 1.4, with the
   // coefficient signals. Both channels in one pass: their six filters are independent.
   void equalise(const SampleValue* left, const SampleValue* right, Index n) {
-    double* eq_l = eqLeft.data();
-    double* eq_r = eqRight.data();
-    Filters filters = localFilters();
+    double* eq_l = eq_left.data();
+    double* eq_r = eq_right.data();
+    Filters filters = local_filters();
     for (Index i = 0; i < n; ++i) {
       const double d[5] = {c03[0][i], c03[1][i], c03[2][i], c03[3][i], c03[4][i]};
       const double p[5] = {c02[0][i], c02[1][i], c02[2][i], c02[3][i], c02[4][i]};
@@ -121,10 +121,10 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
       eq_r[i] = chain(right[i], filters[5], filters[4], filters[3], d, p, s);
       eq_l[i] = chain(left[i], filters[2], filters[1], filters[0], d, p, s);
     }
-    keepFilters(filters);
+    keep_filters(filters);
   }
   // True when every generator keeps the coefficients it made last, for every sample.
-  bool coefficientsHeld() const {
+  bool coefficients_held() const {
     return filtercoeff_01.steady(SHELF.f, SHELF.g, SHELF.q, SHELF.t) &&
            filtercoeff_02.steady(PEAK.f, PEAK.g, PEAK.q, PEAK.t) &&
            filtercoeff_03.steady(DIP.f, DIP.g, DIP.q, DIP.t);
@@ -132,13 +132,13 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   // The same with the generators' cached coefficients, which every sample would carry: both
   // channels side by side (left, right), the filters as local copies, so that their state
   // stays in registers.
-  void equaliseOnHeldCoefficients(const SampleValue* left, const SampleValue* right, Index n) {
+  void equalise_on_held_coefficients(const SampleValue* left, const SampleValue* right, Index n) {
     const FilterCoefficientsOf d(filtercoeff_03), p(filtercoeff_02), s(filtercoeff_01);
     ops::BiquadPair dip = ops::BiquadPair::of(biquad_tilde_03, biquad_tilde_06);
     ops::BiquadPair peak = ops::BiquadPair::of(biquad_tilde_02, biquad_tilde_05);
     ops::BiquadPair shelf = ops::BiquadPair::of(biquad_tilde_01, biquad_tilde_04);
-    double* eq_l = eqLeft.data();
-    double* eq_r = eqRight.data();
+    double* eq_l = eq_left.data();
+    double* eq_r = eq_right.data();
     for (Index i = 0; i < n; ++i) {
       double x[2] = {left[i], right[i]};
       dip.step(x, d.a0, d.a1, d.a2, d.b1, d.b2);
@@ -150,7 +150,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
     dip.keep(biquad_tilde_03, biquad_tilde_06);
     peak.keep(biquad_tilde_02, biquad_tilde_05);
     shelf.keep(biquad_tilde_01, biquad_tilde_04);
-    flushFilters();
+    flush_filters();
   }
   // A generator's cached coefficients, copied out of it for a loop.
   struct FilterCoefficientsOf {
@@ -168,22 +168,22 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   // The six filters as local copies while a block runs, so that their state stays in
   // registers while the outputs are written; kept back afterwards.
   using Filters = std::array<ops::Biquad, 6>;
-  Filters localFilters() const {
+  Filters local_filters() const {
     return {biquad_tilde_01, biquad_tilde_02, biquad_tilde_03,
             biquad_tilde_04, biquad_tilde_05, biquad_tilde_06};
   }
-  void keepFilters(const Filters& f) {
+  void keep_filters(const Filters& f) {
     biquad_tilde_01 = f[0];
     biquad_tilde_02 = f[1];
     biquad_tilde_03 = f[2];
     biquad_tilde_04 = f[3];
     biquad_tilde_05 = f[4];
     biquad_tilde_06 = f[5];
-    flushFilters();
+    flush_filters();
   }
   // The filters' tiny histories flushed, once they are kept.
-  void flushFilters() {
-    for (ops::Biquad* b : biquads()) flushTinyHistories(*b);
+  void flush_filters() {
+    for (ops::Biquad* b : biquads()) flush_tiny_histories(*b);
   }
 
   std::array<ops::FilterCoefficients*, 3> generators() {
@@ -199,7 +199,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   ops::Biquad biquad_tilde_01, biquad_tilde_02, biquad_tilde_03;  // left shelf, peak, dip
   ops::Biquad biquad_tilde_04, biquad_tilde_05, biquad_tilde_06;  // right shelf, peak, dip
   Signals c01, c02, c03;  // a0 a1 a2 b1 b2 of each generator
-  SignalBuffer blend, eqLeft, eqRight;
+  SignalBuffer blend, eq_left, eq_right;
 };
 
 }  // namespace VORN::rotary

@@ -18,16 +18,16 @@ class Crossfade : public Section<Self> {
   static constexpr PatcherShape SHAPE = {0, 0, 4, 2};
 
   void prepareToProcess(number rate, Index maxBlock, bool) override {
-    this->prepareBlockState(rate, maxBlock, ramp, this->zeroBuffer, this->dummyBuffer);
+    this->prepareBlockState(rate, maxBlock, ramp, this->zero_buffer, this->dummy_buffer);
   }
 
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
     const SampleValue* in[4];
     SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
+    this->begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
     if (n > 0) {
-      this->renderRamp(linetilde_01, ramp.data(), n);
+      this->render_ramp(linetilde_01, ramp.data(), n);
       const double* x = ramp.data();
       ops::EqualPowerCrossfade fade = crossfade;  // a local copy stays in registers
       for (Index i = 0; i < n; ++i) out[0][i] = fade.process(in[0][i], in[2][i], x[i]);
@@ -38,7 +38,7 @@ class Crossfade : public Section<Self> {
   }
 
  protected:
-  ops::Line linetilde_01 = tenMillisecondRamp(0);
+  ops::Line linetilde_01 = ten_millisecond_ramp(0);
   SignalBuffer ramp;
   ops::EqualPowerCrossfade crossfade;
 };
@@ -55,7 +55,7 @@ class VORNSubpatcher_1064 : public Crossfade<VORNSubpatcher_1064> {
   void assignDefaults() {
     numberobj_01 = {};
     numberobj_02 = {};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
   }
   void initializeObjects() { announceNumberBoxes({OBJ_PERCENT, OBJ_POSITION}); }
 
@@ -65,7 +65,7 @@ class VORNSubpatcher_1064 : public Crossfade<VORNSubpatcher_1064> {
   }
   // "Mix~/number_obj-37": the crossfade position, 0 dry .. 1 wet.
   void numberobj_02_value_set(number v) {
-    if (show(numberobj_02, OBJ_POSITION, v)) queueRamp(linetilde_01, v);
+    if (show(numberobj_02, OBJ_POSITION, v)) queue_ramp(linetilde_01, v);
   }
 
   ops::NumberBox numberobj_01;
@@ -91,7 +91,7 @@ class VORNSubpatcher_1069 : public Crossfade<VORNSubpatcher_1069> {
     numberobj_16 = {};
     numberobj_17 = {};
     scale_01 = {.in_low = -100, .in_high = 100, .out_low = 0, .out_high = 1, .exponent = 1};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
   }
   void initializeObjects() { announceNumberBoxes({OBJ_POSITION, OBJ_PERCENT}); }
 
@@ -101,7 +101,7 @@ class VORNSubpatcher_1069 : public Crossfade<VORNSubpatcher_1069> {
   }
   // "Balance~/number_obj-5": the crossfade position, 0 low .. 1 high.
   void numberobj_16_value_set(number v) {
-    if (show(numberobj_16, OBJ_POSITION, v)) queueRamp(linetilde_01, v);
+    if (show(numberobj_16, OBJ_POSITION, v)) queue_ramp(linetilde_01, v);
   }
 
   ops::NumberBox numberobj_16;

@@ -61,7 +61,7 @@ struct DriveLowTone {
     flush();
   }
   // The low-passes' tiny states flushed, once they are kept.
-  void flush() { flushTiny(onepole_01.y, onepole_02.y); }
+  void flush() { flush_tiny_states(onepole_01.y, onepole_02.y); }
 };
 
 // The high band's tone stage: a high shelf at 3500 Hz, Q 1, whose gain is T (1..0.2).
@@ -94,8 +94,8 @@ struct DriveHighTone {
   }
   // The shelf's tiny histories flushed, once they are kept.
   void flush() {
-    flushTinyHistories(biquad_tilde_07);
-    flushTinyHistories(biquad_tilde_08);
+    flush_tiny_histories(biquad_tilde_07);
+    flush_tiny_histories(biquad_tilde_08);
   }
   // The shelf's frequency, Hz.
   static double frequency(double sample_rate) { return std::fmin(3500, sample_rate / 2); }
@@ -114,10 +114,10 @@ class Drive : public Section<Drive<Names, Tone>> {
     makeup = {.in_low = 0.785, .in_high = 1.57, .out_low = 1, .out_high = 0.18, .exponent = 1};
     tone_scale = {.in_low = 1, .in_high = 15, .out_low = Tone::OUT_LOW,
                   .out_high = Tone::OUT_HIGH, .exponent = Tone::EXPONENT};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
     for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report}) *m = {};
     tone = {};
-    this->reserveReports();
+    this->reserve_reports();
   }
 
   // Boxes first, then the three monitors (output mode 1), each set up with "setup" 1.
@@ -128,8 +128,8 @@ class Drive : public Section<Drive<Names, Tone>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
-                                                 this->dummyBuffer, drive, arctangent, gain,
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
+                                                 this->dummy_buffer, drive, arctangent, gain,
                                                  tone_control);
     if (!(changed || force || !prepared)) return;
     tone.prepare(long(this->vectorSize), changed || !prepared);
@@ -144,18 +144,18 @@ class Drive : public Section<Drive<Names, Tone>> {
                Index n) override {
     const SampleValue* in[2];
     SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    if (!this->keepHeldRamp(linetilde_01, n, held_drive)) renderControls(n);
+    this->begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
+    if (!this->keep_held_ramp(linetilde_01, n, held_drive)) render_controls(n);
     for (Index start = 0; start < n; start += CHUNK) {
       const Index length = std::min(CHUNK, n - start);
-      renderDrive(in, out, start, length);
+      render_drive(in, out, start, length);
       tone.process(out[0] + start, out[1] + start, tone_control.data() + start, long(length),
                    this->sampleRate);
     }
     report(n);
   }
 
-  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+  ops::SignalMonitor* monitor_of(MessageTag objectId) {
     if (objectId == Names::MONITOR_19) return &tone_report;
     if (objectId == Names::MONITOR_11) return &gain_report;
     if (objectId == Names::MONITOR_10) return &atan_report;
@@ -168,7 +168,7 @@ class Drive : public Section<Drive<Names, Tone>> {
   }
   // Drive-factor box: the ramp's target.
   void factor_value_set(number v) {
-    if (this->show(factor, Names::FACTOR, v)) this->queueRamp(linetilde_01, v);
+    if (this->show(factor, Names::FACTOR, v)) this->queue_ramp(linetilde_01, v);
   }
 
   ops::NumberBox percent;
@@ -184,10 +184,10 @@ class Drive : public Section<Drive<Names, Tone>> {
   static constexpr Index CHUNK = 16;
 
   // The drive R from its ramp, its arctangent, the makeup gain of that and the tone control.
-  void renderControls(Index n) {
+  void render_controls(Index n) {
     double* R = drive.data();
     double* A = arctangent.data();
-    this->playRamp(linetilde_01, R, n);
+    this->play_ramp(linetilde_01, R, n);
     // R mostly rests: its arctangent is made once per run of equal values (the last run's
     // kept from block to block).
     if (n > 0 && ops::all_equal(R, long(n), R[0])) {
@@ -204,27 +204,27 @@ class Drive : public Section<Drive<Names, Tone>> {
   }
 
   // Samples start .. start + length of both channels: G atan(R x).
-  void renderDrive(const SampleValue* const (&in)[2], SampleValue* const (&out)[2], Index start,
+  void render_drive(const SampleValue* const (&in)[2], SampleValue* const (&out)[2], Index start,
                    Index length) {
     const double *R = drive.data() + start, *G = gain.data() + start;
-    const double *inLeft = in[0] + start, *inRight = in[1] + start;
-    double *outLeft = out[0] + start, *outRight = out[1] + start;
+    const double *in_left = in[0] + start, *in_right = in[1] + start;
+    double *out_left = out[0] + start, *out_right = out[1] + start;
     for (Index i = 0; i < length; ++i) {
-      const double l = G[i] * ops::fast_atan(R[i] * inLeft[i]);
-      const double r = G[i] * ops::fast_atan(R[i] * inRight[i]);
-      outLeft[i] = l;
-      outRight[i] = r;
+      const double l = G[i] * ops::fast_atan(R[i] * in_left[i]);
+      const double r = G[i] * ops::fast_atan(R[i] * in_right[i]);
+      out_left[i] = l;
+      out_right[i] = r;
     }
   }
 
   void report(Index n) {
-    this->reportRampEnd(n);
+    this->report_ramp_end(n);
     if (n > 0) {
-      this->watchSignal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, gain[0], n);
-      this->watchSignal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, arctangent[0], n);
+      this->watch_signal(gain_report, Names::MONITOR_11, CLOCK_MONITOR_7D155AE8, gain[0], n);
+      this->watch_signal(atan_report, Names::MONITOR_10, CLOCK_MONITOR_53404969, arctangent[0], n);
     }
     if (n > 0)
-      this->watchSignal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, tone_control[0],
+      this->watch_signal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, tone_control[0],
                         n);
     this->sampleCount += n;
   }

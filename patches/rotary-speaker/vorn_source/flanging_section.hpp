@@ -62,7 +62,7 @@ class Flanging : public Section<Flanging<Names>> {
     depth = {};
     depth_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 2, .exponent = 2};
     gain_scale = {.in_low = 0, .in_high = 2, .out_low = 0.7, .out_high = 1, .exponent = 1};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
     slide_01 = {};
     gain_monitor = {};
     delay_monitor = {};
@@ -72,7 +72,7 @@ class Flanging : public Section<Flanging<Names>> {
     right_bufferobj.setup(Names::RIGHT_LINE, 2);
     left_view = new Float64Buffer(left_bufferobj);
     right_view = new Float64Buffer(right_bufferobj);
-    this->reserveReports();
+    this->reserve_reports();
   }
 
   // The lines' start state, then the monitors and boxes with "setup" 1.
@@ -119,20 +119,20 @@ class Flanging : public Section<Flanging<Names>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
-                                                 this->dummyBuffer, depth_ms, gain, control,
-                                                 delay, sweep, wetRight, wetLeft);
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
+                                                 this->dummy_buffer, depth_ms, gain, control,
+                                                 delay, sweep, wet_right, wet_left);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_depth = {};
     // In this order: the runner hears of the right line (2) before the left (1), and of both
     // before the scopes' "setup" lists.
     gain_monitor.prepare(this->sampleRate);
-    prepareLine(right_view, delaytilde_02);
-    prepareLine(left_view, delaytilde_01);
+    prepare_line(right_view, delaytilde_02);
+    prepare_line(left_view, delaytilde_01);
     delay_monitor.prepare(this->sampleRate);
-    this->prepareScope(scope_control, Names::CONTROL_SCOPE);
-    this->prepareScope(scope_rotor, Names::ROTOR_SCOPE);
+    this->prepare_scope(scope_control, Names::CONTROL_SCOPE);
+    this->prepare_scope(scope_rotor, Names::ROTOR_SCOPE);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
@@ -140,14 +140,14 @@ class Flanging : public Section<Flanging<Names>> {
                Index n) override {
     const SampleValue* in[3];
     SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    this->playMappedRamp(linetilde_01, depth_ms.data(), gain_scale, gain.data(), n, held_depth);
-    sweepDelay(in[2], n);
-    renderLines(in[0], in[1], out[0], out[1], n);
+    this->begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
+    this->play_mapped_ramp(linetilde_01, depth_ms.data(), gain_scale, gain.data(), n, held_depth);
+    sweep_delay(in[2], n);
+    render_lines(in[0], in[1], out[0], out[1], n);
     report(in[2], n);
   }
 
-  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+  ops::SignalMonitor* monitor_of(MessageTag objectId) {
     if (objectId == Names::GAIN_MONITOR) return &gain_monitor;
     if (objectId == Names::DELAY_MONITOR) return &delay_monitor;
     return nullptr;
@@ -159,7 +159,7 @@ class Flanging : public Section<Flanging<Names>> {
   }
   // Depth box: the ramp's target, ms.
   void depth_value_set(number v) {
-    if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
+    if (this->show(depth, Names::DEPTH, v)) this->queue_ramp(linetilde_01, v);
   }
 
   // The control of a block with what it was made from; both bands' flangers share one, so that
@@ -177,7 +177,7 @@ class Flanging : public Section<Flanging<Names>> {
  private:
   // The lines' delay of each sample from the rotor phase half a turn on: the slide of its
   // triangle (the control), times the depth (ms), in samples.
-  void sweepDelay(const double* phase, Index n) {
+  void sweep_delay(const double* phase, Index n) {
     double *s = control.data(), *ms = sweep.data(), *d = delay.data();
     const double* depth = depth_ms.data();
     const ControlMemo::State from = {slide_01.y, slide_01.coefficient};
@@ -198,33 +198,33 @@ class Flanging : public Section<Flanging<Names>> {
 
   // Both lines with their delays, the right one first, each added to its input and lifted by
   // the gain.
-  void renderLines(const double* left, const double* right, double* outLeft, double* outRight,
+  void render_lines(const double* left, const double* right, double* out_left, double* out_right,
                    Index n) {
-    double *wl = wetLeft.data(), *wr = wetRight.data();
+    double *wl = wet_left.data(), *wr = wet_right.data();
     const double* g = gain.data();
     ops::DelayLine::process_block_pair(delaytilde_02, delaytilde_01, right, left, delay.data(),
                                        wr, wl, long(n));
     for (Index i = 0; i < n; ++i) {
       const double r = g[i] * (wr[i] + right[i]);
       const double l = g[i] * (wl[i] + left[i]);
-      outRight[i] = r;
-      outLeft[i] = l;
+      out_right[i] = r;
+      out_left[i] = l;
     }
   }
 
   void report(const double* phase, Index n) {
-    this->reportRampEnd(n);
+    this->report_ramp_end(n);
     if (n > 0)
-      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+      this->watch_signal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
     if (n > 0)
-      this->watchSignal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
-    this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
-    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, phase, n);
+      this->watch_signal(delay_monitor, Names::DELAY_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
+    this->watch_scope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
+    this->watch_shared_scope(scope_rotor, Names::ROTOR_SCOPE, phase, n);
     this->sampleCount += n;
   }
 
   // A line's set-up: 512 frames of its channel count (announced), cleared, no delay yet.
-  void prepareLine(Float64BufferRef& view, ops::DelayLine& line) {
+  void prepare_line(Float64BufferRef& view, ops::DelayLine& line) {
     line.max_delay = MAX_DELAY;
     line.current = -1;
     line.crossfade_length = 0;
@@ -252,7 +252,7 @@ class Flanging : public Section<Flanging<Names>> {
   Float64BufferRef right_view;
   SignalBuffer depth_ms, gain, control, delay, sweep;
   HeldRamp held_depth;  // what depth_ms and gain hold
-  SignalBuffer wetLeft, wetRight;  // the lines' outputs
+  SignalBuffer wet_left, wet_right;  // the lines' outputs
   bool prepared = false;
 };
 

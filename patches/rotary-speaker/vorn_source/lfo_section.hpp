@@ -69,12 +69,12 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     source_mode = 1;
     startup_value = 0;
     scale_01 = {.in_low = 0, .in_high = 100, .out_low = 0.125, .out_high = 16, .exponent = 2};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
     low_divisor = high_divisor = 1;
     phasor_01 = {};
     for (ops::RateDivider* d : {&divider_low, &divider_high}) *d = {};
     for (ops::ScopeMonitor* s : {&scope_source, &scope_low, &scope_high}) *s = {};
-    reserveReports();
+    reserve_reports();
   }
 
   void initializeObjects() {
@@ -84,15 +84,15 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     const bool changed =
-        prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, work[0], work[1], work[2],
+        prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, work[0], work[1], work[2],
                           work[3], phase_reset);
     if (!(changed || force || !divider_high.set_up)) return;
     phasor_01.prepare(sampleRate);
     divider_high.reset();
-    prepareScope(scope_high, OBJ_HIGH_SCOPE);
+    prepare_scope(scope_high, OBJ_HIGH_SCOPE);
     divider_low.reset();
-    prepareScope(scope_low, OBJ_LOW_SCOPE);
-    prepareScope(scope_source, OBJ_SOURCE_SCOPE);
+    prepare_scope(scope_low, OBJ_LOW_SCOPE);
+    prepare_scope(scope_source, OBJ_SOURCE_SCOPE);
   }
 
   // Input: the external phase; outputs: the low and the high band's rotor phase.
@@ -100,13 +100,13 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
                Index n) override {
     const SampleValue* in[1];
     SampleValue* out[2];
-    beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
+    begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
     double* rate_hz = work[0].data();
     double* source = work[1].data();
     double* high = work[2].data();
     double* low = work[3].data();
     double* reset = phase_reset.data();
-    renderRamp(linetilde_01, rate_hz, n);
+    render_ramp(linetilde_01, rate_hz, n);
     divider_high.set_divisor(high_divisor);
     divider_low.set_divisor(low_divisor);
     // One pass: the oscillator, the source it feeds or not, and both dividers, whose recursions
@@ -114,7 +114,7 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     // the signals (which the compiler cannot tell apart from it) are written.
     ops::PhaseRamp phasor = phasor_01;
     ops::RateDivider high_divider = divider_high, low_divider = divider_low;
-    const Source kind = sourceKind();
+    const Source kind = source_kind();
     const SampleValue* external = in[0];
     for (Index i = 0; i < n; ++i) {
       const double internal = phasor.next(reset[i], rate_hz[i]);
@@ -130,18 +130,18 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
     phasor_01 = phasor;
     divider_high = high_divider;
     divider_low = low_divider;
-    watchSharedScope(scope_high, OBJ_HIGH_SCOPE, high, n);
+    watch_shared_scope(scope_high, OBJ_HIGH_SCOPE, high, n);
     copy(high, out[1], n);
     copy(low, out[0], n);
-    watchSharedScope(scope_low, OBJ_LOW_SCOPE, low, n);
-    watchScope(scope_source, OBJ_SOURCE_SCOPE, source, n);
+    watch_shared_scope(scope_low, OBJ_LOW_SCOPE, low, n);
+    watch_scope(scope_source, OBJ_SOURCE_SCOPE, source, n);
     sampleCount += n;
   }
 
   // The tap tempo's phase reset: the oscillator restarts at phase at the current event's sample
   // (a negative phase writes nothing, nor does any phase before the first prepare, while the
   // reset signal has no samples yet).
-  void resetPhase(number phase) {
+  void reset_phase(number phase) {
     if (phase >= 0 && sampleOffset < phase_reset.size()) phase_reset[sampleOffset] = phase;
   }
 
@@ -189,16 +189,16 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   }
   // Rate box: the oscillator's frequency in Hz, reached over 10 ms.
   void numberobj_08_value_set(number v) {
-    if (show(numberobj_08, OBJ_RATE, v)) queueRamp(linetilde_01, v);
+    if (show(numberobj_08, OBJ_RATE, v)) queue_ramp(linetilde_01, v);
   }
   // Index boxes: a ratio index 0..8 (rounded) picks the band's divisor.
   void numberobj_10_value_set(number v) {
     if (show(numberobj_10, OBJ_LOW_INDEX, v))
-      if (auto d = divisorOf(v)) numberobj_11_value_set(*d);
+      if (auto d = divisor_of(v)) numberobj_11_value_set(*d);
   }
   void numberobj_13_value_set(number v) {
     if (show(numberobj_13, OBJ_HIGH_INDEX, v))
-      if (auto d = divisorOf(v)) numberobj_12_value_set(*d);
+      if (auto d = divisor_of(v)) numberobj_12_value_set(*d);
   }
   // Divisor boxes.
   void numberobj_11_value_set(number v) {
@@ -229,14 +229,14 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
  private:
   enum class Source { Silence, Oscillator, External };
   // The source mode's signal: 1 the oscillator, 2 the external phase, anything else silence.
-  Source sourceKind() const {
+  Source source_kind() const {
     if (source_mode >= 1 && source_mode < 2) return Source::Oscillator;
     if (source_mode >= 2 && source_mode < 3) return Source::External;
     return Source::Silence;
   }
 
   // The divisor at index round(v) (halves away from zero), none outside 0..8.
-  static std::optional<double> divisorOf(number v) {
+  static std::optional<double> divisor_of(number v) {
     const double r = ops::round_half_away(v);
     if (!(r >= 0 && r < double(DIVISORS.size()))) return std::nullopt;
     return DIVISORS[std::size_t(r)];

@@ -63,13 +63,13 @@ class Phasing : public Section<Phasing<Names>> {
     amount_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 0.5, .exponent = 0.5};
     gain_scale = {.in_low = 0, .in_high = 0.5, .out_low = 1, .out_high = 1.41, .exponent = 1};
     sweep_scale = {.in_low = 0, .in_high = 1, .out_low = 1500, .out_high = 4500, .exponent = 1.5};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
     slide_01 = {};
     gain_monitor = {};
     sweep_monitor = {};
     scope_rotor = {};
     scope_control = {};
-    this->reserveReports();
+    this->reserve_reports();
   }
 
   // All-pass histories cleared, the quality held at its default; then the "setup"s.
@@ -83,16 +83,16 @@ class Phasing : public Section<Phasing<Names>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
-                                                 this->dummyBuffer, mix, gain, control, sweep,
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
+                                                 this->dummy_buffer, mix, gain, control, sweep,
                                                  coefficients[0], coefficients[1]);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_mix = {};
     gain_monitor.prepare(this->sampleRate);
     sweep_monitor.prepare(this->sampleRate);
-    this->prepareScope(scope_control, Names::CONTROL_SCOPE);
-    this->prepareScope(scope_rotor, Names::ROTOR_SCOPE);
+    this->prepare_scope(scope_control, Names::CONTROL_SCOPE);
+    this->prepare_scope(scope_rotor, Names::ROTOR_SCOPE);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
@@ -100,14 +100,14 @@ class Phasing : public Section<Phasing<Names>> {
                Index n) override {
     const SampleValue* in[3];
     SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    this->playMappedRamp(linetilde_01, mix.data(), gain_scale, gain.data(), n, held_mix);
-    sweepAllpasses(in[2], n);
-    renderAllpasses(in[0], in[1], out[0], out[1], n);
+    this->begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
+    this->play_mapped_ramp(linetilde_01, mix.data(), gain_scale, gain.data(), n, held_mix);
+    sweep_allpasses(in[2], n);
+    render_allpasses(in[0], in[1], out[0], out[1], n);
     report(in[2], n);
   }
 
-  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+  ops::SignalMonitor* monitor_of(MessageTag objectId) {
     if (objectId == Names::GAIN_MONITOR) return &gain_monitor;
     if (objectId == Names::SWEEP_MONITOR) return &sweep_monitor;
     return nullptr;
@@ -119,7 +119,7 @@ class Phasing : public Section<Phasing<Names>> {
   }
   // Amount box: the ramp's target.
   void depth_value_set(number v) {
-    if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
+    if (this->show(depth, Names::DEPTH, v)) this->queue_ramp(linetilde_01, v);
   }
 
   // The control, sweep and coefficients of a block with what they were made from; both bands'
@@ -138,7 +138,7 @@ class Phasing : public Section<Phasing<Names>> {
   // The all-passes' frequency of each sample from the rotor phase: the slide of its triangle
   // (the control), swept over 1500..4500 Hz (power 1.5), and the coefficients of both stages
   // at the held quality.
-  void sweepAllpasses(const double* phase, Index n) {
+  void sweep_allpasses(const double* phase, Index n) {
     double* s = control.data();
     double* f = sweep.data();
     double* const made[4] = {s, f, coefficients[0].data(), coefficients[1].data()};
@@ -170,8 +170,8 @@ class Phasing : public Section<Phasing<Names>> {
 
   // Both channels through the two stages, blended with the input by the amount and lifted by
   // the gain. The stages run side by side as local copies, so their state stays in registers.
-  void renderAllpasses(const double* left, const double* right, double* outLeft,
-                       double* outRight, Index n) {
+  void render_allpasses(const double* left, const double* right, double* out_left,
+                       double* out_right, Index n) {
     const double *b0 = coefficients[0].data(), *a1 = coefficients[1].data();
     const double *m = mix.data(), *g = gain.data();
     ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
@@ -180,22 +180,22 @@ class Phasing : public Section<Phasing<Names>> {
       const ops::AllpassCoefficients c = {b0[i], a1[i]};
       const ops::Lanes x = {left[i], right[i]};
       const ops::Lanes y = g[i] * ops::blend(x, second.step(first.step(x, c), c), m[i]);
-      outRight[i] = y[1];
-      outLeft[i] = y[0];
+      out_right[i] = y[1];
+      out_left[i] = y[0];
     }
     first.keep(left_a, right_a);
     second.keep(left_b, right_b);
-    for (ops::AllpassStage* s : stages()) flushTinyHistories(*s);
+    for (ops::AllpassStage* s : stages()) flush_tiny_histories(*s);
   }
 
   void report(const double* phase, Index n) {
-    this->reportRampEnd(n);
+    this->report_ramp_end(n);
     if (n > 0)
-      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+      this->watch_signal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
     if (n > 0)
-      this->watchSignal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
-    this->watchScope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
-    this->watchSharedScope(scope_rotor, Names::ROTOR_SCOPE, phase, n);
+      this->watch_signal(sweep_monitor, Names::SWEEP_MONITOR, CLOCK_MONITOR_7D155AE8, sweep[0], n);
+    this->watch_scope(scope_control, Names::CONTROL_SCOPE, control.data(), n);
+    this->watch_shared_scope(scope_rotor, Names::ROTOR_SCOPE, phase, n);
     this->sampleCount += n;
   }
 

@@ -68,18 +68,18 @@ class Rotation : public Section<Rotation<Names>> {
     phase_offset = 0.25;
     depth_scale = {.in_low = 0, .in_high = 100, .out_low = 0, .out_high = 0.5, .exponent = 0.5};
     gain_scale = {.in_low = 0, .in_high = 0.5, .out_low = 1, .out_high = 1.41, .exponent = 1};
-    linetilde_01 = tenMillisecondRamp(0);
+    linetilde_01 = ten_millisecond_ramp(0);
     gain_monitor = {};
     for (ops::ScopeMonitor* s : scopes()) *s = {};
-    this->reserveReports();
+    this->reserve_reports();
   }
 
   // Two views of the patch's cosine table (the top's data reference).
-  void bindTable(DataRef& table) {
+  void bind_table(DataRef& table) {
     cycle_01_view = new SampleBuffer(table);
     cycle_02_view = new SampleBuffer(table);
   }
-  std::array<SampleBufferRef*, 2> tableViews() { return {&cycle_01_view, &cycle_02_view}; }
+  std::array<SampleBufferRef*, 2> table_views() { return {&cycle_01_view, &cycle_02_view}; }
 
   void initializeObjects() {
     gain_monitor.mode = 1;
@@ -89,22 +89,22 @@ class Rotation : public Section<Rotation<Names>> {
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override {
     this->updateTime(time);
     if (index != 0) return;
-    for (SampleBufferRef* view : tableViews())
+    for (SampleBufferRef* view : table_views())
       if (*view) (*view)->reInit();
-    table_usable = isCosineRange(viewData(cycle_01_view), viewFrames(cycle_01_view));
+    table_usable = is_cosine_range(view_data(cycle_01_view), view_frames(cycle_01_view));
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zeroBuffer,
-                                                 this->dummyBuffer, depth_signal, gain, first,
+    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
+                                                 this->dummy_buffer, depth_signal, gain, first,
                                                  second);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_depth = {};
     gain_monitor.prepare(this->sampleRate);
-    this->prepareScope(scope_phase, Names::PHASE_SCOPE);
-    this->prepareScope(scope_first, Names::FIRST_SCOPE);
-    this->prepareScope(scope_second, Names::SECOND_SCOPE);
+    this->prepare_scope(scope_phase, Names::PHASE_SCOPE);
+    this->prepare_scope(scope_first, Names::FIRST_SCOPE);
+    this->prepare_scope(scope_second, Names::SECOND_SCOPE);
   }
 
   // Inputs left, right and the rotor phase; outputs left, right.
@@ -112,13 +112,13 @@ class Rotation : public Section<Rotation<Names>> {
                Index n) override {
     const SampleValue* in[3];
     SampleValue* out[2];
-    this->beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
+    this->begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
     // The table as it is now (the runner may have replaced it); one that holds a value that is
     // not finite or beyond a cosine's range is not read, like a missing one: its gains would
     // overflow and latch NaN downstream.
-    cycle_01.bind(table_usable ? viewData(cycle_01_view) : nullptr, viewFrames(cycle_01_view));
-    cycle_02.bind(table_usable ? viewData(cycle_02_view) : nullptr, viewFrames(cycle_02_view));
-    this->playMappedRamp(linetilde_01, depth_signal.data(), gain_scale, gain.data(), n,
+    cycle_01.bind(table_usable ? view_data(cycle_01_view) : nullptr, view_frames(cycle_01_view));
+    cycle_02.bind(table_usable ? view_data(cycle_02_view) : nullptr, view_frames(cycle_02_view));
+    this->play_mapped_ramp(linetilde_01, depth_signal.data(), gain_scale, gain.data(), n,
                          held_depth);
     weigh(in[2], n);
     rotate(in[0], in[1], out[0], out[1], n);
@@ -132,24 +132,24 @@ class Rotation : public Section<Rotation<Names>> {
     Section<Rotation>::processNumMessage(tag, objectId, time, payload);
     if (tag == TAG_VALIN && objectId == Names::DIRECTION) toggle_value_number_set(payload);
   }
-  ops::SignalMonitor* monitorOf(MessageTag objectId) {
+  ops::SignalMonitor* monitor_of(MessageTag objectId) {
     return objectId == Names::GAIN_MONITOR ? &gain_monitor : nullptr;
   }
 
   // Pan box: -100..100; the sign picks the direction, the magnitude the depth (0..0.5).
   void pan_value_set(number v) {
     if (!this->show(pan, Names::PAN, v)) return;
-    setDirection(v < 0 ? 1 : 0);
+    set_direction(v < 0 ? 1 : 0);
     depth_value_set(depth_scale.map(std::fabs(v)));
   }
   // Depth box: the ramp's target.
   void depth_value_set(number v) {
-    if (this->show(depth, Names::DEPTH, v)) this->queueRamp(linetilde_01, v);
+    if (this->show(depth, Names::DEPTH, v)) this->queue_ramp(linetilde_01, v);
   }
   // Direction toggle: the offset of the second read.
   void toggle_value_number_set(number v) {
     if (std::isnan(v)) return;
-    setDirection(direction.set(v));
+    set_direction(direction.set(v));
   }
   // Offset box: the phase offset of the second read.
   void offset_value_set(number v) {
@@ -178,7 +178,7 @@ class Rotation : public Section<Rotation<Names>> {
 
   // Each channel blended by the pan depth with the rotated mix of both (a L -/+ b R) and lifted
   // by the gain.
-  void rotate(const double* left, const double* right, double* outLeft, double* outRight,
+  void rotate(const double* left, const double* right, double* out_left, double* out_right,
               Index n) {
     const double *a = first.data(), *b = second.data();
     const double *p = depth_signal.data(), *g = gain.data();
@@ -187,32 +187,36 @@ class Rotation : public Section<Rotation<Names>> {
       const double e = b[i] * right[i];
       const double r = g[i] * ops::blend(right[i], e + d, p[i]);
       const double l = g[i] * ops::blend(left[i], d - e, p[i]);
-      outRight[i] = r;
-      outLeft[i] = l;
+      out_right[i] = r;
+      out_left[i] = l;
     }
   }
 
   void report(const double* phase, Index n) {
-    this->reportRampEnd(n);
+    this->report_ramp_end(n);
     if (n > 0)
-      this->watchSignal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
-    this->watchSharedScope(scope_phase, Names::PHASE_SCOPE, phase, n);
-    this->watchScope(scope_first, Names::FIRST_SCOPE, first.data(), n);
-    this->watchScope(scope_second, Names::SECOND_SCOPE, second.data(), n);
+      this->watch_signal(gain_monitor, Names::GAIN_MONITOR, CLOCK_MONITOR_A6EA6C67, gain[0], n);
+    this->watch_shared_scope(scope_phase, Names::PHASE_SCOPE, phase, n);
+    this->watch_scope(scope_first, Names::FIRST_SCOPE, first.data(), n);
+    this->watch_scope(scope_second, Names::SECOND_SCOPE, second.data(), n);
     this->sampleCount += n;
   }
 
-  void setDirection(number t) {
+  void set_direction(number t) {
     direction.value = t;
     this->getEngine()->sendNumMessage(TAG_VALOUT, Names::DIRECTION, t, this->currentTime);
     const double r = ops::round_half_away(t);
     if (r >= 0 && r < double(OFFSETS.size())) offset_value_set(OFFSETS[std::size_t(r)]);
   }
-  static const double* viewData(const SampleBufferRef& view) { return view ? view->data : nullptr; }
-  static int64_t viewFrames(const SampleBufferRef& view) { return view ? int64_t(view->frames) : 0; }
+  static const double* view_data(const SampleBufferRef& view) {
+    return view ? view->data : nullptr;
+  }
+  static int64_t view_frames(const SampleBufferRef& view) {
+    return view ? int64_t(view->frames) : 0;
+  }
   // True when the entries a table read reaches all lie in [-1, 1] (or there is no table to
   // read).
-  static bool isCosineRange(const double* table, int64_t frames) {
+  static bool is_cosine_range(const double* table, int64_t frames) {
     if (table == nullptr || frames < ops::CosineTable::SIZE) return true;
     for (int64_t k = 0; k < ops::CosineTable::SIZE; ++k)
       if (!(std::fabs(table[k]) <= 1)) return false;

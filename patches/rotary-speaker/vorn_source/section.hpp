@@ -37,17 +37,17 @@ inline constexpr std::size_t SCOPE_POINTS = ops::ScopeMonitor::LENGTH;
 // it after a block: left in silence after a sound, it then never runs on subnormal numbers (no
 // filter here falls from 1e-30 to the subnormal range, below 2.2e-308, within one block).
 template <class... State>
-void flushTiny(State&... state) {
+void flush_tiny_states(State&... state) {
   ((state = ops::flush_tiny(state)), ...);
 }
 // The same for the four histories of a second-order section.
 template <class Stage>
-void flushTinyHistories(Stage& stage) {
-  flushTiny(stage.x1, stage.x2, stage.y1, stage.y2);
+void flush_tiny_histories(Stage& stage) {
+  flush_tiny_states(stage.x1, stage.x2, stage.y1, stage.y2);
 }
 
 // A ramp of 10 ms that keeps its time, starting at value.
-inline ops::Line tenMillisecondRamp(double value) {
+inline ops::Line ten_millisecond_ramp(double value) {
   ops::Line line;
   line.value = value;
   line.default_time_ms = 10;
@@ -65,7 +65,7 @@ inline bool showNumber(EngineInterface* engine, ops::NumberBox& box, MessageTag 
   return true;
 }
 
-// What a resting ramp's buffer and its map's hold (Section::playMappedRamp); forgotten ({})
+// What a resting ramp's buffer and its map's hold (Section::play_mapped_ramp); forgotten ({})
 // when they are allocated anew.
 struct HeldRamp {
   uint64_t value = 0;  // the bits of the ramp's value
@@ -76,27 +76,27 @@ template <class Self>
 class Section : public SectionPatcher<Self> {
  public:
   // "mode" and "sig" numbers, and "sig" lists (their first value), reach the signal monitor
-  // that Self::monitorOf names for the box id; the boxes and child sections come first.
+  // that Self::monitor_of names for the box id; the boxes and child sections come first.
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     SectionPatcher<Self>::processNumMessage(tag, objectId, time, payload);
-    if (ops::SignalMonitor* m = static_cast<Self&>(*this).monitorOf(objectId))
-      monitorMessage(*m, tag, payload);
+    if (ops::SignalMonitor* m = static_cast<Self&>(*this).monitor_of(objectId))
+      monitor_message(*m, tag, payload);
   }
   void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                           const list& payload) override {
     SectionPatcher<Self>::processListMessage(tag, objectId, time, payload);
     if (tag != TAG_SIG) return;
-    if (ops::SignalMonitor* m = static_cast<Self&>(*this).monitorOf(objectId))
+    if (ops::SignalMonitor* m = static_cast<Self&>(*this).monitor_of(objectId))
       m->generator = payload[0];
   }
 
   // A section with signal monitors hides this with its own.
-  ops::SignalMonitor* monitorOf(MessageTag) { return nullptr; }
+  ops::SignalMonitor* monitor_of(MessageTag) { return nullptr; }
 
   // The top's peaks of the rotor phases, shared by the scopes watching them (cleared at each
   // block's start); none outside a top.
-  ops::SharedPeaks* sharedPeaks = nullptr;
+  ops::SharedPeaks* shared_peaks = nullptr;
 
  protected:
   bool show(ops::NumberBox& box, MessageTag objectId, number& v) {
@@ -104,7 +104,7 @@ class Section : public SectionPatcher<Self> {
   }
 
   // A new target for a ramp, from the current event's sample on.
-  void queueRamp(ops::Line& line, number target) {
+  void queue_ramp(ops::Line& line, number target) {
     const double list[] = {target};
     const auto counter = static_cast<double>(this->sampleCount);
     line.set_segments(list, counter, counter + static_cast<double>(this->sampleOffset),
@@ -113,13 +113,13 @@ class Section : public SectionPatcher<Self> {
 
   // n samples of a ramp; the end of its last segment is reported as a clock event at the end
   // of the block.
-  void renderRamp(ops::Line& line, double* out, Index n) {
-    playRamp(line, out, n);
-    reportRampEnd(n);
+  void render_ramp(ops::Line& line, double* out, Index n) {
+    play_ramp(line, out, n);
+    report_ramp_end(n);
   }
   // The same in two steps, for a section that renders its block before it sends its
   // messages: the samples now, the clock event of the segment's end later.
-  void playRamp(ops::Line& line, double* out, Index n) {
+  void play_ramp(ops::Line& line, double* out, Index n) {
     ramp_ended = line.perform(out, static_cast<long>(n), static_cast<double>(this->sampleCount));
   }
   // A ramp into its buffer and what is made of it, all written by nothing else: while the
@@ -127,7 +127,7 @@ class Section : public SectionPatcher<Self> {
   // do over n samples: the block is left (a resting ramp's block changes nothing of it and ends
   // nothing). Otherwise the caller plays the ramp and makes the rest, which then hold the
   // value if it rests.
-  bool keepHeldRamp(const ops::Line& line, Index n, HeldRamp& held) {
+  bool keep_held_ramp(const ops::Line& line, Index n, HeldRamp& held) {
     const bool resting = line.segments.empty();
     const uint64_t value = std::bit_cast<uint64_t>(line.value);
     if (resting && n <= held.frames && value == held.value) {
@@ -138,13 +138,13 @@ class Section : public SectionPatcher<Self> {
     return false;
   }
   // The same for a ramp mapped into a second buffer.
-  void playMappedRamp(ops::Line& line, double* out, ops::ScaleMap& map, double* mapped, Index n,
+  void play_mapped_ramp(ops::Line& line, double* out, ops::ScaleMap& map, double* mapped, Index n,
                       HeldRamp& held) {
-    if (keepHeldRamp(line, n, held)) return;
-    playRamp(line, out, n);
+    if (keep_held_ramp(line, n, held)) return;
+    play_ramp(line, out, n);
     map.map_block(out, mapped, long(n));
   }
-  void reportRampEnd(Index n) {
+  void report_ramp_end(Index n) {
     if (ramp_ended)
       this->getEngine()->scheduleClockEventWithValue(
           this, CLOCK_RAMP_END, this->currentTime + double(n) * this->invSampleRate * 1000, 0);
@@ -153,30 +153,30 @@ class Section : public SectionPatcher<Self> {
 
   // Block start: block size, time, and the channels (zero and dummy buffers for missing ones).
   template <std::size_t NumIn, std::size_t NumOut>
-  void beginBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+  void begin_block(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                   Index numOutputs, Index n, const SampleValue* (&in)[NumIn],
                   SampleValue* (&out)[NumOut]) {
-    beginBlockTime(n);
-    for (std::size_t k = 0; k < NumIn; ++k) in[k] = inputOrZero(inputs, numInputs, k, zeroBuffer);
+    begin_block_time(n);
+    for (std::size_t k = 0; k < NumIn; ++k) in[k] = inputOrZero(inputs, numInputs, k, zero_buffer);
     for (std::size_t k = 0; k < NumOut; ++k)
-      out[k] = outputOrDummy(outputs, numOutputs, k, dummyBuffer);
+      out[k] = outputOrDummy(outputs, numOutputs, k, dummy_buffer);
   }
 
   // The block's size and time.
-  void beginBlockTime(Index n) {
+  void begin_block_time(Index n) {
     this->vectorSize = n;
     this->updateTime(this->getEngine()->getCurrentTime());
   }
 
   // Room for the monitors' reports, so that sending them never allocates in process.
-  void reserveReports() {
+  void reserve_reports() {
     report.length = SCOPE_POINTS + 8;
     report.length = 0;
   }
 
   // A signal monitor watching a block whose first value is v: a changed value is reported
   // as a clock event at the block's end and a "monitor" list.
-  void watchSignal(ops::SignalMonitor& monitor, MessageTag objectId, ClockId clock, double v,
+  void watch_signal(ops::SignalMonitor& monitor, MessageTag objectId, ClockId clock, double v,
                    Index n) {
     if (!monitor.watch(v, static_cast<int64_t>(n))) return;
     this->getEngine()->scheduleClockEventWithValue(
@@ -187,7 +187,7 @@ class Section : public SectionPatcher<Self> {
   }
 
   // A scope (mode 1, a peak per 256 samples) announcing itself with its "setup" list.
-  void prepareScope(ops::ScopeMonitor& scope, MessageTag objectId) {
+  void prepare_scope(ops::ScopeMonitor& scope, MessageTag objectId) {
     scope.interval = 256;
     scope.prepare();
     const list setup(1, 1, this->sampleRate, 0, 1, 0, 0, 128, scope.mode);
@@ -196,18 +196,18 @@ class Section : public SectionPatcher<Self> {
 
   // A scope watching n samples of x (its second channel silent); a full list of points
   // leaves as "monitor".
-  void watchScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n) {
-    watchScope(scope, objectId, x, n, ops::ScopeMonitor::peakOf);
+  void watch_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n) {
+    watch_scope(scope, objectId, x, n, ops::ScopeMonitor::peakOf);
   }
   // The same for samples that other scopes may watch in this block too: the runs' peaks come
-  // from sharedPeaks when the top hands one out.
-  void watchSharedScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x,
+  // from shared_peaks when the top hands one out.
+  void watch_shared_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x,
                         Index n) {
-    if (sharedPeaks == nullptr) return watchScope(scope, objectId, x, n);
-    watchScope(scope, objectId, x, n, *sharedPeaks);
+    if (shared_peaks == nullptr) return watch_scope(scope, objectId, x, n);
+    watch_scope(scope, objectId, x, n, *shared_peaks);
   }
   template <class Peaks>
-  void watchScope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n,
+  void watch_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n,
                   Peaks&& peaks) {
     const auto send = [&](std::span<const double> points) {
       report.length = 0;
@@ -218,7 +218,7 @@ class Section : public SectionPatcher<Self> {
   }
 
   // "mode" and "sig" to a signal monitor.
-  static void monitorMessage(ops::SignalMonitor& monitor, MessageTag tag, number payload) {
+  static void monitor_message(ops::SignalMonitor& monitor, MessageTag tag, number payload) {
     if (tag == TAG_MODE) monitor.set_mode(payload);
     if (tag == TAG_SIG) monitor.generator = payload;
   }
@@ -227,8 +227,8 @@ class Section : public SectionPatcher<Self> {
     if (from != to) std::memmove(to, from, n * sizeof(SampleValue));
   }
 
-  SignalBuffer zeroBuffer;
-  SignalBuffer dummyBuffer;
+  SignalBuffer zero_buffer;
+  SignalBuffer dummy_buffer;
   list report;  // the values of a monitor or scope report
   bool ramp_ended = false;  // the ramp played last ended in its block, not yet reported
 };

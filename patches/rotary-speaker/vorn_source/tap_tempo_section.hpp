@@ -11,8 +11,8 @@
 
 namespace VORN::rotary {
 
-// Top is the patcher holding the section: it takes the tapped rate (tapRate) and the phase
-// reset (tapPhase), each at the section's time.
+// Top is the patcher holding the section: it takes the tapped rate (tap_rate) and the phase
+// reset (tap_phase), each at the section's time.
 template <class Top>
 class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   using Self = VORNSubpatcher_1070;
@@ -79,7 +79,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool) override {
-    this->prepareBlockState(rate, maxBlock, this->zeroBuffer, this->dummyBuffer);
+    this->prepareBlockState(rate, maxBlock, this->zero_buffer, this->dummy_buffer);
   }
 
   // No audio: the block only moves the section's clock.
@@ -107,7 +107,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
     if (tag == TAG_TAP_MULT) numberobj_23_value_set(payload);
     if (tag == TAG_LISTIN && objectId == OBJ_PHASE_MESSAGE) {
       const list one(payload);
-      setPhaseMessage(one);
+      set_phase_message(one);
     }
   }
   void processListMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
@@ -115,7 +115,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
     this->updateTime(time);
     if (tag == TAG_TAP_TEMPO) button_02_bangval_bang();
     if (tag == TAG_TAP_MULT) numberobj_23_value_set(payload.length > 0 ? payload[0] : 0);
-    if (tag == TAG_LISTIN && objectId == OBJ_PHASE_MESSAGE) setPhaseMessage(payload);
+    if (tag == TAG_LISTIN && objectId == OBJ_PHASE_MESSAGE) set_phase_message(payload);
   }
 
   // A tap: an interval of 0..2000 ms since the last tap counts, a longer (or negative) one
@@ -162,7 +162,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   // Rate box: the rotor rate in percent, set on the patcher; then the phase restarts.
   void numberobj_21_value_set(number rate) {
     if (!this->show(numberobj_21, OBJ_RATE_PERCENT, rate)) return;
-    this->template parentAs<Top>()->tapRate(this->currentTime, rate);
+    this->template parentAs<Top>()->tap_rate(this->currentTime, rate);
     if (phase_message.length > 0) eventoutlet_02_in1_list_set(phase_message);
   }
   // Multiplier box: the factor of the tapped period.
@@ -178,7 +178,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   // The rotor phase restarts at the list's first value (0 for an empty list; a negative one
   // restarts nothing).
   void eventoutlet_02_in1_list_set(const list& phase) {
-    this->template parentAs<Top>()->tapPhase(this->currentTime,
+    this->template parentAs<Top>()->tap_phase(this->currentTime,
                                              phase.length > 0 ? phase.values[0] : 0);
   }
 
@@ -207,7 +207,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
     pending_count = 0;
   }
   // The phase message takes the whole list and sends it on.
-  void setPhaseMessage(const list& content) {
+  void set_phase_message(const list& content) {
     phase_message.length = 0;
     for (std::size_t i = 0; i < content.length; ++i) phase_message.push(content.values[i]);
     this->getEngine()->sendListMessage(TAG_LISTOUT, OBJ_PHASE_MESSAGE, phase_message,

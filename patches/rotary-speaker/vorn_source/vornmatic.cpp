@@ -11,8 +11,8 @@ namespace VORN {
 using Top = vornmatic<EXTERNALENGINE>;
 
 void Top::bindDataViews() {
-  rotationLow.bindTable(VORNDefaultSinus);
-  rotationHigh.bindTable(VORNDefaultSinus);
+  rotation_low.bind_table(VORNDefaultSinus);
+  rotation_high.bind_table(VORNDefaultSinus);
 }
 
 // The top's boxes, then every section's objects in member order, each with "setup" 1.
@@ -24,33 +24,33 @@ void Top::initializeObjects() {
                        sdbm("number_obj-35")});
   forEachSection([](auto& section, const char*) { section.initializeObjects(); });
   for (ops::SharedPeaks** shared :
-       {&lfo.sharedPeaks, &phasingLow.sharedPeaks, &flangingLow.sharedPeaks,
-        &rotationLow.sharedPeaks, &phasingHigh.sharedPeaks, &flangingHigh.sharedPeaks,
-        &rotationHigh.sharedPeaks})
-    *shared = &phasePeaks;
-  phasingLow.shared_sweep = phasingHigh.shared_sweep = &phaser_sweeps;
-  flangingLow.shared_control = flangingHigh.shared_control = &flanger_controls;
+       {&lfo.shared_peaks, &phasing_low.shared_peaks, &flanging_low.shared_peaks,
+        &rotation_low.shared_peaks, &phasing_high.shared_peaks, &flanging_high.shared_peaks,
+        &rotation_high.shared_peaks})
+    *shared = &phase_peaks;
+  phasing_low.shared_sweep = phasing_high.shared_sweep = &phaser_sweeps;
+  flanging_low.shared_control = flanging_high.shared_control = &flanger_controls;
 }
 
 // The flangers' lines (references 1 and 2 of each), the rotors' views of the cosine table
 // (at least 16384 values, one channel), then the table itself (reference 0).
 void Top::allocateDataRefs() {
-  auto allocateTable = [](auto& rotation) {
-    for (SampleBufferRef* view : rotation.tableViews()) {
+  auto allocate_table = [](auto& rotation) {
+    for (SampleBufferRef* view : rotation.table_views()) {
       (*view)->requestSize(16384, 1);
       (*view)->setSampleRate(rotation.getSampleRate());
       (*view)->allocateIfNeeded();
     }
   };
-  flangingLow.allocateDataRefs();
-  allocateTable(rotationLow);
-  flangingHigh.allocateDataRefs();
-  allocateTable(rotationHigh);
-  fillCosineTable();
+  flanging_low.allocateDataRefs();
+  allocate_table(rotation_low);
+  flanging_high.allocateDataRefs();
+  allocate_table(rotation_high);
+  fill_cosine_table();
 }
 
 // One period of the cosine over the table's frames, written when the table is new.
-void Top::fillCosineTable() {
+void Top::fill_cosine_table() {
   if (VORNDefaultSinus.requestedSize == 0) return;
   if (VORNDefaultSinus.fresh) {
     SampleBufferRef view;
@@ -72,27 +72,27 @@ void Top::scheduleStartupEvents() {
 }
 
 // Every signal between the sections holds a block of maxBlock samples.
-void Top::resizeSignals(Index maxBlock) {
+void Top::resize_signals(Index maxBlock) {
   for (StereoSignal* s :
        {&low.band, &low.phased, &low.flanged, &low.rotated, &low.driven, &high.band, &high.phased,
         &high.flanged, &high.rotated, &high.driven, &balanced, &coloured}) {
     s->left.resize(maxBlock);
     s->right.resize(maxBlock);
   }
-  low.rotorPhase.resize(maxBlock);
-  high.rotorPhase.resize(maxBlock);
+  low.rotor_phase.resize(maxBlock);
+  high.rotor_phase.resize(maxBlock);
   phaser_sweeps.reserve(maxBlock);
   flanger_controls.reserve(maxBlock);
 }
 
 void Top::prepareToProcess(number rate, Index maxBlock, bool force) {
-  if (maxBlock > maxBlockSize || !didAllocateSignals) resizeSignals(maxBlock);
-  const bool changed = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer);
+  if (maxBlock > maxBlockSize || !didAllocateSignals) resize_signals(maxBlock);
+  const bool changed = prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer);
   globaltransport.reserve(int64_t(maxBlockSize));
   globaltransport.set_block(int64_t(vectorSize), sampleRate);
-  if (changed || force || !transportSetUp) {
+  if (changed || force || !transport_set_up) {
     globaltransport.fill();
-    transportSetUp = true;
+    transport_set_up = true;
   }
   prepareSections(rate, maxBlock, force);
 }
@@ -140,33 +140,34 @@ void run(Section& section, const SampleValue* const (&in)[In], SampleValue* cons
 X86_CLONES_FLATTENED void Top::processBlock(ConstSampleArray inputs, Index numInputs,
                                             SampleArray outputs, Index numOutputs, Index n) {
   globaltransport.set_block(int64_t(n), sampleRate);
-  const auto [inLeft, inRight, outLeft, outRight] =
-      stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  const SampleValue* externalPhase = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  phasePeaks.clear();
+  const auto [in_left, in_right, out_left, out_right] =
+      stereoChannels(inputs, numInputs, outputs, numOutputs, zero_buffer, dummy_buffer);
+  const SampleValue* external_phase = inputOrZero(inputs, numInputs, 2, zero_buffer);
+  phase_peaks.clear();
 
-  run(xover, {inLeft, inRight},
+  run(xover, {in_left, in_right},
       {low.band.left.data(), low.band.right.data(), high.band.left.data(), high.band.right.data()},
       n);
-  tapTempo.VORNSubpatcher_1070::process(nullptr, 0, nullptr, 0, n);
-  run(lfo, {externalPhase}, {low.rotorPhase.data(), high.rotorPhase.data()}, n);
-  processBand(phasingLow, flangingLow, rotationLow, driveLow, low, n);
-  processBand(phasingHigh, flangingHigh, rotationHigh, driveHigh, high, n);
+  tap_tempo.VORNSubpatcher_1070::process(nullptr, 0, nullptr, 0, n);
+  run(lfo, {external_phase}, {low.rotor_phase.data(), high.rotor_phase.data()}, n);
+  process_band(phasing_low, flanging_low, rotation_low, drive_low, low, n);
+  process_band(phasing_high, flanging_high, rotation_high, drive_high, high, n);
   run(balance,
       {low.driven.left.data(), low.driven.right.data(), high.driven.left.data(),
        high.driven.right.data()},
       {balanced.left.data(), balanced.right.data()}, n);
   run(color, {balanced.left.data(), balanced.right.data()},
       {coloured.left.data(), coloured.right.data()}, n);
-  run(mix, {inLeft, inRight, coloured.left.data(), coloured.right.data()}, {outLeft, outRight}, n);
+  run(mix, {in_left, in_right, coloured.left.data(), coloured.right.data()}, {out_left, out_right},
+      n);
   globaltransport.advance();
 }
 
 // A band's sections in series, each on the band's rotor phase: phaser, flanger, rotor, drive.
 template <class Phasing, class Flanging, class Rotation, class Drive>
-void Top::processBand(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
+void Top::process_band(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
                       BandSignals& band, Index n) {
-  const SampleValue* phase = band.rotorPhase.data();
+  const SampleValue* phase = band.rotor_phase.data();
   run(phasing, {band.band.left.data(), band.band.right.data(), phase},
       {band.phased.left.data(), band.phased.right.data()}, n);
   run(flanging, {band.phased.left.data(), band.phased.right.data(), phase},

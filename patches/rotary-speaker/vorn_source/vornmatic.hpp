@@ -63,18 +63,18 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     return std::tuple{
         SectionEntry{mix, "Mix~"},
         SectionEntry{color, "Color~"},
-        SectionEntry{driveLow, "DriveLow~"},
+        SectionEntry{drive_low, "DriveLow~"},
         SectionEntry{lfo, "LFO~"},
         SectionEntry{xover, "Xover~"},
         SectionEntry{balance, "Balance~"},
-        SectionEntry{tapTempo, "TapTempo"},
-        SectionEntry{flangingLow, "FlangingLow~"},
-        SectionEntry{rotationLow, "RotationLow~"},
-        SectionEntry{phasingLow, "PhasingLow~"},
-        SectionEntry{driveHigh, "DriveHigh~"},
-        SectionEntry{flangingHigh, "FlangingHigh~"},
-        SectionEntry{rotationHigh, "RotationHigh~"},
-        SectionEntry{phasingHigh, "PhasingHigh~"},
+        SectionEntry{tap_tempo, "TapTempo"},
+        SectionEntry{flanging_low, "FlangingLow~"},
+        SectionEntry{rotation_low, "RotationLow~"},
+        SectionEntry{phasing_low, "PhasingLow~"},
+        SectionEntry{drive_high, "DriveHigh~"},
+        SectionEntry{flanging_high, "FlangingHigh~"},
+        SectionEntry{rotation_high, "RotationHigh~"},
+        SectionEntry{phasing_high, "PhasingHigh~"},
     };
   }
 
@@ -100,14 +100,14 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   const ops::GlobalTransport& transport() const { return globaltransport; }
 
   // TapTempo's results at its time: the tapped rate sets "rate"; the phase restarts LFO~.
-  void tapRate(MillisecondTime time, number rate) {
+  void tap_rate(MillisecondTime time, number rate) {
     updateTime(time);
     setParameter(0, rate);
   }
-  void tapPhase(MillisecondTime time, number phase) {
+  void tap_phase(MillisecondTime time, number phase) {
     updateTime(time);
     lfo.updateTime(time);
-    lfo.resetPhase(phase);
+    lfo.reset_phase(phase);
   }
 
   Index getNumDataRefs() const override { return 1; }
@@ -147,7 +147,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     section.updateTime(currentTime);
     (section.*entry)(v);
   }
-  void fillCosineTable();
+  void fill_cosine_table();
 
   // A signal of both channels between two sections.
   struct StereoSignal {
@@ -157,20 +157,20 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   // turn, and the rotor phase that all of them follow.
   struct BandSignals {
     StereoSignal band, phased, flanged, rotated, driven;
-    SignalBuffer rotorPhase;
+    SignalBuffer rotor_phase;
   };
   template <class Phasing, class Flanging, class Rotation, class Drive>
-  void processBand(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
+  void process_band(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
                    BandSignals& band, Index n);
-  void resizeSignals(Index maxBlock);
+  void resize_signals(Index maxBlock);
 
   ops::GlobalTransport globaltransport;
-  bool transportSetUp = false;
-  SignalBuffer zeroBuffer, dummyBuffer;
+  bool transport_set_up = false;
+  SignalBuffer zero_buffer, dummy_buffer;
   BandSignals low, high;
   StereoSignal balanced;  // the bands crossfaded by the balance
   StereoSignal coloured;  // the balanced signal through the colour: the wet signal
-  ops::SharedPeaks phasePeaks;     // of the rotor phases, for the scopes watching them
+  ops::SharedPeaks phase_peaks;     // of the rotor phases, for the scopes watching them
   // The phasers' sweeps and the flangers' controls of the last block, shared by both bands.
   VORNSubpatcher_1073::SweepMemo phaser_sweeps;
   VORNSubpatcher_1071::ControlMemo flanger_controls;
@@ -178,18 +178,18 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   VORNSubpatcher_1064 mix;
   VORNSubpatcher_1065 color;
-  VORNSubpatcher_1066 driveLow;
+  VORNSubpatcher_1066 drive_low;
   VORNSubpatcher_1067 lfo;
   VORNSubpatcher_1068 xover;
   VORNSubpatcher_1069 balance;
-  VORNSubpatcher_1070 tapTempo;
-  VORNSubpatcher_1071 flangingLow;
-  VORNSubpatcher_1072 rotationLow;
-  VORNSubpatcher_1073 phasingLow;
-  VORNSubpatcher_1074 driveHigh;
-  VORNSubpatcher_1075 flangingHigh;
-  VORNSubpatcher_1076 rotationHigh;
-  VORNSubpatcher_1077 phasingHigh;
+  VORNSubpatcher_1070 tap_tempo;
+  VORNSubpatcher_1071 flanging_low;
+  VORNSubpatcher_1072 rotation_low;
+  VORNSubpatcher_1073 phasing_low;
+  VORNSubpatcher_1074 drive_high;
+  VORNSubpatcher_1075 flanging_high;
+  VORNSubpatcher_1076 rotation_high;
+  VORNSubpatcher_1077 phasing_high;
 };
 
 }  // namespace VORN

@@ -97,7 +97,7 @@ void Top::assignDefaults() {
   numberobj_52 = ops::NumberBox::with_range(-100, 100);
   VORNDefaultSinus.setup("VORNDefaultSinus", 0);
   globaltransport.reset();
-  transportSetUp = false;
+  transport_set_up = false;
 }
 
 void Top::numberobj_40_value_set(number v) {
@@ -116,8 +116,8 @@ void Top::numberobj_43_value_set(number v) {
 }
 void Top::numberobj_44_value_set(number v) {
   if (!show(numberobj_44, OBJ_PHASING, v)) return;
-  feed(phasingHigh, &VORNSubpatcher_1077::percent_value_set, v);
-  feed(phasingLow, &VORNSubpatcher_1073::percent_value_set, v);
+  feed(phasing_high, &VORNSubpatcher_1077::percent_value_set, v);
+  feed(phasing_low, &VORNSubpatcher_1073::percent_value_set, v);
 }
 void Top::numberobj_45_value_set(number v) {
   if (show(numberobj_45, OBJ_RATEHIGH, v))
@@ -129,16 +129,16 @@ void Top::numberobj_46_value_set(number v) {
 }
 void Top::numberobj_47_value_set(number v) {
   if (!show(numberobj_47, OBJ_FLANGING, v)) return;
-  feed(flangingHigh, &VORNSubpatcher_1075::percent_value_set, v);
-  feed(flangingLow, &VORNSubpatcher_1071::percent_value_set, v);
+  feed(flanging_high, &VORNSubpatcher_1075::percent_value_set, v);
+  feed(flanging_low, &VORNSubpatcher_1071::percent_value_set, v);
 }
 void Top::numberobj_48_value_set(number v) {
   if (show(numberobj_48, OBJ_DRIVEHIGH, v))
-    feed(driveHigh, &VORNSubpatcher_1074::percent_value_set, v);
+    feed(drive_high, &VORNSubpatcher_1074::percent_value_set, v);
 }
 void Top::numberobj_49_value_set(number v) {
   if (show(numberobj_49, OBJ_DRIVELOW, v))
-    feed(driveLow, &VORNSubpatcher_1066::percent_value_set, v);
+    feed(drive_low, &VORNSubpatcher_1066::percent_value_set, v);
 }
 void Top::numberobj_50_value_set(number v) {
   if (show(numberobj_50, OBJ_BALANCE, v))
@@ -146,11 +146,11 @@ void Top::numberobj_50_value_set(number v) {
 }
 void Top::numberobj_51_value_set(number v) {
   if (show(numberobj_51, OBJ_PANHIGH, v))
-    feed(rotationHigh, &VORNSubpatcher_1076::pan_value_set, v);
+    feed(rotation_high, &VORNSubpatcher_1076::pan_value_set, v);
 }
 void Top::numberobj_52_value_set(number v) {
   if (show(numberobj_52, OBJ_PANLOW, v))
-    feed(rotationLow, &VORNSubpatcher_1072::pan_value_set, v);
+    feed(rotation_low, &VORNSubpatcher_1072::pan_value_set, v);
 }
 
 }  // namespace VORN

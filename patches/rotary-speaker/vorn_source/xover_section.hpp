@@ -25,7 +25,7 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
     numberobj_14 = ops::NumberBox::with_range(100, 2000);
     numberobj_14.value = 100;
     scale_01 = {.in_low = 0, .in_high = 100, .out_low = 100, .out_high = 2000, .exponent = 1.44};
-    linetilde_01 = tenMillisecondRamp(575);
+    linetilde_01 = ten_millisecond_ramp(575);
     cross_tilde_01 = {};
     cross_tilde_02 = {};
   }
@@ -34,7 +34,7 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     const bool changed =
-        prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, frequency);
+        prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, frequency);
     for (ops::Crossover* c : {&cross_tilde_01, &cross_tilde_02})
       if (changed || force || !c->set_up) c->reset();
   }
@@ -44,12 +44,13 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
                Index n) override {
     const SampleValue* in[2];
     SampleValue* out[4];
-    beginBlock(inputs, numInputs, outputs, numOutputs, n, in, out);
-    renderRamp(linetilde_01, frequency.data(), n);
+    begin_block(inputs, numInputs, outputs, numOutputs, n, in, out);
+    render_ramp(linetilde_01, frequency.data(), n);
     ops::Crossover::perform_pair(cross_tilde_01, cross_tilde_02, in[0], in[1], frequency.data(),
                                  out[0], out[1], out[2], out[3], long(n), sampleRate);
     for (ops::Crossover* c : {&cross_tilde_01, &cross_tilde_02})
-      flushTiny(c->x1, c->x2, c->x3, c->low1, c->low2, c->low3, c->high1, c->high2, c->high3);
+      flush_tiny_states(c->x1, c->x2, c->x3, c->low1, c->low2, c->low3, c->high1, c->high2,
+                        c->high3);
     sampleCount += n;
   }
 
@@ -59,7 +60,7 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
   }
   // Hz box: 100..2000, the ramp's target.
   void numberobj_14_value_set(number v) {
-    if (show(numberobj_14, OBJ_HZ, v)) queueRamp(linetilde_01, v);
+    if (show(numberobj_14, OBJ_HZ, v)) queue_ramp(linetilde_01, v);
   }
 
   ops::NumberBox numberobj_15;
