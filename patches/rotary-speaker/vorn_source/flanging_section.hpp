@@ -3,7 +3,6 @@
 // turn from the phaser's, times a gain of 0.7..1.
 #pragma once
 
-#include "operators/block_memo.hpp"
 #include "operators/delay_line.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/slide.hpp"
@@ -162,11 +161,6 @@ class Flanging : public Section<Flanging<Names>> {
     if (this->show(depth, Names::DEPTH, v)) this->queue_ramp(linetilde_01, v);
   }
 
-  // The control of a block with what it was made from; both bands' flangers share one, so that
-  // while the bands turn alike the second takes the first's.
-  using ControlMemo = ops::BlockMemo<2, 1>;
-  ControlMemo* shared_control = nullptr;
-
   ops::NumberBox percent;
   ops::NumberBox depth;
   static constexpr NumberBoxRow<Flanging> NUMBER_BOXES[] = {
@@ -180,16 +174,9 @@ class Flanging : public Section<Flanging<Names>> {
   void sweep_delay(const double* phase, Index n) {
     double *s = control.data(), *ms = sweep.data(), *d = delay.data();
     const double* depth = depth_ms.data();
-    const ControlMemo::State from = {slide_01.y, slide_01.coefficient};
-    if (shared_control && shared_control->holds(from, phase, n)) {
-      slide_01.y = shared_control->recall({s}, n)[0];
-    } else {
-      ops::Slide slide = slide_01;  // a local copy stays in a register
-      for (Index i = 0; i < n; ++i) s[i] = slide.step(ops::triangle(phase[i] + 0.5));
-      slide_01 = slide;
-      if (shared_control)
-        shared_control->remember(from, phase, {s}, n, {slide_01.y, slide_01.coefficient});
-    }
+    ops::Slide slide = slide_01;  // a local copy stays in a register
+    for (Index i = 0; i < n; ++i) s[i] = slide.step(ops::triangle(phase[i] + 0.5));
+    slide_01 = slide;
     for (Index i = 0; i < n; ++i) {
       ms[i] = depth[i] * s[i];
       d[i] = this->sampleRate * ms[i] * 0.001;

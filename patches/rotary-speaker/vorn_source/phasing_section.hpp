@@ -6,7 +6,6 @@
 #include <array>
 
 #include "operators/blend.hpp"
-#include "operators/block_memo.hpp"
 #include "operators/lanes.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/slide.hpp"
@@ -122,11 +121,6 @@ class Phasing : public Section<Phasing<Names>> {
     if (this->show(depth, Names::DEPTH, v)) this->queue_ramp(linetilde_01, v);
   }
 
-  // The control, sweep and coefficients of a block with what they were made from; both bands'
-  // phasers share one, so that while the bands turn alike the second takes the first's.
-  using SweepMemo = ops::BlockMemo<9, 4>;
-  SweepMemo* shared_sweep = nullptr;
-
   ops::NumberBox percent;
   ops::NumberBox depth;
   static constexpr NumberBoxRow<Phasing> NUMBER_BOXES[] = {
@@ -141,12 +135,6 @@ class Phasing : public Section<Phasing<Names>> {
   void sweep_allpasses(const double* phase, Index n) {
     double* s = control.data();
     double* f = sweep.data();
-    double* const made[4] = {s, f, coefficients[0].data(), coefficients[1].data()};
-    const SweepMemo::State from = sweep_state();
-    if (shared_sweep && shared_sweep->holds(from, phase, n)) {
-      slide_01.y = shared_sweep->recall(made, n)[0];
-      return;
-    }
     ops::Slide slide = slide_01;  // a local copy stays in a register
     // The sweep (up to 4500 Hz) held below the Nyquist frequency, at 0.45 x the rate: above it
     // the all-pass's alpha turns negative and its poles leave the unit circle (8 kHz).
@@ -158,14 +146,6 @@ class Phasing : public Section<Phasing<Names>> {
     slide_01 = slide;
     ops::allpass_coefficients_block(f, quality, this->sampleRate, coefficients[0].data(),
                                     coefficients[1].data(), long(n));
-    if (shared_sweep) shared_sweep->remember(from, phase, made, n, sweep_state());
-  }
-  // Everything the sweep and the coefficients are made from besides the rotor phase; the
-  // slide's output first.
-  SweepMemo::State sweep_state() const {
-    return {slide_01.y,          slide_01.coefficient,  quality,
-            this->sampleRate,    sweep_scale.in_low,    sweep_scale.in_high,
-            sweep_scale.out_low, sweep_scale.out_high, sweep_scale.exponent};
   }
 
   // Both channels through the two stages, blended with the input by the amount and lifted by

@@ -28,8 +28,6 @@ void Top::initializeObjects() {
         &rotation_low.shared_peaks, &phasing_high.shared_peaks, &flanging_high.shared_peaks,
         &rotation_high.shared_peaks})
     *shared = &phase_peaks;
-  phasing_low.shared_sweep = phasing_high.shared_sweep = &phaser_sweeps;
-  flanging_low.shared_control = flanging_high.shared_control = &flanger_controls;
 }
 
 // The flangers' lines (references 1 and 2 of each), the rotors' views of the cosine table
@@ -81,8 +79,6 @@ void Top::resize_signals(Index maxBlock) {
   }
   low.rotor_phase.resize(maxBlock);
   high.rotor_phase.resize(maxBlock);
-  phaser_sweeps.reserve(maxBlock);
-  flanger_controls.reserve(maxBlock);
 }
 
 void Top::prepareToProcess(number rate, Index maxBlock, bool force) {

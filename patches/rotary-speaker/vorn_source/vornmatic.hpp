@@ -171,9 +171,6 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   StereoSignal balanced;  // the bands crossfaded by the balance
   StereoSignal coloured;  // the balanced signal through the colour: the wet signal
   ops::SharedPeaks phase_peaks;     // of the rotor phases, for the scopes watching them
-  // The phasers' sweeps and the flangers' controls of the last block, shared by both bands.
-  VORNSubpatcher_1073::SweepMemo phaser_sweeps;
-  VORNSubpatcher_1071::ControlMemo flanger_controls;
   DataRef VORNDefaultSinus;
 
   VORNSubpatcher_1064 mix;
