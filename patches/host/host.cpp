@@ -47,12 +47,12 @@ Host::Host(std::unique_ptr<PatchLibrary> library, VORN::PatcherInterface* patche
 
 Host::~Host() {
   patcher_->destroy();
-  if (logger_) library_->setLogger(nullptr);
+  if (logger_) library_->set_logger(nullptr);
 }
 
 void Host::set_log_sink(LogSink sink) {
   logger_ = std::make_unique<HostLogger>(std::move(sink));
-  library_->setLogger(logger_.get());
+  library_->set_logger(logger_.get());
 }
 
 void Host::initialize() {

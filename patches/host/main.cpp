@@ -185,7 +185,7 @@ int render(const RenderOptions& o) {
     std::stringstream text;
     text << file.rdbuf();
     vornhost::PresetState preset;
-    if (!file || !preset.fromJson(text.str(), error)) {
+    if (!file || !preset.from_json(text.str(), error)) {
       std::cerr << "vorn-host: cannot read preset " << o.preset_in << " " << error << "\n";
       return 1;
     }
@@ -210,7 +210,7 @@ int render(const RenderOptions& o) {
   if (!o.preset_out.empty()) {
     vornhost::PresetState preset;
     h.get_preset(preset);
-    std::ofstream(o.preset_out) << preset.toJson() << "\n";
+    std::ofstream(o.preset_out) << preset.to_json() << "\n";
   }
   if (trace) {
     *trace << "rendered " << frames << " frames of " << out_channels << " channels at " << rate

@@ -25,7 +25,7 @@ class PatchLibrary {
   // A new top patcher, constructed but not initialized (null if the factory gives none).
   VORN::PatcherInterface* create() const { return factory_ ? factory_() : nullptr; }
   VORN::PatcherFactoryFunctionPtr factory() const { return factory_; }
-  void setLogger(VORN::Logger* logger) const { set_logger_(logger); }
+  void set_logger(VORN::Logger* logger) const { set_logger_(logger); }
   const std::string& path() const { return path_; }
 
  private:

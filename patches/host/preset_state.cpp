@@ -79,11 +79,11 @@ const PresetState* PresetState::child(const std::string& key) const {
   return it == children_.end() ? nullptr : it->second.get();
 }
 
-std::string PresetState::toJson() const {
+std::string PresetState::to_json() const {
   return PresetJson::write(*this).dump(2);
 }
 
-bool PresetState::fromJson(const std::string& json, std::string& error) {
+bool PresetState::from_json(const std::string& json, std::string& error) {
   auto j = nlohmann::json::parse(json, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "preset is not a JSON object";

@@ -30,9 +30,9 @@ class PresetState : public VORN::PatcherStateInterface {
   const std::map<std::string, std::unique_ptr<PresetState>>& children() const { return children_; }
 
   // JSON text: numbers and texts as values, sub-states as objects.
-  std::string toJson() const;
-  // Parses toJson's form; false (state unchanged) on malformed text.
-  bool fromJson(const std::string& json, std::string& error);
+  std::string to_json() const;
+  // Parses to_json's form; false (state unchanged) on malformed text.
+  bool from_json(const std::string& json, std::string& error);
 
  private:
   friend struct PresetJson;

@@ -177,9 +177,10 @@ class GlobalTransport {
   Signature signatures[CAPACITY];
   int signature_count = 1;
   // fraction + beat + bar beats - beats of the beat time, summed in the owner's order.
-  double barOffset(double fraction, double beat, double barBeats, double beatTimeBeats) const {
-    if (bar_sum == BarSum::BarBeatsFirst) return fraction + (barBeats + beat) - beatTimeBeats;
-    return fraction + beat + barBeats - beatTimeBeats;
+  double sum_bar_offset(double fraction, double beat, double bar_beats,
+                        double beat_time_beats) const {
+    if (bar_sum == BarSum::BarBeatsFirst) return fraction + (bar_beats + beat) - beat_time_beats;
+    return fraction + beat + bar_beats - beat_time_beats;
   }
 
   BarSum bar_sum;
@@ -220,7 +221,7 @@ inline bool GlobalTransport::time_signature_event(double t, double now, double n
   beat = beat - 1;
   const double unit = (4 / denominator) * 480;
   carry(ticks, beat, unit);
-  bar_offset = barOffset(ticks / unit, beat, bars * numerator, denominator * 0.25 * b);
+  bar_offset = sum_bar_offset(ticks / unit, beat, bars * numerator, denominator * 0.25 * b);
   push(signatures, signature_count, {numerator, denominator, t});
   return true;
 }
@@ -233,7 +234,7 @@ inline void GlobalTransport::bbu_event(double t, double now, double bars, double
   const double unit = (4 / in.denominator) * 480;
   carry(units, beat, unit);
   bar_offset =
-      barOffset(units / unit, beat, in.numerator * (bars - 1), in.denominator * 0.25 * b);
+      sum_bar_offset(units / unit, beat, in.numerator * (bars - 1), in.denominator * 0.25 * b);
 }
 
 }  // namespace ops

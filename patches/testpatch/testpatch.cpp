@@ -14,7 +14,7 @@ namespace {
 const char* MODE_TEXTS[] = {"off", "half", "full"};
 
 // Smallest power of two >= n (at least 2).
-Index nextPowerOfTwo(Index n) {
+Index next_power_of_two(Index n) {
   Index p = 2;
   while (p < n) p <<= 1;
   return p;
@@ -46,9 +46,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
     if (prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, signal_01) || force) {
-      delay_view->setSize(nextPowerOfTwo(Index(sampleRate / 10)));
+      delay_view->setSize(next_power_of_two(Index(sampleRate / 10)));
       getEngine()->sendDataRefUpdated(delay_bufferobj.index);
-      measureDelay();
+      measure_delay();
     }
     prepareSections(rate, maxBlock, force);
   }
@@ -103,7 +103,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     Base::processDataViewUpdate(index, time);
     if (index == 0 && delay_view) {
       delay_view->reInit();
-      measureDelay();
+      measure_delay();
     }
   }
   // Transport: echoed as outport numbers so tests can see what arrived and when.
@@ -127,7 +127,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void initializeObjects() {
     announceNumberBoxes({OBJ_NUMBER_1});
     meter.initializeObjects();
-    delay_view->requestSize(nextPowerOfTwo(Index(sampleRate / 10)), 1);
+    delay_view->requestSize(next_power_of_two(Index(sampleRate / 10)), 1);
   }
   void allocateDataRefs() {
     delay_view->allocateIfNeeded();
@@ -135,7 +135,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
       if (delay_bufferobj.fresh) delay_bufferobj.clear();
       getEngine()->sendDataRefUpdated(delay_bufferobj.index);
     }
-    measureDelay();
+    measure_delay();
   }
   void scheduleStartupEvents() {
     meter.updateTime(getEngine()->getCurrentTime());
@@ -145,7 +145,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   // The ring's mask from the view's current frame count (a power of two, or 0 without memory:
   // a buffer the runner replaced with another size is re-measured before use).
-  void measureDelay() {
+  void measure_delay() {
     const Index frames = delay_view->frames;
     delay_mask = frames && (frames & (frames - 1)) == 0 ? frames - 1 : 0;
   }

@@ -222,8 +222,8 @@ TEST_F(HostRun, PresetRoundTripsThroughTheNestedState) {
 
   vornhost::PresetState reread;
   std::string error;
-  ASSERT_TRUE(reread.fromJson(saved.toJson(), error)) << error;
-  EXPECT_EQ(reread.toJson(), saved.toJson());
+  ASSERT_TRUE(reread.from_json(saved.to_json(), error)) << error;
+  EXPECT_EQ(reread.to_json(), saved.to_json());
 }
 
 TEST_F(HostRun, OddRequestsNeitherHangNorCrash) {

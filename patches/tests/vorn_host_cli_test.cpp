@@ -70,7 +70,7 @@ TEST_F(VornHostCli, RendersAndPrintsWhatTheLibraryReported) {
   std::stringstream preset_text;
   preset_text << preset_file.rdbuf();
   vornhost::PresetState preset;
-  ASSERT_TRUE(preset.fromJson(preset_text.str(), error)) << error;
+  ASSERT_TRUE(preset.from_json(preset_text.str(), error)) << error;
   ASSERT_NE(preset.child("gain"), nullptr);
   EXPECT_EQ(preset.child("gain")->number("value"), 0.25);
 

@@ -4,34 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "controller/state_controller.hpp"
+#include "model_fixture.hpp"
 #include "temp_dir.hpp"
 #include "testkit/shm_producer.hpp"
 
 namespace controller {
 namespace {
 
+using namespace controller::testing;
 using Strings = std::vector<std::string>;
-
-param::Param make_param(std::size_t instance, const std::string& name, bool hidden = false) {
-  param::Param p;
-  p.instance = instance;
-  p.name = name;
-  p.full_path = "/vorn/inst/" + std::to_string(instance) + "/params/" + name;
-  p.normalized_path = p.full_path + "/normalized";
-  if (hidden) p.meta = {{"hidden", true}};
-  return p;
-}
-
-patcher::PatcherInst make_instance(std::size_t index, const std::string& name, std::vector<param::Param> params,
-                                   std::vector<std::string> datarefs = {}) {
-  patcher::PatcherInst instance;
-  instance.index = index;
-  instance.name = name;
-  instance.params = std::move(params);
-  for (const auto& d : datarefs) instance.data_refs[d] = {};
-  instance.visible_datarefs = std::move(datarefs);
-  return instance;
-}
 
 class InstanceReloadTest : public ::testing::Test {
  protected:

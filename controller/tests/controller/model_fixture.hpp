@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "controller/state_controller.hpp"
 
@@ -17,10 +18,16 @@ inline param::Param make_param(std::size_t instance, std::string name, bool hidd
   return p;
 }
 
-inline patcher::PatcherInst make_instance(std::size_t index, std::string name) {
+// An instance with its parameters and the data references it shows.
+inline patcher::PatcherInst make_instance(std::size_t index, std::string name,
+                                          std::vector<param::Param> params = {},
+                                          std::vector<std::string> datarefs = {}) {
   patcher::PatcherInst inst;
   inst.index = index;
   inst.name = std::move(name);
+  inst.params = std::move(params);
+  for (const auto& d : datarefs) inst.data_refs[d] = {};
+  inst.visible_datarefs = std::move(datarefs);
   return inst;
 }
 

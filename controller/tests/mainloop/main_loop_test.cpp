@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "device_messages.hpp"
 #include "loop_world.hpp"
 #include "main/companions.hpp"
 #include "main/osc_socket.hpp"
@@ -23,8 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
-
-const Bytes BACK_LIT{0xBF, 0x33, 0x7B};
+using namespace device_messages;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <boost/asio/ip/udp.hpp>
 
+#include "device_messages.hpp"
 #include "loop_with_runner.hpp"
 #include "midi/device_protocol.hpp"
 
@@ -13,11 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
+using namespace device_messages;
 using testkit::OscMessage;
-
-const Bytes SELECT{0xBF, 0x03, 0x7F};
-const Bytes BACK{0xBF, 0x33, 0x7F};
-const Bytes KNOB_0_UP{0xBF, 0x47, 0x01};
 
 class RunnerLinkRun : public LoopWithRunner {
  protected:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "device_messages.hpp"
 #include "loop_with_runner.hpp"
 #include "main/osc_socket.hpp"
 #include "midi/device_protocol.hpp"
@@ -15,13 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
-
-const Bytes BACK_LIT{0xBF, 0x33, 0x7B};
-const Bytes BACK_OFF{0xBF, 0x33, 0x00};
-const Bytes SELECT{0xBF, 0x03, 0x7F};
-const Bytes BACK{0xBF, 0x33, 0x7F};
-const Bytes JOG_UP{0xBF, 0x0E, 0x01};
-const Bytes KNOB_0_UP{0xBF, 0x47, 0x01};
+using namespace device_messages;
 
 // One OSC message as sent: address and integer arguments.
 struct Sent {

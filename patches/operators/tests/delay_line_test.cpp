@@ -96,7 +96,7 @@ TEST_F(DelayLineTest, NonFiniteInputIsStoredAsSilence) {
 
 // Blocks of delays: moving, resting, short (under two samples, which the block loop reads in
 // order), beyond the longest (30), NaN, signed zeros.
-std::vector<std::vector<double>> delayBlocks() {
+std::vector<std::vector<double>> delay_blocks() {
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
   return {
       {0, 0, 0, 1.5, 1.5},   {5, 5, 5, 5, 5, 5, 5},  {7.25, 8.5, 9.75, 11, 12.25, 13.5},
@@ -112,7 +112,7 @@ std::vector<std::vector<double>> delayBlocks() {
 
 // Inputs of a block: signs alternate, so that a read whose sum has a signed zero shows which
 // slot it read; now and then a signed zero, NaN or an infinity.
-std::vector<double> blockInput(std::size_t n, int round, double& x) {
+std::vector<double> block_input(std::size_t n, int round, double& x) {
   std::vector<double> input(n);
   for (std::size_t i = 0; i < n; ++i) {
     x += 0.37;
@@ -125,7 +125,7 @@ std::vector<double> blockInput(std::size_t n, int round, double& x) {
 }
 
 // The samples of a block line against a line stepped through process(), and then their states.
-void expectSameAsSteps(const ops::DelayLine& block_line, ops::DelayLine& step_line,
+void expect_same_as_steps(const ops::DelayLine& block_line, ops::DelayLine& step_line,
                        const std::vector<double>& input, const std::vector<double>& targets,
                        const std::vector<double>& block_out) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -155,20 +155,20 @@ struct RingLine {
 };
 
 // A block without a crossfade gives what process() gives sample by sample, bit for bit, and
-// leaves the same state, for the delayBlocks() across the ring's wrap.
+// leaves the same state, for the delay_blocks() across the ring's wrap.
 TEST(DelayLineBlock, MatchesSampleBySample) {
   for (const int64_t crossfade : {0, 1}) {
     SCOPED_TRACE(crossfade);
     RingLine block(crossfade), step(crossfade);
     double x = 0.1;
     for (int round = 0; round < 12; ++round)
-      for (const std::vector<double>& targets : delayBlocks()) {
+      for (const std::vector<double>& targets : delay_blocks()) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        const std::vector<double> input = blockInput(targets.size(), round, x);
+        const std::vector<double> input = block_input(targets.size(), round, x);
         std::vector<double> block_out(targets.size());
         block.line.process_block(input.data(), targets.data(), block_out.data(),
                                  long(targets.size()));
-        expectSameAsSteps(block.line, step.line, input, targets, block_out);
+        expect_same_as_steps(block.line, step.line, input, targets, block_out);
       }
   }
 }
@@ -191,16 +191,16 @@ TEST(DelayLineBlock, PairMatchesSampleBySample) {
       }
       double x = 0.1, other = 5.3;
       for (int round = 0; round < 12; ++round)
-        for (const std::vector<double>& targets : delayBlocks()) {
+        for (const std::vector<double>& targets : delay_blocks()) {
           SCOPED_TRACE(testing::Message() << "round " << round);
           const std::size_t n = targets.size();
-          const std::vector<double> xa = blockInput(n, round, x),
-                                    xb = blockInput(n, round + 1, other);
+          const std::vector<double> xa = block_input(n, round, x),
+                                    xb = block_input(n, round + 1, other);
           std::vector<double> ya(n), yb(n);
           ops::DelayLine::process_block_pair(a.line, b.line, xa.data(), xb.data(), targets.data(),
                                              ya.data(), yb.data(), long(n));
-          expectSameAsSteps(a.line, step_a.line, xa, targets, ya);
-          expectSameAsSteps(b.line, step_b.line, xb, targets, yb);
+          expect_same_as_steps(a.line, step_a.line, xa, targets, ya);
+          expect_same_as_steps(b.line, step_b.line, xb, targets, yb);
         }
     }
 }

@@ -7,14 +7,14 @@
 #include <limits>
 #include <random>
 
+#include "relative_error.hpp"
+
 namespace {
 
-// The documented bound of the relative error against the C library.
-constexpr double BOUND = 1e-11;
+using opstest::relative_error;
 
-double relative_error(double ours, double theirs) {
-  return ours == theirs ? 0.0 : std::fabs(ours - theirs) / std::fabs(theirs);
-}
+// The documented bound of the relative error against the C library.
+constexpr double ATAN_BOUND = 1e-11;
 
 TEST(FastAtan, StaysWithinItsBoundOfTheCLibraryAtEveryMagnitude) {
   // Random significands at every binary exponent of the normal range and some subnormals,
@@ -37,7 +37,7 @@ TEST(FastAtan, StaysWithinItsBoundOfTheCLibraryAtEveryMagnitude) {
       check(x);
       check(-x);
     }
-  EXPECT_LE(worst, BOUND) << "at x = " << worst_x;
+  EXPECT_LE(worst, ATAN_BOUND) << "at x = " << worst_x;
 }
 
 TEST(FastAtan, TakesTheLibrarysValuesAtTheEdgesOfTheDomain) {

@@ -7,14 +7,14 @@
 #include <numbers>
 #include <random>
 
+#include "relative_error.hpp"
+
 namespace {
 
-// The documented bound of the relative error against the C library.
-constexpr double BOUND = 1e-12;
+using opstest::relative_error;
 
-double relative_error(double ours, double theirs) {
-  return ours == theirs ? 0.0 : std::fabs(ours - theirs) / std::fabs(theirs);
-}
+// The documented bound of the relative error against the C library.
+constexpr double SIN_COS_BOUND = 1e-12;
 
 struct Worst {
   double error = 0, x = 0;
@@ -47,8 +47,8 @@ TEST(FastSinCos, StaysWithinItsBoundOfTheCLibraryWhereItComputes) {
       check(-x);
     }
   }
-  EXPECT_LE(sine.error, BOUND) << "sin at x = " << sine.x;
-  EXPECT_LE(cosine.error, BOUND) << "cos at x = " << cosine.x;
+  EXPECT_LE(sine.error, SIN_COS_BOUND) << "sin at x = " << sine.x;
+  EXPECT_LE(cosine.error, SIN_COS_BOUND) << "cos at x = " << cosine.x;
 }
 
 TEST(FastSinCos, LeavesLargeArgumentsToTheLibraryAndNonFiniteOnesNaN) {

@@ -51,13 +51,13 @@ class Outer : public SectionPatcher<Outer> {
 };
 
 // Twice a number 0..1 on a curve of its own, for the test of curves.
-ParameterValue twiceToNormalized(const ParameterSpec&, ParameterValue v) {
+ParameterValue twice_to_normalized(const ParameterSpec&, ParameterValue v) {
   return v / 2;
 }
-ParameterValue twiceFromNormalized(const ParameterSpec&, ParameterValue n) {
+ParameterValue twice_from_normalized(const ParameterSpec&, ParameterValue n) {
   return 2 * n;
 }
-constexpr ParameterCurve TWICE = {twiceToNormalized, twiceFromNormalized};
+constexpr ParameterCurve TWICE = {twice_to_normalized, twice_from_normalized};
 
 const char* SHAPES[] = {"sine", "saw", "square"};
 

@@ -137,7 +137,7 @@ TEST(LfoShape, GateRiseRestartsThePhaseAtItsSample) {
 
 TEST(LfoShape, SampleAndHoldTakesAValueAtEachWrap) {
   Lfo lfo;
-  VORN::xoshiro_reset(1.5, lfo.section.noiseState());  // the top seeds it
+  VORN::xoshiro_reset(1.5, lfo.section.noise_state());  // the top seeds it
   lfo.section.shape_set(3, 0);
   lfo.rate.assign(64, 6000);  // eight samples per cycle; a phase of exactly 1 passes
   const auto out = lfo.next();
@@ -153,16 +153,16 @@ TEST(LfoShape, SampleAndHoldTakesAValueAtEachWrap) {
 TEST(LfoShape, UnreadBlocksKeepThePhaseAndTheHeldValue) {
   Lfo read, unread;
   for (Lfo* lfo : {&read, &unread}) {
-    VORN::xoshiro_reset(1.5, lfo->section.noiseState());
+    VORN::xoshiro_reset(1.5, lfo->section.noise_state());
     lfo->section.shape_set(3, 0);
     lfo->rate.assign(64, 1100);
   }
-  unread.section.setOutputUsed(false);
+  unread.section.set_output_used(false);
   for (int b = 0; b < 5; ++b) {
     read.next();
     for (double v : unread.next()) EXPECT_EQ(v, 0);
   }
-  unread.section.setOutputUsed(true);
+  unread.section.set_output_used(true);
   for (double shape : {3.0, 1.0}) {  // sample and hold, then saw_down (the phase)
     read.section.shape_set(shape, 0);
     unread.section.shape_set(shape, 0);
@@ -187,20 +187,20 @@ TEST(LfoShape, DataViewNoticeRereadsTheSineTable) {
   Driven<LfoShape> d(48000, 64);
   VORN::DataRef sinus;
   sinus.setup("VORNDefaultSinus", 1);
-  d.section.bindTableView(sinus);
-  d.section.tableView()->requestSize(16384, 1);
-  d.section.tableView()->allocateIfNeeded();
-  d.section.rebindTable();
-  EXPECT_EQ(d.section.lastTableIndex(), 16383);
+  d.section.bind_table_view(sinus);
+  d.section.table_view()->requestSize(16384, 1);
+  d.section.table_view()->allocateIfNeeded();
+  d.section.rebind_table();
+  EXPECT_EQ(d.section.last_table_index(), 16383);
   // The runner replaces the table with one of 32768 frames.
   std::vector<double> bigger(32768, 0.25);
   sinus.freeMemory();
   sinus.data = reinterpret_cast<char*>(bigger.data());
   sinus.size = sinus.allocatedSize = bigger.size() * sizeof(double);
   d.section.processDataViewUpdate(0, 0);
-  EXPECT_EQ(d.section.lastTableIndex(), 16383);
+  EXPECT_EQ(d.section.last_table_index(), 16383);
   d.section.processDataViewUpdate(1, 0);
-  EXPECT_EQ(d.section.lastTableIndex(), 32767);
+  EXPECT_EQ(d.section.last_table_index(), 32767);
   const double rate[] = {1, 1, 1, 1};
   EXPECT_EQ(d.block(4, {rate})[0], 0.25);  // "sin" reads the new table
   sinus.data = nullptr;

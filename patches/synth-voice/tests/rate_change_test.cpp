@@ -11,13 +11,6 @@ namespace {
 
 using namespace synthtest;
 
-// The largest magnitude of a run (NaN counts as infinite).
-double peak(const std::vector<double>& x) {
-  double p = 0;
-  for (double v : x) p = std::isnan(v) ? INFINITY : std::fmax(p, std::fabs(v));
-  return p;
-}
-
 // A screaming resonance, the cutoff at its top, the pitch swept four octaves by the LFO: at
 // rates below 40.96 kHz the cutoff's clamp holds it at half the rate.
 TEST(VoiceRateChange, NoteCarriesOnBoundedAtTheNewRate) {

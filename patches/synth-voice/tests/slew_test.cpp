@@ -61,7 +61,7 @@ TEST(Slew, NonFiniteTargetsAndTimesNeverReachTheRamp) {
   Driven<Slew> d(48000, 64);
   d.section.slew_time_set(NAN, 0);
   d.section.slew_time_set(INFINITY, 0);
-  EXPECT_EQ(d.section.slewTime(), 50);
+  EXPECT_EQ(d.section.slew_time(), 50);
   d.section.slew_target_set(NAN, 0);
   d.section.slew_target_set(-INFINITY, 0);
   for (double v : d.run(256, 64)) EXPECT_EQ(v, 0);

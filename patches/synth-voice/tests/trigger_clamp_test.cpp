@@ -90,16 +90,16 @@ TEST(NyquistClamp, StartupEventAndOwnBangRefreshTheBound) {
   NyquistClamp clamp(0.5, "nyquist-clamp[1]/loadbang_obj-50");
   clamp.engine = &engine;
   clamp.initialize();
-  EXPECT_EQ(clamp.upperBound(), 22050);
-  clamp.scheduleStartup();
+  EXPECT_EQ(clamp.upper_bound(), 22050);
+  clamp.schedule_startup();
   ASSERT_EQ(engine.clocks_of(VORN::synth::STARTUP_CLOCK).size(), 1u);
   clamp.processClockEvent(0, VORN::synth::STARTUP_CLOCK, false, 0);
-  EXPECT_EQ(clamp.upperBound(), 22050);  // 44100 x 0.5 before any prepare
+  EXPECT_EQ(clamp.upper_bound(), 22050);  // 44100 x 0.5 before any prepare
   clamp.prepareToProcess(48000, 64, false);
-  EXPECT_EQ(clamp.upperBound(), 24000);
+  EXPECT_EQ(clamp.upper_bound(), 24000);
   clamp.processBangMessage(VORN::synth::STARTUPBANG, VORN::sdbm("nyquist-clamp/loadbang_obj-50"),
                            0);
-  EXPECT_EQ(clamp.upperBound(), 24000);
+  EXPECT_EQ(clamp.upper_bound(), 24000);
   EXPECT_STREQ(clamp.resolveTag(VORN::sdbm("nyquist-clamp[1]/loadbang_obj-50")),
                "nyquist-clamp[1]/loadbang_obj-50");
   EXPECT_EQ(clamp.resolveTag(VORN::sdbm("nyquist-clamp/loadbang_obj-50")), nullptr);

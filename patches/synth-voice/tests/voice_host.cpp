@@ -59,6 +59,12 @@ double frequency_of(const std::vector<double>& x, double rate) {
   return cycles > 0 ? cycles * rate / (last - first) : 0;
 }
 
+double peak(const std::vector<double>& x) {
+  double p = 0;
+  for (double v : x) p = std::isnan(v) ? INFINITY : std::fmax(p, std::fabs(v));
+  return p;
+}
+
 double cents(double f, double reference) {
   return 1200 * std::log2(f / reference);
 }

@@ -48,6 +48,8 @@ class VoiceHost : public vorntest::RecordingHost {
 
 // Frequency of a periodic signal from its rising zero crossings (linear interpolation).
 double frequency_of(const std::vector<double>& x, double rate);
+// The largest magnitude of a run (NaN counts as infinite).
+double peak(const std::vector<double>& x);
 // Cents between two frequencies.
 double cents(double f, double reference);
 

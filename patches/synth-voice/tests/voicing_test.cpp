@@ -18,11 +18,6 @@ constexpr double NOTE_64 = 329.6275567895753;
 double sounding(VoiceHost& v) {
   return frequency_of(v.run(24000), v.rate());
 }
-double peak(const std::vector<double>& x) {
-  double p = 0;
-  for (double s : x) p = std::max(p, std::fabs(s));
-  return p;
-}
 
 TEST(MonoVoicing, LastNotePriorityWithoutRetrigger) {
   VoiceHost v;

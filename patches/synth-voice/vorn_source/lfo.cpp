@@ -6,19 +6,19 @@
 namespace VORN::synth {
 
 void VORNSubpatcher_319::assignDefaults() {
-  resetBlockState();
-  resetReport();
+  reset_block_state();
+  reset_report();
   offset = 0;
   envelopeAmount = 0;
 }
 
 void VORNSubpatcher_319::prepareToProcess(number rate, Index maxBlock, bool force) {
-  prepareVoiceBlock(rate, maxBlock, force, product);
+  prepare_voice_block(rate, maxBlock, force, product);
 }
 
 void VORNSubpatcher_319::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                  Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* env = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   if (envelopeAmount == 0 && offset != 0) {
@@ -32,7 +32,7 @@ void VORNSubpatcher_319::process(ConstSampleArray inputs, Index numInputs, Sampl
   }
   report(product.data(), n);
   for (Index i = 0; i < n; ++i) out[i] = product[i];
-  endBlock(n);
+  end_block(n);
 }
 
 void VORNSubpatcher_319::base_set(double v, MillisecondTime callerTime) {
@@ -46,8 +46,8 @@ void VORNSubpatcher_319::env_amount_set(double v, MillisecondTime callerTime) {
 }
 
 void VORNSubpatcher_318::assignDefaults() {
-  resetBlockState();
-  resetReport();
+  reset_block_state();
+  reset_report();
   shapeIndex = 0;
   shapeAddend = 1;
   shapeChoice = 1;
@@ -56,12 +56,12 @@ void VORNSubpatcher_318::assignDefaults() {
   holdTrigger = heldValue = previousPhase = 0;
 }
 
-void VORNSubpatcher_318::bindTableView(DataRef& table) {
+void VORNSubpatcher_318::bind_table_view(DataRef& table) {
   cycle_tilde_01_buffer = new SampleBuffer(table);
-  rebindTable();
+  rebind_table();
 }
 
-void VORNSubpatcher_318::rebindTable() {
+void VORNSubpatcher_318::rebind_table() {
   if (!cycle_tilde_01_buffer) {
     cycle.bind(nullptr, 0);
     tableLast = -1;
@@ -77,7 +77,7 @@ void VORNSubpatcher_318::rebindTable() {
 }
 
 void VORNSubpatcher_318::prepareToProcess(number rate, Index maxBlock, bool force) {
-  if (prepareVoiceBlock(rate, maxBlock, force, reset, phase)) {
+  if (prepare_voice_block(rate, maxBlock, force, reset, phase)) {
     phasor.prepare(sampleRate);
     previousPhase = 0;
   }
@@ -86,7 +86,7 @@ void VORNSubpatcher_318::prepareToProcess(number rate, Index maxBlock, bool forc
 
 void VORNSubpatcher_318::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                  Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* rate = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* r = reset.data();
@@ -116,12 +116,12 @@ void VORNSubpatcher_318::process(ConstSampleArray inputs, Index numInputs, Sampl
     for (Index i = 0; i < n; ++i) out[i] = phase[i] < 0.5 ? 1 : -1;
   else if (!(c >= 4 && c < 5))
     std::fill(out, out + n, 0.0);
-  endBlock(n);
+  end_block(n);
 }
 
 void VORNSubpatcher_318::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   updateTime(time);
-  if (index == 1) rebindTable();
+  if (index == 1) rebind_table();
 }
 
 void VORNSubpatcher_318::shape_set(double index, MillisecondTime callerTime) {

@@ -62,16 +62,16 @@ class VORNSubpatcher_318 final : public ReportingSection<VORNSubpatcher_318> {
   void reset_set(double gate, MillisecondTime callerTime);
   // Whether the coming blocks' output is read; unread, only the phase and the sample-and-hold
   // run and the output is 0.
-  void setOutputUsed(bool used) { outputUsed = used; }
+  void set_output_used(bool used) { outputUsed = used; }
 
   // A counted view of the top's "VORNDefaultSinus" (the top sizes, fills and announces it).
-  void bindTableView(DataRef& table);
-  SampleBufferRef& tableView() { return cycle_tilde_01_buffer; }
+  void bind_table_view(DataRef& table);
+  SampleBufferRef& table_view() { return cycle_tilde_01_buffer; }
   // Re-reads the view: channel count, storage and frames of the reference.
-  void rebindTable();
-  int64_t lastTableIndex() const { return tableLast; }
-  std::uint64_t* noiseState() { return noise; }
-  ResetTrigger& resetTrigger() { return resetTrig; }
+  void rebind_table();
+  int64_t last_table_index() const { return tableLast; }
+  std::uint64_t* noise_state() { return noise; }
+  ResetTrigger& reset_trigger() { return resetTrig; }
 
   auto sections() { return std::tuple{SectionEntry{resetTrig, "reset-trig"}}; }
 

@@ -8,7 +8,7 @@ namespace VORN::synth {
 
 namespace {
 
-const char* outportOf(ModulationMath::Kind kind) {
+const char* outport_of(ModulationMath::Kind kind) {
   switch (kind) {
     case ModulationMath::Kind::PulseWidth:
       return "oscillator_pulse_width_modulated";
@@ -26,28 +26,28 @@ double clamp01(double s) {
 
 }  // namespace
 
-ModulationMath::ModulationMath(Kind k) : ReportingSection(outportOf(k)), kind(k) {}
+ModulationMath::ModulationMath(Kind k) : ReportingSection(outport_of(k)), kind(k) {}
 
 void ModulationMath::assignDefaults() {
-  resetBlockState();
-  resetReport();
+  reset_block_state();
+  reset_report();
   inletOperand = 0.5;
 }
 
 void ModulationMath::prepareToProcess(number rate, Index maxBlock, bool force) {
-  prepareVoiceBlock(rate, maxBlock, force, base, envAmount, lfoAmount);
+  prepare_voice_block(rate, maxBlock, force, base, envAmount, lfoAmount);
   prepareSections(rate, maxBlock, force);
 }
 
 void ModulationMath::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                              Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* env = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* lfo = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   // Both amounts resting at 0 under a steady base other than 0: 0 times the (finite) envelope
   // and LFO leaves the base as it is, and the control value is the clamped base throughout.
-  const bool still = slews[1].rests() && slews[1].value() == 0 && lfoAmountRestsAtZero() &&
+  const bool still = slews[1].rests() && slews[1].value() == 0 && lfo_amount_rests_at_zero() &&
                      slews[0].rests() && slews[0].value() != 0;
   SampleValue* const ramps[] = {base.data(), envAmount.data(), lfoAmount.data()};
   for (int k = 0; k < 3; ++k) slews[k].process(nullptr, 0, &ramps[k], 1, n);
@@ -60,7 +60,7 @@ void ModulationMath::process(ConstSampleArray inputs, Index numInputs, SampleArr
     std::fill(x, x + n, value);
     std::fill(out, out + n, kind == Kind::PulseWidth ? 1 - value : value);
     report(x, n);
-    endBlock(n);
+    end_block(n);
     return;
   }
   switch (kind) {
@@ -78,7 +78,7 @@ void ModulationMath::process(ConstSampleArray inputs, Index numInputs, SampleArr
       break;
   }
   report(x, n);
-  endBlock(n);
+  end_block(n);
 }
 
 // Pulse width halves its amounts, pitch centres its normalized amounts, the cutoff takes them
@@ -118,25 +118,25 @@ void ModulationMath::slew_time_set(double ms, MillisecondTime callerTime) {
 }
 
 void VORNSubpatcher_316::assignDefaults() {
-  resetBlockState();
-  resetReport();
+  reset_block_state();
+  reset_report();
   amountScale = 0.5;
 }
 
 void VORNSubpatcher_316::prepareToProcess(number rate, Index maxBlock, bool force) {
-  prepareVoiceBlock(rate, maxBlock, force, output, modulation);
+  prepare_voice_block(rate, maxBlock, force, output, modulation);
   prepareSections(rate, maxBlock, force);
 }
 
 void VORNSubpatcher_316::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                  Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* level = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* lfo = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* a = output.data();
   // An amount resting at 0 makes the modulation exactly 1: the factor is the level.
-  const bool still = amountRestsAtZero();
+  const bool still = amount_rests_at_zero();
   slew.process(nullptr, 0, &a, 1, n);
   if (still) {
     std::copy(level, level + n, a);
@@ -146,7 +146,7 @@ void VORNSubpatcher_316::process(ConstSampleArray inputs, Index numInputs, Sampl
   }
   report(a, n);
   for (Index i = 0; i < n; ++i) out[i] = a[i];
-  endBlock(n);
+  end_block(n);
 }
 
 void VORNSubpatcher_316::amount_set(double v, MillisecondTime callerTime) {

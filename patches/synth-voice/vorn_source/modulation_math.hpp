@@ -32,7 +32,7 @@ class ModulationMath final : public ReportingSection<ModulationMath> {
   // The global slew time into the nested slews, in member order.
   void slew_time_set(double ms, MillisecondTime callerTime);
   // True when the LFO amount rests at 0 for the coming block: the LFO adds nothing.
-  bool lfoAmountRestsAtZero() const { return slews[2].rests() && slews[2].value() == 0; }
+  bool lfo_amount_rests_at_zero() const { return slews[2].rests() && slews[2].value() == 0; }
 
   // Nested slews in member order: base, envelope amount, LFO amount.
   auto sections() {
@@ -68,7 +68,7 @@ class VORNSubpatcher_316 final : public ReportingSection<VORNSubpatcher_316> {
   void amount_set(double v, MillisecondTime callerTime);
   void slew_time_set(double ms, MillisecondTime callerTime);
   // True when the amount rests at 0 for the coming block: the LFO adds nothing.
-  bool amountRestsAtZero() const { return slew.rests() && slew.value() == 0; }
+  bool amount_rests_at_zero() const { return slew.rests() && slew.value() == 0; }
 
   auto sections() { return std::tuple{SectionEntry{slew, "slew"}}; }
 

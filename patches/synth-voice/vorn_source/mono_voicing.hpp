@@ -22,16 +22,16 @@ class VORNSubpatcher_305 final : public VoiceSection<VORNSubpatcher_305> {
   static constexpr PatcherShape SHAPE = {};
 
   void assignDefaults() {
-    resetBlockState();
+    reset_block_state();
     midiparse_01 = {};
   }
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    prepareVoiceBlock(rate, maxBlock, force);
+    prepare_voice_block(rate, maxBlock, force);
   }
   // No signal work: the block only moves the section's time and count.
   void process(ConstSampleArray, Index, SampleArray, Index, Index n) override {
-    beginBlock(n);
-    endBlock(n);
+    begin_block(n);
+    end_block(n);
   }
 
   // One MIDI byte (0..255) at the section's current event time.
@@ -52,7 +52,7 @@ class VORNSubpatcher_305 final : public VoiceSection<VORNSubpatcher_305> {
   }
 
   NoteReceiver* receiver = nullptr;
-  int heldCount() const { return count; }
+  int held_count() const { return count; }
 
  private:
   void press(double pitch) {

@@ -17,20 +17,20 @@ class NyquistClamp final : public VoiceSection<NyquistClamp> {
       : rateFactor(factor), loadbangText(loadbang), loadbangId(sdbm(loadbang)) {}
 
   void assignDefaults() {
-    resetBlockState();
+    reset_block_state();
     clampHigh = 22050;
     rateValue = rateProduct = lastRate = 0;
   }
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    if (prepareVoiceBlock(rate, maxBlock, force) && sampleRate != lastRate) refresh();
+    if (prepare_voice_block(rate, maxBlock, force) && sampleRate != lastRate) refresh();
   }
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                Index n) override {
-    beginBlock(n);
+    begin_block(n);
     const SampleValue* in = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
     for (Index i = 0; i < n; ++i) out[i] = limit(in[i]);
-    endBlock(n);
+    end_block(n);
   }
   void processClockEvent(MillisecondTime time, ClockId index, bool, ParameterValue) override {
     updateTime(time);
@@ -47,12 +47,12 @@ class NyquistClamp final : public VoiceSection<NyquistClamp> {
 
   // The upper bound is tested first: with a bound below 20 every input gives 20 or the bound.
   double limit(double x) const { return x > clampHigh ? clampHigh : (x < 20 ? 20 : x); }
-  double upperBound() const { return clampHigh; }
+  double upper_bound() const { return clampHigh; }
 
   // The top's startup: a clock event to the section at its current time.
-  void scheduleStartup() {
+  void schedule_startup() {
     updateTime(getEngine()->getCurrentTime());
-    getEngine()->scheduleClockEvent(selfTarget(), STARTUP_CLOCK, currentTime + 0);
+    getEngine()->scheduleClockEvent(self_target(), STARTUP_CLOCK, currentTime + 0);
   }
 
  private:

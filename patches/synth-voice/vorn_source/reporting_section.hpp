@@ -25,12 +25,12 @@ class ReportingSection : public VoiceSection<Self> {
   }
 
  protected:
-  void resetReport() { snapshot = {}; }
+  void reset_report() { snapshot = {}; }
   // The values due in this block of n, each a clock event at the block's end.
   void report(const SampleValue* values, Index n) {
-    const MillisecondTime end = this->blockEndTime(n);
+    const MillisecondTime end = this->block_end_time(n);
     snapshot.run(values, int64_t(n), this->sampleRate, [&](double v) {
-      this->getEngine()->scheduleClockEventWithValue(this->selfTarget(), SNAPSHOT_CLOCK, end, v);
+      this->getEngine()->scheduleClockEventWithValue(this->self_target(), SNAPSHOT_CLOCK, end, v);
     });
   }
 

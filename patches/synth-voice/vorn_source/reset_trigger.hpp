@@ -10,20 +10,20 @@ namespace VORN::synth {
 class ResetTrigger final : public VoiceSection<ResetTrigger> {
  public:
   void assignDefaults() {
-    resetBlockState();
+    reset_block_state();
     trigger = {};
     triggerInitialValue = 0;
   }
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    if (prepareVoiceBlock(rate, maxBlock, force)) trigger.position = 0;
+    if (prepare_voice_block(rate, maxBlock, force)) trigger.position = 0;
     trigger.resize(int64_t(maxBlockSize));
   }
   void process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) override {
-    beginBlock(n);
+    begin_block(n);
     SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
     for (Index i = 0; i < n; ++i) out[i] = trigger.read(int64_t(i)) - 1;
     trigger.end_block();
-    endBlock(n);
+    end_block(n);
   }
 
   // Trigger input at the caller's event time: g (truncated) trigger samples from its sample.
@@ -33,7 +33,7 @@ class ResetTrigger final : public VoiceSection<ResetTrigger> {
   }
 
   // The value the section rests at, taken by the top's initialize.
-  void applyInitialValue() { trigger.hold = triggerInitialValue; }
+  void apply_initial_value() { trigger.hold = triggerInitialValue; }
 
  private:
   double triggerInitialValue = 0;

@@ -29,7 +29,7 @@ class VoiceSection : public SectionPatcher<Self> {
   using Core::vectorSize;
 
   // The time and block state as a section's initialize leaves it.
-  void resetBlockState() {
+  void reset_block_state() {
     currentTime = 0;
     sampleOffset = 0;
     sampleCount = 0;
@@ -42,7 +42,7 @@ class VoiceSection : public SectionPatcher<Self> {
   // Buffers grown (the zero and discard buffers with them), rates stored; true when the
   // section's operators must be set up again: on a change, when forced, or the first time.
   template <class... Buffers>
-  bool prepareVoiceBlock(number rate, Index maxBlock, bool force, Buffers&... buffers) {
+  bool prepare_voice_block(number rate, Index maxBlock, bool force, Buffers&... buffers) {
     const bool changed =
         this->prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer, buffers...);
     const bool again = changed || force || !prepared;
@@ -51,18 +51,18 @@ class VoiceSection : public SectionPatcher<Self> {
   }
 
   // The start of every process: the block length stored, the time brought to the engine's.
-  void beginBlock(Index n) {
+  void begin_block(Index n) {
     vectorSize = n;
     this->updateTime(this->getEngine()->getCurrentTime());
   }
-  void endBlock(Index n) { sampleCount += n; }
+  void end_block(Index n) { sampleCount += n; }
 
   // The end of the block of n samples being processed: the time of its reports.
-  MillisecondTime blockEndTime(Index n) const {
+  MillisecondTime block_end_time(Index n) const {
     return currentTime + double(n) * 1000 / sampleRate;
   }
 
-  EventTarget* selfTarget() { return static_cast<PatcherEventTarget*>(this); }
+  EventTarget* self_target() { return static_cast<PatcherEventTarget*>(this); }
 
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;

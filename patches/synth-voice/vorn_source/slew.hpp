@@ -15,20 +15,20 @@ template <class Self>
 class LineSection : public VoiceSection<Self> {
  public:
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    this->prepareVoiceBlock(rate, maxBlock, force);
+    this->prepare_voice_block(rate, maxBlock, force);
     line.reserve_for_block(long(this->maxBlockSize));
   }
   void process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) override {
-    this->beginBlock(n);
+    this->begin_block(n);
     perform(outputOrDummy(outputs, numOutputs, 0, this->dummyBuffer), n);
-    this->endBlock(n);
+    this->end_block(n);
   }
 
   // The ramp of the coming block (linetilde_NN_perform).
   void perform(SampleValue* out, Index n) {
     if (line.perform(out, long(n), double(this->sampleCount)))
-      this->getEngine()->scheduleClockEventWithValue(this->selfTarget(), RAMP_END_CLOCK,
-                                                     this->blockEndTime(n), 0);
+      this->getEngine()->scheduleClockEventWithValue(this->self_target(), RAMP_END_CLOCK,
+                                                     this->block_end_time(n), 0);
   }
 
   double value() const { return line.value; }
@@ -36,8 +36,8 @@ class LineSection : public VoiceSection<Self> {
   bool rests() const { return line.segments.empty(); }
 
  protected:
-  void resetLine() {
-    this->resetBlockState();
+  void reset_line() {
+    this->reset_block_state();
     line.value = 0;
     line.default_time_ms = 0;
     line.keep_time = false;
@@ -57,7 +57,7 @@ class LineSection : public VoiceSection<Self> {
 class Slew final : public LineSection<Slew> {
  public:
   void assignDefaults() {
-    resetLine();
+    reset_line();
     slewTimeMs = 50;
   }
 
@@ -72,7 +72,7 @@ class Slew final : public LineSection<Slew> {
     updateTime(callerTime);
     if (std::isfinite(ms)) slewTimeMs = ms;
   }
-  double slewTime() const { return slewTimeMs; }
+  double slew_time() const { return slewTimeMs; }
 
  private:
   double slewTimeMs = 50;  // the one-element time list
@@ -82,7 +82,7 @@ class Slew final : public LineSection<Slew> {
 class VORNSubpatcher_304 final : public LineSection<VORNSubpatcher_304> {
  public:
   void assignDefaults() {
-    resetLine();
+    reset_line();
     glideTime = 0;
     previousGate = 0;
     glidePair[0] = glidePair[1] = 0;

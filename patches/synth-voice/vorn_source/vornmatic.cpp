@@ -47,23 +47,23 @@ void Voice::assignDefaults() {
 void Voice::bindDataViews() {
   mtof_tilde_01_buffer = new SampleBuffer(VORNDefaultMtofLookupTable256);
   mtof_tilde_02_buffer = new SampleBuffer(VORNDefaultMtofLookupTable256);
-  lfoShape.bindTableView(VORNDefaultSinus);
+  lfoShape.bind_table_view(VORNDefaultSinus);
   seedNoise(noise_01);
   for (auto [env, attack] : {std::pair{&adsr_01, &ampAttack}, std::pair{&adsr_02, &modAttack}}) {
     env->attack_done = 0;
     env->smoothed_sustain = 0.5;
     attack->hold = 0;  // the stored attack time; the start-up bangs set it
   }
-  resetTrig1.applyInitialValue();
-  resetTrig.applyInitialValue();
-  seedNoise(lfoShape.noiseState());
-  lfoShape.resetTrigger().applyInitialValue();
+  resetTrig1.apply_initial_value();
+  resetTrig.apply_initial_value();
+  seedNoise(lfoShape.noise_state());
+  lfoShape.reset_trigger().apply_initial_value();
 }
 
 // The tuning table (65536 points of 2^((x - 69) / 12), x from -256 to 256) and one cosine
 // period (16384 points), each filled when freshly allocated and announced when it has memory.
 void Voice::allocateDataRefs() {
-  SampleBufferRef& sinus = lfoShape.tableView();
+  SampleBufferRef& sinus = lfoShape.table_view();
   sinus->requestSize(16384, 1);
   sinus->setSampleRate(sampleRate);
   sinus->allocateIfNeeded();
@@ -97,18 +97,18 @@ void Voice::allocateDataRefs() {
     getEngine()->sendDataRefUpdated(1);
   }
   mtof_tilde_02_buffer->reInit();
-  lfoShape.rebindTable();
+  lfoShape.rebind_table();
 }
 
 // The clamps' start-up clock events; the reporting sections only take the engine's time.
 void Voice::scheduleStartupEvents() {
   const MillisecondTime now = getEngine()->getCurrentTime();
-  nyquistClamp.scheduleStartup();
+  nyquistClamp.schedule_startup();
   pulseWidthMath.updateTime(now);
   pitchOffsetMath.updateTime(now);
   filterFrequencyMath.updateTime(now);
-  nyquistClamp1.scheduleStartup();
-  nyquistClamp2.scheduleStartup();
+  nyquistClamp1.schedule_startup();
+  nyquistClamp2.schedule_startup();
   amplitudeLfoMath.updateTime(now);
   lfoShape.updateTime(now);
 }

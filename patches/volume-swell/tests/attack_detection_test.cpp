@@ -10,7 +10,6 @@ namespace swelltest {
 namespace {
 
 const auto VALOUT = sdbm("valout");
-const auto BANGIN = sdbm("bangin");
 
 // The last value a box or toggle reported.
 double last_value(const SwellHost& swell, const char* object) {
@@ -92,8 +91,8 @@ TEST(AttackDetection, GapIsMeasuredFromTheLastFall) {
     SCOPED_TRACE(c.gap_ms);
     SwellHost swell;
     swell.host().set_parameter(SENSE, 50, 0);
-    swell.host().send_bang(BANGIN, sdbm("AttackDetection~/button_obj-80"), 1000);
-    swell.host().send_bang(BANGIN, sdbm("AttackDetection~/button_obj-78"), 1000 + c.gap_ms);
+    swell.host().send_bang(TAG_BANGIN, sdbm("AttackDetection~/button_obj-80"), 1000);
+    swell.host().send_bang(TAG_BANGIN, sdbm("AttackDetection~/button_obj-78"), 1000 + c.gap_ms);
     swell.silence(96000);
     EXPECT_EQ(last_value(swell, "AttackDetection~/number_obj-74"), c.gap_ms);
     EXPECT_EQ(last_value(swell, "AttackDetection~/toggle_obj-16"), c.accepted);

@@ -12,6 +12,7 @@ namespace swelltest {
 using vorntest::Kind;
 using vorntest::Sent;
 using VORN::sdbm;
+using VORN::TAG_BANGIN;
 
 // Parameter indices.
 constexpr std::size_t LOOKAHEAD = 0;

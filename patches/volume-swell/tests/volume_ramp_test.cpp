@@ -8,12 +8,11 @@
 namespace swelltest {
 namespace {
 
-const auto BANGIN = sdbm("bangin");
 const auto BUTTON = sdbm("button_obj-102");
 
 // Restarts the swell at sample `at` and returns the envelope of `frames` samples.
 std::vector<double> swell_from(SwellHost& swell, std::size_t at, std::size_t frames) {
-  swell.host().send_bang(BANGIN, BUTTON, swell.ms(double(at)) + 1e-6);
+  swell.host().send_bang(TAG_BANGIN, BUTTON, swell.ms(double(at)) + 1e-6);
   return swell.silence(frames).out3;
 }
 
@@ -89,7 +88,7 @@ TEST(VolumeRamp, SlopeMovesAsAStraightLineOver10ms) {
   // A long swell so the envelope is in its rise while the slope line moves.
   for (SwellHost* s : {&plain, &bent}) s->host().set_parameter(TIME, 100, 0);
   const auto a = swell_from(plain, 0, 4800);
-  bent.host().send_bang(BANGIN, BUTTON, 1e-6);
+  bent.host().send_bang(TAG_BANGIN, BUTTON, 1e-6);
   bent.host().set_parameter(SLOPE, 100, bent.ms(2048) + 1e-6);
   const auto b = bent.silence(4800).out3;
   // Recover s from the two envelopes: y = (k + 1) c / (k |c| + 1), s = k / (k + 2).

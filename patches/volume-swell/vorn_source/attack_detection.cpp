@@ -50,10 +50,10 @@ void VORNSubpatcher_877::allocateDataRefs() {
     if (ref.fresh) ref.clear();
     getEngine()->sendDataRefUpdated(ref.index);
   }
-  bindWindow();
+  bind_window();
 }
 
-void VORNSubpatcher_877::bindWindow() {
+void VORNSubpatcher_877::bind_window() {
   average_absolute_tilde_01_av_buffer->reInit();
   const auto& view = *average_absolute_tilde_01_av_buffer.get();
   // The window is read as one channel; any other layout counts as no storage.
@@ -76,7 +76,7 @@ void VORNSubpatcher_877::prepareToProcess(number rate, Index maxBlock, bool forc
     view->reInit();
     getEngine()->sendDataRefUpdated(1);
   }
-  bindWindow();
+  bind_window();
   peak_level.prepare(sampleRate);
   peak_mean.prepare(sampleRate);
 }
@@ -190,7 +190,7 @@ void VORNSubpatcher_877::toggle_01_value_number_set(number v) {
 
 void VORNSubpatcher_877::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   SectionPatcher::processDataViewUpdate(index, time);
-  if (index == 1) bindWindow();
+  if (index == 1) bind_window();
 }
 
 DataRef* VORNSubpatcher_877::getDataRef(DataRefIndex index) {

@@ -46,8 +46,8 @@ class VORNSubpatcher_877 final : public SectionPatcher<VORNSubpatcher_877> {
   void button_04_bangval_bang();          // accepted attack
 
   number gate() const { return G; }
-  number thresholdOffset() const { return S; }
-  number quietGap() const { return Q; }
+  number threshold_offset() const { return S; }
+  number quiet_gap() const { return Q; }
 
  private:
   void assignDefaults();
@@ -55,7 +55,7 @@ class VORNSubpatcher_877 final : public SectionPatcher<VORNSubpatcher_877> {
   void numberobj_11_value_set(number v);      // S
   void toggle_01_value_number_set(number v);  // gate
   void toggle_02_value_number_set(number v);  // gap test result
-  void bindWindow();
+  void bind_window();
 
   number G = 0;      // gate, 0 or 1
   number S = 50;     // threshold offset

@@ -18,14 +18,14 @@ void VORNSubpatcher_875::assignDefaults() {
   numberobj_01 = numberobj_02 = numberobj_03 = {};
 }
 
-void VORNSubpatcher_875::sizeLine(ops::DelayLine& line, Float64BufferRef& view) {
+void VORNSubpatcher_875::size_line(ops::DelayLine& line, Float64BufferRef& view) {
   line.max_delay = ops::DelayLine::max_delay_for(sampleRate, MAX_DELAY_MS);
   view->requestSize(std::size_t(ops::DelayLine::ring_size_for(line.max_delay)), 1);
 }
 
 void VORNSubpatcher_875::initializeObjects() {
-  sizeLine(delaytilde_01, delaytilde_01_del_buffer);
-  sizeLine(delaytilde_02, delaytilde_02_del_buffer);
+  size_line(delaytilde_01, delaytilde_01_del_buffer);
+  size_line(delaytilde_02, delaytilde_02_del_buffer);
   announceNumberBoxes({LA_NUMBER_SAMPLES, LA_NUMBER_PERCENT, LA_NUMBER_MS});
 }
 
@@ -43,9 +43,9 @@ void VORNSubpatcher_875::allocateDataRefs() {
   delaytilde_02.bind(delaytilde_02_del_buffer->data, int64_t(delaytilde_02_del_buffer->frames));
 }
 
-void VORNSubpatcher_875::prepareLine(ops::DelayLine& line, Float64BufferRef& view,
+void VORNSubpatcher_875::prepare_line(ops::DelayLine& line, Float64BufferRef& view,
                                      DataRefIndex index) {
-  sizeLine(line, view);
+  size_line(line, view);
   line.current = -1;
   line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);
   if (view->channels == 0) view->requestedChannels = 1;
@@ -60,11 +60,11 @@ void VORNSubpatcher_875::prepareLine(ops::DelayLine& line, Float64BufferRef& vie
 void VORNSubpatcher_875::prepareToProcess(number rate, Index maxBlock, bool force) {
   const bool again = prepareBlockState(rate, maxBlock, zeroBuffer, dummyBuffer) || force;
   if (again || !delaytilde_01_setupDone) {
-    prepareLine(delaytilde_01, delaytilde_01_del_buffer, 1);
+    prepare_line(delaytilde_01, delaytilde_01_del_buffer, 1);
     delaytilde_01_setupDone = true;
   }
   if (again || !delaytilde_02_setupDone) {
-    prepareLine(delaytilde_02, delaytilde_02_del_buffer, 2);
+    prepare_line(delaytilde_02, delaytilde_02_del_buffer, 2);
     delaytilde_02_setupDone = true;
   }
 }

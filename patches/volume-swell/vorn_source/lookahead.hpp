@@ -39,12 +39,12 @@ class VORNSubpatcher_875 final : public SectionPatcher<VORNSubpatcher_875> {
 
   number delaytilde_01_del_read(number delay) { return delaytilde_01.read(delay); }
   number delaytilde_02_del_read(number delay) { return delaytilde_02.read(delay); }
-  number targetDelay() const { return delaytilde_01.target; }
+  number target_delay() const { return delaytilde_01.target; }
 
  private:
   void assignDefaults();
-  void sizeLine(ops::DelayLine& line, Float64BufferRef& view);
-  void prepareLine(ops::DelayLine& line, Float64BufferRef& view, DataRefIndex index);
+  void size_line(ops::DelayLine& line, Float64BufferRef& view);
+  void prepare_line(ops::DelayLine& line, Float64BufferRef& view, DataRefIndex index);
 
   ops::NumberBox numberobj_01;  // "Lookahead~/number_obj-10", samples
   ops::NumberBox numberobj_02;  // "Lookahead~/number_obj-6", percent

@@ -50,10 +50,10 @@ void VORNSubpatcher_876::allocateDataRefs() {
   cycle_tilde_01_buffer->requestSize(std::size_t(ops::CosineTable::SIZE), 1);
   cycle_tilde_01_buffer->setSampleRate(sampleRate);
   cycle_tilde_01_buffer->allocateIfNeeded();
-  bindTable();
+  bind_table();
 }
 
-void VORNSubpatcher_876::bindTable() {
+void VORNSubpatcher_876::bind_table() {
   if (!cycle_tilde_01_buffer) {
     cycle_tilde_01.bind(nullptr, 0);
     return;
@@ -70,7 +70,7 @@ void VORNSubpatcher_876::prepareToProcess(number rate, Index maxBlock, bool forc
                                        magnitude, slope, rawEnvelope) ||
                      force;
   if (!again) return;
-  bindTable();
+  bind_table();
   const list setup(1, 1, sampleRate, 0, 1, 0, 0, 128, 1);
   scopetilde_01.prepare();
   getEngine()->sendListMessage(TAG_SETUP, VR_SCOPE_COSINE, setup, currentTime);
@@ -149,7 +149,7 @@ void VORNSubpatcher_876::numberobj_07_value_set(number v) {
 
 void VORNSubpatcher_876::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   SectionPatcher::processDataViewUpdate(index, time);
-  if (index == 0) bindTable();
+  if (index == 0) bind_table();
 }
 
 }  // namespace VORN

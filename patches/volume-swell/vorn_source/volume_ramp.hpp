@@ -29,7 +29,7 @@ class VORNSubpatcher_876 final : public SectionPatcher<VORNSubpatcher_876> {
   // size, channel and rate requests and its allocation (the top fills and announces it).
   void initializeObjects();
   void allocateDataRefs();
-  SampleBufferRef& cosineTable() { return cycle_tilde_01_buffer; }
+  SampleBufferRef& cosine_table() { return cycle_tilde_01_buffer; }
 
   // A new swell from the current event sample: "bangout" for the button, then the segments.
   void button_01_bangval_bang();
@@ -42,7 +42,7 @@ class VORNSubpatcher_876 final : public SectionPatcher<VORNSubpatcher_876> {
 
  private:
   void assignDefaults();
-  void bindTable();
+  void bind_table();
   template <class Scope>
   void watch(Scope& scope, list& values, MessageTag object, const SampleValue* signal, Index n);
 
