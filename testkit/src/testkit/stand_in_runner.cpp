@@ -140,8 +140,11 @@ struct StandInRunner::Impl {
         asio::steady_timer timer(io, answer->delay);
         co_await timer.async_wait(TUPLE);
       }
+      // A fresh code for each call after a suspension: GCC 12 does not keep a structured
+      // binding of a coroutine (ec above) alive across a co_await.
       if (answer && answer->hang_up) {
-        stream.socket().close(ec);
+        error_code ignored;
+        stream.socket().close(ignored);
         co_return;
       }
       http::response<http::string_body> response{body ? http::status::ok : http::status::not_found,
@@ -152,7 +155,8 @@ struct StandInRunner::Impl {
       response.prepare_payload();
       auto [write_ec, written] = co_await http::async_write(stream, response, TUPLE);
       if (write_ec || !request.keep_alive()) {
-        stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
         co_return;
       }
     }
