@@ -52,10 +52,13 @@ std::vector<std::vector<uint8_t>> up_to_first_other(
 
 bool greeted_first(const std::vector<std::vector<uint8_t>>& first) {
   const auto& greeting = device_greeting();
-  if (first.size() < greeting.size() + 1) return false;
-  const auto other = first.end() - 1;
-  if (std::find(greeting.begin(), greeting.end(), *other) != greeting.end()) return false;
-  return std::equal(greeting.begin(), greeting.end(), other - greeting.size());
+  auto end = first.end();
+  if (!first.empty() &&
+      std::find(greeting.begin(), greeting.end(), first.back()) == greeting.end()) {
+    --end;  // the first other record
+  }
+  return end - first.begin() >= std::ptrdiff_t(greeting.size()) &&
+         std::equal(greeting.begin(), greeting.end(), end - greeting.size());
 }
 
 std::string describe(const std::vector<std::vector<uint8_t>>& records) {

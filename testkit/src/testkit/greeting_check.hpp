@@ -19,9 +19,10 @@ const std::vector<std::vector<uint8_t>>& device_greeting();
 std::vector<std::vector<uint8_t>> up_to_first_other(
     const std::vector<std::vector<uint8_t>>& records);
 
-// True when `first` (as up_to_first_other gives it) holds, before its last record, nothing but
-// greeting records, ending in one whole greeting: the controller writes the greeting again when
-// the server may have lost it, so the device can get it, or a part of it, more than once.
+// True when `first` (as up_to_first_other gives it) holds, before the first other record if
+// any, nothing but greeting records, ending in one whole greeting: the controller writes the
+// greeting again when the server may have lost it, so the device can get it, or a part of it,
+// more than once.
 bool greeted_first(const std::vector<std::vector<uint8_t>>& first);
 
 struct StartOutcome {
