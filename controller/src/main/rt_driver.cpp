@@ -155,8 +155,9 @@ void Driver::write_greeting(void* out) {
 // A loaded server may skip the device's turn in the cycle that carries the greeting, or begin
 // the next cycle, which clears the buffer, while the device still reads it. Either comes with
 // an xrun. So the greeting is written again after every xrun, and what follows it waits until
-// it has stood GREETING_SETTLE_PERIODS periods without one. The device may then get its
-// greeting (or a part of it) more than once, but nothing else before the whole of it.
+// it has stood GREETING_SETTLE_PERIODS periods without one (or GREETING_MAX_PERIODS have
+// passed). The device may then get its greeting (or a part of it) more than once, but nothing
+// else before the whole of it.
 bool Driver::device_greeted(void* out, jack_nframes_t n) {
   switch (greeting_) {
     case Greeting::Done:
@@ -169,16 +170,20 @@ bool Driver::device_greeted(void* out, jack_nframes_t n) {
         return true;
       }
       write_greeting(out);
+      greeting_first_cycle_ = greeting_cycle_;
       return false;
     case Greeting::Settling:
       break;
   }
-  if (xruns_.load(std::memory_order_acquire) != greeting_xruns_) {
-    write_greeting(out);
-    return false;
-  }
   const jack_nframes_t cycle = api_.last_frame_time(client_);
-  if (int32_t(cycle - greeting_cycle_) < int32_t(GREETING_SETTLE_PERIODS * n)) return false;
+  const int32_t since_first = int32_t(cycle - greeting_first_cycle_);
+  if (since_first < int32_t(GREETING_MAX_PERIODS * n)) {
+    if (xruns_.load(std::memory_order_acquire) != greeting_xruns_) {
+      write_greeting(out);
+      return false;
+    }
+    if (int32_t(cycle - greeting_cycle_) < int32_t(GREETING_SETTLE_PERIODS * n)) return false;
+  }
   for (std::size_t i = 0; i < greeting_size_; ++i) shared_.to_device.drop_front();
   greeting_ = Greeting::Done;
   return true;

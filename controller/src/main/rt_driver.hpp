@@ -52,6 +52,9 @@ class Driver {
 
   // Periods without an xrun after the greeting was last written before the rest may follow.
   static constexpr uint32_t GREETING_SETTLE_PERIODS = 8;
+  // Periods after its first writing when the rest follows even if xruns have not stopped, so
+  // that a server that never settles does not keep the device's LEDs dark.
+  static constexpr uint32_t GREETING_MAX_PERIODS = 400;
 
  private:
   void write_frame(jack_nframes_t n);
@@ -78,9 +81,10 @@ class Driver {
   // The greeting (a System Reset and the SysEx after it) leading the device's MIDI at start.
   enum class Greeting : uint8_t { Pending, Settling, Done };
   Greeting greeting_ = Greeting::Pending;
-  std::size_t greeting_size_ = 0;      // its records at the front of the ring
-  jack_nframes_t greeting_cycle_ = 0;  // start frame of the cycle that last wrote it
-  uint32_t greeting_xruns_ = 0;        // xruns_ when it was last written
+  std::size_t greeting_size_ = 0;            // its records at the front of the ring
+  jack_nframes_t greeting_cycle_ = 0;        // start frame of the cycle that last wrote it
+  jack_nframes_t greeting_first_cycle_ = 0;  // and of the one that wrote it first
+  uint32_t greeting_xruns_ = 0;              // xruns_ when it was last written
   std::atomic<uint32_t> xruns_{0};
 };
 
