@@ -43,6 +43,7 @@ bool load(JackApi& api) {
          bind(h, api.set_port_connect_callback, "jack_set_port_connect_callback") &&
          bind(h, api.set_port_registration_callback, "jack_set_port_registration_callback") &&
          bind(h, api.on_info_shutdown, "jack_on_info_shutdown") &&
+         bind(h, api.set_xrun_callback, "jack_set_xrun_callback") &&
          bind(h, api.port_register, "jack_port_register") &&
          bind(h, api.port_by_name, "jack_port_by_name") &&
          bind(h, api.port_by_id, "jack_port_by_id") && bind(h, api.port_name, "jack_port_name") &&

@@ -29,6 +29,7 @@ struct JackApi {
   decltype(&::jack_set_port_connect_callback) set_port_connect_callback = nullptr;
   decltype(&::jack_set_port_registration_callback) set_port_registration_callback = nullptr;
   decltype(&::jack_on_info_shutdown) on_info_shutdown = nullptr;
+  decltype(&::jack_set_xrun_callback) set_xrun_callback = nullptr;
 
   // Ports and connections.
   decltype(&::jack_port_register) port_register = nullptr;

@@ -170,6 +170,7 @@ void JackClients::activate_control() {
   api_.set_port_connect_callback(c, &rt::ConnectionControl::on_connect, &*connections_);
   api_.set_port_registration_callback(c, &rt::ConnectionControl::on_registration,
                                       &*connections_);
+  api_.set_xrun_callback(c, &rt::Driver::on_xrun, &*driver_);
   api_.on_info_shutdown(c, &rt::ServerWatch::on_shutdown, &watch_);
   if (api_.activate(c) != 0) throw SetupError("error activating client");
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -120,12 +121,80 @@ bool Driver::device_reached(jack_nframes_t n) {
   return device_reached_ = int32_t(cycle - link_seen_cycle_) >= int32_t(2 * n);
 }
 
+// A start's device MIDI leads with a System Reset and the status request: the number of their
+// records at the front of the ring; 0 when the ring does not begin with a reset; NOT_YET while
+// the SysEx after it is still being queued.
+std::size_t Driver::greeting_records() const {
+  constexpr std::size_t MAX_RECORDS = 8;
+  const MidiRing& ring = shared_.to_device;
+  const midi::Midi* first = ring.at(0);
+  if (!first) return NOT_YET;
+  if (first->len != 1 || first->bytes[0] != SYSTEM_RESET) return 0;
+  const midi::Midi* next = ring.at(1);
+  if (!next) return NOT_YET;
+  if (next->bytes[0] != SYSEX_START) return 1;
+  for (std::size_t i = 1; i < MAX_RECORDS; ++i) {
+    const midi::Midi* m = ring.at(i);
+    if (!m) return NOT_YET;
+    const auto end = m->bytes.begin() + std::min<std::size_t>(m->len, m->bytes.size());
+    if (std::find(m->bytes.begin(), end, SYSEX_END) != end) return i + 1;
+  }
+  return 1;  // a SysEx too long to be the status request: the reset alone
+}
+
+void Driver::write_greeting(void* out) {
+  for (std::size_t i = 0; i < greeting_size_; ++i) {
+    const midi::Midi& m = *shared_.to_device.at(i);
+    api_.midi_event_write(out, 0, m.bytes.data(), m.len);
+  }
+  greeting_xruns_ = xruns_.load(std::memory_order_acquire);
+  greeting_cycle_ = api_.last_frame_time(client_);
+  greeting_ = Greeting::Settling;
+}
+
+// A loaded server may skip the device's turn in the cycle that carries the greeting, or begin
+// the next cycle, which clears the buffer, while the device still reads it. Either comes with
+// an xrun. So the greeting is written again after every xrun, and what follows it waits until
+// it has stood GREETING_SETTLE_PERIODS periods without one (or GREETING_MAX_PERIODS have
+// passed). The device may then get its greeting (or a part of it) more than once, but nothing
+// else before the whole of it.
+bool Driver::device_greeted(void* out, jack_nframes_t n) {
+  switch (greeting_) {
+    case Greeting::Done:
+      return true;
+    case Greeting::Pending:
+      greeting_size_ = greeting_records();
+      if (greeting_size_ == NOT_YET) return false;
+      if (greeting_size_ == 0) {
+        greeting_ = Greeting::Done;
+        return true;
+      }
+      write_greeting(out);
+      greeting_first_cycle_ = greeting_cycle_;
+      return false;
+    case Greeting::Settling:
+      break;
+  }
+  const jack_nframes_t cycle = api_.last_frame_time(client_);
+  const int32_t since_first = int32_t(cycle - greeting_first_cycle_);
+  if (since_first < int32_t(GREETING_MAX_PERIODS * n)) {
+    if (xruns_.load(std::memory_order_acquire) != greeting_xruns_) {
+      write_greeting(out);
+      return false;
+    }
+    if (int32_t(cycle - greeting_cycle_) < int32_t(GREETING_SETTLE_PERIODS * n)) return false;
+  }
+  for (std::size_t i = 0; i < greeting_size_; ++i) shared_.to_device.drop_front();
+  greeting_ = Greeting::Done;
+  return true;
+}
+
 void Driver::write_to_device(jack_nframes_t n) {
   void* out = api_.port_get_buffer(ports_.midi_control_out, n);
   api_.midi_clear_buffer(out);
   // The device's first messages (its reset and status request) are queued before the graph
   // surely carries them to the device: they wait in the ring until it does.
-  if (!device_reached(n)) return;
+  if (!device_reached(n) || !device_greeted(out, n)) return;
   MidiRing& ring = shared_.to_device;
   while (const midi::Midi* m = ring.front()) {
     if (m->len >= 1 && m->len <= 3 && api_.midi_event_write(out, 0, m->bytes.data(), m->len) != 0) {

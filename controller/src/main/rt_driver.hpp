@@ -2,6 +2,8 @@
 // controller and the patch graph, the controller's MIDI out to the device, graph resets in.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -42,12 +44,29 @@ class Driver {
     return static_cast<Driver*>(self)->process(n);
   }
 
+  // JACK's xrun notification (notification thread): the graph missed a cycle's deadline.
+  static int on_xrun(void* self) {
+    static_cast<Driver*>(self)->xruns_.fetch_add(1, std::memory_order_release);
+    return 0;
+  }
+
+  // Periods without an xrun after the greeting was last written before the rest may follow.
+  static constexpr uint32_t GREETING_SETTLE_PERIODS = 8;
+  // Periods after its first writing when the rest follows even if xruns have not stopped, so
+  // that a server that never settles does not keep the device's LEDs dark.
+  static constexpr uint32_t GREETING_MAX_PERIODS = 400;
+
  private:
   void write_frame(jack_nframes_t n);
   void route_input(jack_nframes_t n);
   void write_to_device(jack_nframes_t n);
   // True once the graph surely carries "midi_control_out" to the device (n: this cycle's frames).
   bool device_reached(jack_nframes_t n);
+  // True once the device has surely taken its greeting; writes or rewrites it meanwhile.
+  bool device_greeted(void* out, jack_nframes_t n);
+  static constexpr std::size_t NOT_YET = SIZE_MAX;
+  std::size_t greeting_records() const;
+  void write_greeting(void* out);
   void forward_graph_reset(jack_nframes_t n);
   void post_to_controller(std::span<const uint8_t> event);
 
@@ -59,6 +78,14 @@ class Driver {
   bool device_reached_ = false;
   bool link_seen_ = false;
   jack_nframes_t link_seen_cycle_ = 0;  // start frame of the cycle that first saw the link
+  // The greeting (a System Reset and the SysEx after it) leading the device's MIDI at start.
+  enum class Greeting : uint8_t { Pending, Settling, Done };
+  Greeting greeting_ = Greeting::Pending;
+  std::size_t greeting_size_ = 0;            // its records at the front of the ring
+  jack_nframes_t greeting_cycle_ = 0;        // start frame of the cycle that last wrote it
+  jack_nframes_t greeting_first_cycle_ = 0;  // and of the one that wrote it first
+  uint32_t greeting_xruns_ = 0;              // xruns_ when it was last written
+  std::atomic<uint32_t> xruns_{0};
 };
 
 }  // namespace rt

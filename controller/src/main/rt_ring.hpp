@@ -30,6 +30,12 @@ class Ring {
     if (tail == head_.load(std::memory_order_acquire)) return nullptr;
     return &slots_[tail & (Capacity - 1)];
   }
+  // The i-th oldest value (0: the front), nullptr when fewer are waiting.
+  const T* at(std::size_t i) const {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    if (i >= head_.load(std::memory_order_acquire) - tail) return nullptr;
+    return &slots_[(tail + i) & (Capacity - 1)];
+  }
   void drop_front() { tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
   std::optional<T> pop() {

@@ -2,10 +2,17 @@
 // callback on a real server with the stand-in device.
 #include "main/rt_driver.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "jack_world.hpp"
 #include "testkit/emulation.hpp"
+#include "testkit/greeting_check.hpp"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -184,8 +191,9 @@ TEST_F(DriverTest, WritesAFrameAtFrameZeroOnlyWhenOneWaits) {
 }
 
 TEST_F(DriverTest, WritesDeviceMidiInOrderOnce) {
+  // Not led by a System Reset: a start's greeting may go out more than once (below).
   const std::vector<midi::Midi> out = {
-      {0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}, {0xB0, 0x33, 0x7F}};
+      {0xB0, 0x33, 0x7F}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}, {0xFF}};
   for (const auto& m : out) ASSERT_TRUE(shared->to_device.push(m));
   ASSERT_TRUE(device.wait_received(Port::MidiPlayback, out.size()));
   ASSERT_TRUE(device.wait_cycles(6));
@@ -209,31 +217,105 @@ TEST_F(DriverTest, ForwardsGraphResetsOnly) {
 
 // The device's first messages are queued before the graph surely carries them: they wait
 // until it does, instead of going into a port nobody reads.
-TEST_F(JackWorld, HoldsDeviceMidiUntilTheGraphCarriesItToTheDevice) {
-  jack_client_t* client = open_control();
-  ASSERT_NE(client, nullptr);
-  auto port = [&](const char* name, unsigned long flags) {
-    return api.port_register(client, name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
-  };
-  const rt::Driver::Ports ports{port("display", JackPortIsOutput), port("midi_out", JackPortIsOutput),
-                                port("midi_control_out", JackPortIsOutput),
-                                port("midi_in", JackPortIsInput), port("reset_in", JackPortIsInput)};
-  rt::Driver driver(api, client, ports, *shared);
-  api.set_process_callback(client, &rt::Driver::on_process, &driver);
-  ASSERT_EQ(api.activate(client), 0);
+// The controller's client with the driver as its process callback and xrun listener, its
+// ports not yet connected.
+class GreetingTest : public JackWorld {
+ protected:
+  void SetUp() override {
+    client = open_control();
+    ASSERT_NE(client, nullptr);
+    auto port = [&](const char* name, unsigned long flags) {
+      return api.port_register(client, name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
+    };
+    const rt::Driver::Ports ports{
+        port("display", JackPortIsOutput), port("midi_out", JackPortIsOutput),
+        port("midi_control_out", JackPortIsOutput), port("midi_in", JackPortIsInput),
+        port("reset_in", JackPortIsInput)};
+    driver = std::make_unique<rt::Driver>(api, client, ports, *shared);
+    api.set_process_callback(client, &rt::Driver::on_process, driver.get());
+    api.set_xrun_callback(client, &rt::Driver::on_xrun, driver.get());
+    ASSERT_EQ(api.activate(client), 0);
+  }
+  void TearDown() override {
+    if (!client) return;
+    api.deactivate(client);
+    api.client_close(client);
+  }
+
+  // A start's device MIDI: the greeting, then an LED colour.
+  void queue_greeting_and_led() {
+    for (const auto& m : greeting) ASSERT_TRUE(shared->to_device.push(m));
+    ASSERT_TRUE(shared->to_device.push(LED));
+  }
+  void connect_to_device() {
+    ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_control_out",
+                           device.port_name(Port::MidiPlayback).c_str()),
+              0);
+  }
+  std::vector<std::vector<uint8_t>> received() {
+    return bytes_of(device.received(Port::MidiPlayback));
+  }
+  // The device greeted before anything else, and the LED colour reached it once, last.
+  void expect_greeted_then_led() {
+    const auto led = bytes_of(std::vector{LED});
+    ASSERT_TRUE(testkit::wait_until(
+        [&] {
+          const auto all = received();
+          return !all.empty() && all.back() == led[0];
+        },
+        10s))
+        << testkit::describe(received());
+    ASSERT_TRUE(device.wait_cycles(6));
+    const auto all = received();
+    EXPECT_TRUE(testkit::greeted_first(all)) << testkit::describe(all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), led[0]), 1);
+    EXPECT_TRUE(shared->to_device.empty());
+  }
 
   const std::vector<midi::Midi> greeting = {
       {0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}};
-  for (const auto& m : greeting) ASSERT_TRUE(shared->to_device.push(m));
-  ASSERT_TRUE(device.wait_cycles(10));
-  EXPECT_EQ(shared->to_device.size(), greeting.size());
+  const midi::Midi LED{0xBF, 0x33, 0x7B};
+  jack_client_t* client = nullptr;
+  std::unique_ptr<rt::Driver> driver;
+};
 
-  ASSERT_EQ(jack_connect(device.client(), "zorp-control:midi_control_out",
-                         device.port_name(Port::MidiPlayback).c_str()),
-            0);
-  ASSERT_TRUE(device.wait_received(Port::MidiPlayback, greeting.size()));
-  ASSERT_TRUE(device.wait_cycles(6));
-  EXPECT_EQ(bytes_of(device.received(Port::MidiPlayback)), bytes_of(greeting));
-  api.deactivate(client);
-  api.client_close(client);
+TEST_F(GreetingTest, HoldsDeviceMidiUntilTheGraphCarriesItToTheDevice) {
+  queue_greeting_and_led();
+  ASSERT_TRUE(device.wait_cycles(10));
+  EXPECT_EQ(shared->to_device.size(), greeting.size() + 1);
+  connect_to_device();
+  expect_greeted_then_led();
+}
+
+// A client that overruns its cycles makes the server report xruns; while they come, the
+// greeting is written again and the LED colour waits; once they stop, it follows.
+TEST_F(GreetingTest, WritesTheGreetingAgainAfterXrunsAndHoldsTheRest) {
+  std::atomic<bool> stalling{true};
+  jack_client_t* staller = server.open_client("vorn-staller");
+  ASSERT_NE(staller, nullptr);
+  jack_set_process_callback(
+      staller,
+      [](jack_nframes_t, void* flag) {
+        if (static_cast<std::atomic<bool>*>(flag)->load()) std::this_thread::sleep_for(15ms);
+        return 0;
+      },
+      &stalling);
+  ASSERT_EQ(jack_activate(staller), 0);
+
+  queue_greeting_and_led();
+  connect_to_device();
+  const std::size_t twice = 2 * greeting.size();
+  const bool repeated = device.wait_received(Port::MidiPlayback, twice, 10s);
+  const auto while_stalling = received();
+  stalling = false;
+  jack_deactivate(staller);
+  jack_client_close(staller);
+  ASSERT_TRUE(repeated) << testkit::describe(while_stalling);
+  const auto greeting_records = bytes_of(greeting);
+  for (const auto& record : while_stalling) {
+    EXPECT_NE(std::find(greeting_records.begin(), greeting_records.end(), record),
+              greeting_records.end())
+        << testkit::describe(while_stalling);
+  }
+  expect_greeted_then_led();
 }

@@ -143,16 +143,14 @@ TEST_F(ProgramRun, ItsChildrenEndWithItEvenWhenItIsKilled) {
   }
 }
 
-// A few starts of scripts/stress-greeting's many: the device's first MIDI is its reset and
-// status request, every time. Disabled while a loaded machine still loses the greeting in a few
-// starts of a hundred (run with --gtest_also_run_disabled_tests).
-TEST_F(ProgramRun, DISABLED_GreetsTheDeviceFirstOnEveryStart) {
+// A few starts of scripts/stress-greeting's many: the device gets its whole reset and status
+// request before anything else, every time.
+TEST_F(ProgramRun, GreetsTheDeviceFirstOnEveryStart) {
   for (int start = 0; start < 3; ++start) {
     SCOPED_TRACE(start);
     const testkit::StartOutcome outcome =
         testkit::start_and_check_greeting(device, VORNZORPCONTROL_PATH, dir.path());
-    EXPECT_TRUE(outcome.greeted) << testkit::describe(outcome.first);
-    EXPECT_EQ(outcome.problem, "");
+    EXPECT_TRUE(outcome.greeted) << testkit::describe(outcome.first) << "; " << outcome.problem;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -36,6 +37,28 @@ const std::vector<std::vector<uint8_t>>& device_greeting() {
   static const std::vector<std::vector<uint8_t>> greeting = {
       {0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}};
   return greeting;
+}
+
+std::vector<std::vector<uint8_t>> up_to_first_other(
+    const std::vector<std::vector<uint8_t>>& records) {
+  const auto& greeting = device_greeting();
+  std::vector<std::vector<uint8_t>> first;
+  for (const auto& record : records) {
+    first.push_back(record);
+    if (std::find(greeting.begin(), greeting.end(), record) == greeting.end()) break;
+  }
+  return first;
+}
+
+bool greeted_first(const std::vector<std::vector<uint8_t>>& first) {
+  const auto& greeting = device_greeting();
+  auto end = first.end();
+  if (!first.empty() &&
+      std::find(greeting.begin(), greeting.end(), first.back()) == greeting.end()) {
+    --end;  // the first other record
+  }
+  return end - first.begin() >= std::ptrdiff_t(greeting.size()) &&
+         std::equal(greeting.begin(), greeting.end(), end - greeting.size());
 }
 
 std::string describe(const std::vector<std::vector<uint8_t>>& records) {
@@ -77,14 +100,24 @@ StartOutcome start_and_check_greeting(StandInDevice& device, const std::string& 
     return outcome;
   }
 
-  if (!device.wait_received(DevicePort::MidiPlayback, 4, timeout)) {
-    outcome.problem = "fewer than 4 records reached the device";
-  }
-  for (const ReceivedMidi& record : device.received(DevicePort::MidiPlayback)) {
-    if (outcome.first.size() == 4) break;
-    outcome.first.push_back(record.bytes);
-  }
-  outcome.greeted = outcome.first == device_greeting();
+  auto records = [&] {
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const ReceivedMidi& record : device.received(DevicePort::MidiPlayback)) {
+      bytes.push_back(record.bytes);
+    }
+    return bytes;
+  };
+  const auto& greeting = device_greeting();
+  const bool other_came = wait_until(
+      [&] {
+        const auto first = up_to_first_other(records());
+        return !first.empty() &&
+               std::find(greeting.begin(), greeting.end(), first.back()) == greeting.end();
+      },
+      timeout);
+  if (!other_came) outcome.problem = "nothing after the greeting reached the device";
+  outcome.first = up_to_first_other(records());
+  outcome.greeted = greeted_first(outcome.first);
 
   // Stopped once its main loop runs (its first frame is out), so that it ends in order.
   device.wait_received(DevicePort::Display, 1, timeout);
