@@ -45,18 +45,22 @@ asio::awaitable<void> offset_listed(StateController& state, const std::vector<st
 // A user view edits the parameter view it is bound to; one bound to a view that is not
 // listed edits nothing (rather than some unrelated view's parameters).
 asio::awaitable<void> offset_user_view(StateController& state, const cmd::OffsetUserViewParam& c) {
-  if (c.user_view >= state.user_views.size()) co_return;
-  const userview::UserView& user_view = std::next(state.user_views.begin(), std::ptrdiff_t(c.user_view))->second;
+  if (c.user_view >= state.user_views().size()) co_return;
+  const userview::UserView& user_view =
+      std::next(state.user_views().begin(), std::ptrdiff_t(c.user_view))->second;
   if (!user_view.paramview) co_return;
-  const auto found = std::find(state.view_names.begin(), state.view_names.end(), *user_view.paramview);
-  if (found == state.view_names.end()) co_return;
-  co_await offset_listed(state, state.view_params, std::size_t(found - state.view_names.begin()), c.knob, c.delta);
+  const auto found = std::find(state.views().view_names.begin(), state.views().view_names.end(),
+                               *user_view.paramview);
+  if (found == state.views().view_names.end()) co_return;
+  co_await offset_listed(state, state.views().view_params,
+                         std::size_t(found - state.views().view_names.begin()), c.knob, c.delta);
 }
 
 asio::awaitable<void> offset_tempo(StateController& state, int64_t delta) {
-  const float bpm = std::clamp(state.bpm + state.bpm_step * float(delta), 0.5f, 500.0f);
+  const float bpm =
+      std::clamp(state.transport().bpm + state.transport().bpm_step * float(delta), 0.5f, 500.0f);
   // The shown tempo follows the runner's report, not this request.
-  if (bpm == state.bpm) co_return;
+  if (bpm == state.transport().bpm) co_return;
   const auto packet = osc_packet("/vorn/jack/transport/bpm", {bpm});
   co_await state.send_osc(packet);
 }
@@ -65,13 +69,13 @@ asio::awaitable<void> offset_tempo(StateController& state, int64_t delta) {
 asio::awaitable<bool> load_data_file(StateController& state, const cmd::LoadDataFile& c) {
   std::string file;
   if (c.row > 0) {
-    if (c.row - 1 >= state.data_files.size()) co_return false;
-    file = state.data_files[c.row - 1];
+    if (c.row - 1 >= state.menus().data_files.size()) co_return false;
+    file = state.menus().data_files[c.row - 1];
   }
-  if (c.instance >= state.dataref_instances.size()) co_return true;
-  const std::size_t position = state.dataref_instances[c.instance].first;
-  if (position >= state.instances.size()) co_return true;
-  const patcher::PatcherInst& instance = state.instances[position];
+  if (c.instance >= state.model().dataref_instances.size()) co_return true;
+  const std::size_t position = state.model().dataref_instances[c.instance].first;
+  if (position >= state.model().instances.size()) co_return true;
+  const patcher::PatcherInst& instance = state.model().instances[position];
   if (c.dataref >= instance.visible_datarefs.size()) co_return true;
   const std::string address =
       "/vorn/inst/" + std::to_string(instance.index) + "/data_refs/" + instance.visible_datarefs[c.dataref];
@@ -81,7 +85,7 @@ asio::awaitable<bool> load_data_file(StateController& state, const cmd::LoadData
 }
 
 asio::awaitable<void> make_preset_initial(StateController& state, std::size_t row) {
-  const std::string* name = row_of(state.preset_names, row);
+  const std::string* name = row_of(state.menus().preset_names, row);
   if (!name || *name == "initial") co_return;
   const std::string preset = *name;
   const auto destroy = osc_packet(std::string(PRESETS) + "destroy", {std::string("initial")});
@@ -94,7 +98,7 @@ asio::awaitable<void> make_preset_initial(StateController& state, std::size_t ro
 void set_plugged(StateController& state, bool plugged) {
   const uint8_t old = state.common().plugged;
   state.update_common([&](CommonContext& common) { common.plugged = plugged ? 1 : 0; });
-  const bool status_shown = std::holds_alternative<Status>(state.screen_machine.state);
+  const bool status_shown = std::holds_alternative<Status>(state.machines().screen_machine.state);
   if (old == 2 || status_shown) return;
   request_popup(state, plugged ? "Plugged In" : "Unplugged", std::to_string(state.common().charge) + " %");
 }
@@ -102,8 +106,8 @@ void set_plugged(StateController& state, bool plugged) {
 }  // namespace
 
 asio::awaitable<void> offset_param(StateController& state, std::size_t index, int64_t delta) {
-  if (index >= state.params.size()) co_return;
-  param::Param& param = state.params[index];
+  if (index >= state.model().params.size()) co_return;
+  param::Param& param = state.model().params[index];
   const auto now = std::chrono::steady_clock::now();
   if (param.pending && param.pending->second + PENDING_SETTLE < now) {
     param.normalized = param.pending->first;
@@ -117,29 +121,32 @@ asio::awaitable<void> offset_param(StateController& state, std::size_t index, in
 }
 
 void rescan_data_files(StateController& state) {
-  state.data_files.clear();
+  Menus& menus = state.menus();
+  menus.data_files.clear();
   for (const std::string& name : folder_names(util::paths::datafiles_dir()))
-    state.data_files.push_back(display::utf8::lossy(name));
-  std::stable_sort(state.data_files.begin(), state.data_files.end());
-  state.data_file_menu = {"(empty)"};
-  state.data_file_menu.insert(state.data_file_menu.end(), state.data_files.begin(), state.data_files.end());
-  state.update_common([&](CommonContext& common) { common.data_file_count = state.data_file_menu.size(); });
+    menus.data_files.push_back(display::utf8::lossy(name));
+  std::stable_sort(menus.data_files.begin(), menus.data_files.end());
+  menus.data_file_menu = {"(empty)"};
+  menus.data_file_menu.insert(menus.data_file_menu.end(), menus.data_files.begin(),
+                              menus.data_files.end());
+  state.update_common(
+      [&](CommonContext& common) { common.data_file_count = menus.data_file_menu.size(); });
 }
 
 asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& command) {
   if (auto* c = std::get_if<cmd::OffsetDeviceParam>(&command)) {
-    co_await offset_listed(state, state.instance_params, c->instance, c->param, c->delta);
+    co_await offset_listed(state, state.model().instance_params, c->instance, c->param, c->delta);
   } else if (auto* c = std::get_if<cmd::OffsetViewParam>(&command)) {
-    co_await offset_listed(state, state.view_params, c->view, c->param, c->delta);
+    co_await offset_listed(state, state.views().view_params, c->view, c->param, c->delta);
   } else if (auto* c = std::get_if<cmd::OffsetUserViewParam>(&command)) {
     co_await offset_user_view(state, *c);
   } else if (auto* c = std::get_if<cmd::OffsetTempo>(&command)) {
     co_await offset_tempo(state, c->delta);
   } else if (std::holds_alternative<cmd::ToggleRolling>(command)) {
-    const auto packet = osc_packet("/vorn/jack/transport/rolling", {!state.rolling});
+    const auto packet = osc_packet("/vorn/jack/transport/rolling", {!state.transport().rolling});
     co_await state.send_osc(packet);
   } else if (std::holds_alternative<cmd::ToggleSync>(command)) {
-    const auto packet = osc_packet("/vorn/jack/transport/sync", {!state.sync});
+    const auto packet = osc_packet("/vorn/jack/transport/sync", {!state.transport().sync});
     co_await state.send_osc(packet);
   } else if (std::holds_alternative<cmd::RewindTransport>(command)) {
     const auto packet = osc_packet("/vorn/jack/transport/position", {0.0f});
@@ -152,7 +159,7 @@ asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& comm
     if (c->row == 0) {
       const auto packet = osc_packet(UNLOAD, {int32_t{-1}});
       co_await state.send_osc(packet);
-    } else if (const std::string* name = row_of(state.set_names, c->row)) {
+    } else if (const std::string* name = row_of(state.menus().set_names, c->row)) {
       const auto packet = osc_packet("/vorn/inst/control/sets/load", {*name});
       co_await state.send_osc(packet);
     }
@@ -162,12 +169,12 @@ asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& comm
     const bool sent = co_await state.send_osc(packet);
     request_popup_if_sent(state, sent, "Preset Saved", name);
   } else if (auto* c = std::get_if<cmd::LoadPreset>(&command)) {
-    if (const std::string* name = row_of(state.preset_names, c->row)) {
+    if (const std::string* name = row_of(state.menus().preset_names, c->row)) {
       const auto packet = osc_packet(std::string(PRESETS) + "load", {*name});
       co_await state.send_osc(packet);
     }
   } else if (auto* c = std::get_if<cmd::OverwritePreset>(&command)) {
-    if (const std::string* found = row_of(state.preset_names, c->row)) {
+    if (const std::string* found = row_of(state.menus().preset_names, c->row)) {
       const std::string name = *found;
       const auto packet = osc_packet(std::string(PRESETS) + "save", {name});
       const bool sent = co_await state.send_osc(packet);
@@ -176,7 +183,7 @@ asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& comm
   } else if (auto* c = std::get_if<cmd::MakePresetInitial>(&command)) {
     co_await make_preset_initial(state, c->row);
   } else if (auto* c = std::get_if<cmd::DeletePreset>(&command)) {
-    if (const std::string* found = row_of(state.preset_names, c->row)) {
+    if (const std::string* found = row_of(state.menus().preset_names, c->row)) {
       const std::string name = *found;
       const auto packet = osc_packet(std::string(PRESETS) + "destroy", {name});
       const bool sent = co_await state.send_osc(packet);
@@ -185,7 +192,7 @@ asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& comm
   } else if (auto* c = std::get_if<cmd::LoadPatcher>(&command)) {
     const auto unload = osc_packet(UNLOAD, {int32_t{-1}});
     co_await state.send_osc(unload);  // also for a row out of range
-    if (const std::string* name = row_of(state.patcher_names, c->row)) {
+    if (const std::string* name = row_of(state.menus().patcher_names, c->row)) {
       const auto load = osc_packet("/vorn/inst/control/load", {int32_t{-1}, *name});
       co_await state.send_osc(load);
     }
@@ -195,8 +202,8 @@ asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& comm
   } else if (auto* c = std::get_if<cmd::SetPlugged>(&command)) {
     set_plugged(state, c->plugged);
   } else if (std::holds_alternative<cmd::ReloadSet>(command)) {
-    if (state.current_set_name) {
-      const std::string name = *state.current_set_name;
+    if (state.menus().current_set_name) {
+      const std::string name = *state.menus().current_set_name;
       const auto packet = osc_packet("/vorn/inst/control/sets/load", {name});
       const bool sent = co_await state.send_osc(packet);
       request_popup_if_sent(state, sent, "Reload Graph", name);

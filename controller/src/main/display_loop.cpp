@@ -40,7 +40,7 @@ asio::awaitable<bool> send_frame(rt::FrameMailbox& mailbox, const display::DrawC
 }  // namespace
 
 asio::awaitable<void> process_cmds(MainLoop& loop) {
-  while (auto command = loop.state.cmd_rx.try_recv()) {
+  while (auto command = loop.state.machines().cmd_rx.try_recv()) {
     if (controller::process_local_cmd(loop.state, *command)) continue;
     if (!co_await controller::process_runner_cmd(loop.state, *command)) break;
   }
@@ -57,8 +57,8 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
     auto guard = co_await loop.state_lock.lock();
 
     state.update_jack(loop.jack, loop.control);
-    const controller::TopState top = state.top_machine.state;
-    state.knob_colours.wanted.fill(midi::Rgb{});
+    const controller::TopState top = state.machines().top_machine.state;
+    state.device().knob_colours.wanted.fill(midi::Rgb{});
 
     terminal.clear();
     controller::FrameOutputs out;
@@ -68,23 +68,24 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
     });
 
     if (out.load_initial) {
-      state.initial_sent = true;
+      state.session().initial_sent = true;
       co_await state.send_osc(util::osc_packet("/vorn/inst/control/sets/load/initial"));
     }
 
     if (out.splash) {
       display::draw_bitmap(screen, display::splash_bitmap(), {0, 0});
     } else if (userview::UserView* view =
-                   out.user_view ? userview::view_at(state.user_views, *out.user_view) : nullptr) {
+                   out.user_view ? userview::view_at(state.user_views(), *out.user_view)
+                                 : nullptr) {
       // Over the text: a user view is picked by its position among the views.
       display::DisplayCanvas canvas(screen);
       view->render(canvas);
     }
 
-    state.knob_colours.send_changed(state.device_tx);
+    state.device().knob_colours.send_changed(state.device().device_tx);
 
-    if (out.screen && should_echo(state.shown_screen, *out.screen)) {
-      state.shown_screen = out.screen;
+    if (out.screen && should_echo(state.device().shown_screen, *out.screen)) {
+      state.device().shown_screen = out.screen;
       co_await state.send_osc(show_message(*out.screen));
     }
 
@@ -96,7 +97,7 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
     }
 
     co_await process_cmds(loop);
-    const bool quit = state.quit;
+    const bool quit = state.session().quit;
     guard.unlock();
 
     if (quit) {

@@ -100,7 +100,7 @@ asio::awaitable<void> device_midi_in(MainLoop& loop) {
 
     auto guard = co_await loop.state_lock.lock();
     dispatch(loop.state, decoder.decode(midi));
-    const bool quit = loop.state.quit;
+    const bool quit = loop.state.session().quit;
     guard.unlock();
     if (quit) {
       co_await pause(QUIT_DELAY);
@@ -148,7 +148,8 @@ asio::awaitable<void> companion_exits(MainLoop& loop) {
       loop.log.error("child process " + exit->name + " exited early with status " + exit->result.to_string());
       auto guard = co_await loop.state_lock.lock();
       loop.state.update_common([](controller::CommonContext& common) { common.apps_running = false; });
-      loop.state.crashed_app = controller::CrashedApp{exit->name, exit->result.to_string()};
+      loop.state.session().crashed_app =
+          controller::CrashedApp{exit->name, exit->result.to_string()};
       loop.state.handle_event(controller::ev::ChildExited{});
     } else {
       loop.log.error(std::get<CompanionTaskFailed>(outcome).error);

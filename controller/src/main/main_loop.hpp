@@ -33,7 +33,7 @@ class CompanionSet;
 // What the runner's side of the controller adds to the loop: the link and the state loader
 // as branches, the OSC vocabulary and the running screens. Each may be left empty: incoming
 // OSC is then ignored and the running screens draw nothing. OSC for the runner goes through
-// the state's `ws_tx`.
+// the state's `send_osc`.
 struct RunnerHooks {
   std::function<boost::asio::awaitable<void>()> runner_link;
   std::function<boost::asio::awaitable<void>()> state_loader;

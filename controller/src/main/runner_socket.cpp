@@ -148,7 +148,7 @@ asio::awaitable<void> runner_socket(RunnerLink& link) {
     }
     if (auto version = oscquery::version_from_reply(reply.body)) {
       auto guard = co_await link.state_lock.lock();
-      link.state.runner_version = std::move(*version);
+      link.state.session().runner_version = std::move(*version);
     }
 
     auto stream = co_await open_websocket(link.endpoint);

@@ -115,8 +115,8 @@ asio::awaitable<void> views_step(Pass& pass) {
   deadline.at.reset();
   auto guard = co_await loader.state_lock.lock();
   controller::StateController& state = loader.state;
-  state.param_views = std::move(*views);
-  state.sort_param_views();
+  state.views().param_views = std::move(*views);
+  state.views().sort();
   controller::index_view_addresses(state);
   controller::refresh_views(state);
 }
@@ -131,9 +131,11 @@ asio::awaitable<void> patchers_step(Pass& pass) {
   deadline.at.reset();
   auto guard = co_await loader.state_lock.lock();
   controller::StateController& state = loader.state;
-  state.patcher_names = std::move(*names);
-  std::stable_sort(state.patcher_names.begin(), state.patcher_names.end());
-  state.update_common([&](controller::CommonContext& common) { common.patcher_count = state.patcher_names.size(); });
+  state.menus().patcher_names = std::move(*names);
+  std::stable_sort(state.menus().patcher_names.begin(), state.menus().patcher_names.end());
+  state.update_common([&](controller::CommonContext& common) {
+    common.patcher_count = state.menus().patcher_names.size();
+  });
   state.handle_event(controller::ev::PatchersChanged{});
 }
 

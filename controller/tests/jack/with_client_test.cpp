@@ -92,7 +92,7 @@ TEST_F(WithClient, GreetsTheDeviceAndWritesTheConfigurationAtTheEnd) {
     }
     greeting = device.received(Port::MidiPlayback);
     volume = parts.shared.volume.load();
-    version = parts.state.package_version.value_or("");
+    version = parts.state.session().package_version.value_or("");
     EXPECT_TRUE(port_exists("zorp-volume:out1"));
   });
 

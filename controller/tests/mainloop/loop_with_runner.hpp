@@ -35,9 +35,8 @@ class LoopWithRunner : public LoopWorld {
       return app::state_loader(*loader);
     };
     start(true, osc_port);
-    ASSERT_TRUE(testkit::wait_until([&] {
-      return locked([&] { return state->param_instance_names.size(); }) == 2;
-    }));
+    ASSERT_TRUE(testkit::wait_until(
+        [&] { return locked([&] { return state->model().param_instance_names.size(); }) == 2; }));
   }
 
   // Presses a control and waits until the runner has received an OSC message at that address
