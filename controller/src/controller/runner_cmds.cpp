@@ -103,6 +103,117 @@ void set_plugged(StateController& state, bool plugged) {
   request_popup(state, plugged ? "Plugged In" : "Unplugged", std::to_string(state.common().charge) + " %");
 }
 
+// Unloads the graph (also for a row out of range), then loads the patcher of that row.
+asio::awaitable<void> load_patcher(StateController& state, std::size_t row) {
+  const auto unload = osc_packet(UNLOAD, {int32_t{-1}});
+  co_await state.send_osc(unload);
+  if (const std::string* name = row_of(state.menus().patcher_names, row)) {
+    const auto load = osc_packet("/vorn/inst/control/load", {int32_t{-1}, *name});
+    co_await state.send_osc(load);
+  }
+}
+
+// One command per alternative, as the running screens draw one state per alternative; each
+// returns what process_runner_cmd returns. Each awaitable takes what it sends by value, so a
+// list that changes while it waits changes nothing that is on its way.
+struct RunnerCommands {
+  StateController& state;
+
+  static asio::awaitable<bool> done() { co_return true; }
+  static asio::awaitable<bool> after(asio::awaitable<void> step) {
+    co_await std::move(step);
+    co_return true;
+  }
+  asio::awaitable<bool> send(std::vector<char> packet) {
+    co_await state.send_osc(packet);
+    co_return true;
+  }
+  // Sends one packet, then shows the popup `title` over `text` (or "Not Sent" over it).
+  asio::awaitable<bool> send(std::vector<char> packet, std::string title, std::string text) {
+    const bool sent = co_await state.send_osc(packet);
+    request_popup_if_sent(state, sent, std::move(title), std::move(text));
+    co_return true;
+  }
+
+  asio::awaitable<bool> operator()(const cmd::OffsetDeviceParam& c) {
+    return after(offset_listed(state, state.model().instance_params, c.instance, c.param, c.delta));
+  }
+  asio::awaitable<bool> operator()(const cmd::OffsetViewParam& c) {
+    return after(offset_listed(state, state.views().view_params, c.view, c.param, c.delta));
+  }
+  asio::awaitable<bool> operator()(const cmd::OffsetUserViewParam& c) {
+    return after(offset_user_view(state, c));
+  }
+  asio::awaitable<bool> operator()(const cmd::OffsetTempo& c) {
+    return after(offset_tempo(state, c.delta));
+  }
+  asio::awaitable<bool> operator()(const cmd::ToggleRolling&) {
+    return send(osc_packet("/vorn/jack/transport/rolling", {!state.transport().rolling}));
+  }
+  asio::awaitable<bool> operator()(const cmd::ToggleSync&) {
+    return send(osc_packet("/vorn/jack/transport/sync", {!state.transport().sync}));
+  }
+  asio::awaitable<bool> operator()(const cmd::RewindTransport&) {
+    return send(osc_packet("/vorn/jack/transport/position", {0.0f}));
+  }
+  asio::awaitable<bool> operator()(const cmd::RescanDataFiles&) {
+    rescan_data_files(state);
+    return done();
+  }
+  asio::awaitable<bool> operator()(const cmd::LoadDataFile& c) { return load_data_file(state, c); }
+  asio::awaitable<bool> operator()(const cmd::LoadSet& c) {
+    if (c.row == 0) return send(osc_packet(UNLOAD, {int32_t{-1}}));
+    const std::string* name = row_of(state.menus().set_names, c.row);
+    return name ? send(osc_packet("/vorn/inst/control/sets/load", {*name})) : done();
+  }
+  asio::awaitable<bool> operator()(const cmd::SavePreset&) {
+    const std::string name = preset_timestamp();
+    return send(osc_packet(std::string(PRESETS) + "save", {name}), "Preset Saved", name);
+  }
+  asio::awaitable<bool> operator()(const cmd::LoadPreset& c) {
+    const std::string* name = row_of(state.menus().preset_names, c.row);
+    return name ? send(osc_packet(std::string(PRESETS) + "load", {*name})) : done();
+  }
+  asio::awaitable<bool> operator()(const cmd::OverwritePreset& c) {
+    const std::string* name = row_of(state.menus().preset_names, c.row);
+    if (!name) return done();
+    return send(osc_packet(std::string(PRESETS) + "save", {*name}), "Overwritten", *name);
+  }
+  asio::awaitable<bool> operator()(const cmd::MakePresetInitial& c) {
+    return after(make_preset_initial(state, c.row));
+  }
+  asio::awaitable<bool> operator()(const cmd::DeletePreset& c) {
+    const std::string* name = row_of(state.menus().preset_names, c.row);
+    if (!name) return done();
+    return send(osc_packet(std::string(PRESETS) + "destroy", {*name}), "Preset Deleted", *name);
+  }
+  asio::awaitable<bool> operator()(const cmd::LoadPatcher& c) {
+    return after(load_patcher(state, c.row));
+  }
+  asio::awaitable<bool> operator()(const cmd::SetLowBattery& c) {
+    state.update_common([&](CommonContext& common) { common.low_battery = c.low; });
+    if (c.low) request_infinite_popup(state, "Low Battery", "plug in device");
+    return done();
+  }
+  asio::awaitable<bool> operator()(const cmd::SetPlugged& c) {
+    set_plugged(state, c.plugged);
+    return done();
+  }
+  asio::awaitable<bool> operator()(const cmd::ReloadSet&) {
+    const std::optional<std::string>& name = state.menus().current_set_name;
+    if (!name) return done();
+    return send(osc_packet("/vorn/inst/control/sets/load", {*name}), "Reload Graph", *name);
+  }
+  asio::awaitable<bool> operator()(const cmd::ClearSet&) {
+    return send(osc_packet(UNLOAD, {int32_t{-1}}), "Clear Graph", "cleared");
+  }
+  asio::awaitable<bool> operator()(const cmd::MidiReset&) {
+    return send(osc_packet("/vorn/jack/control/midi_reset"), "MIDI Reset", "sent");
+  }
+  // The local commands (process_local_cmd) are none of the runner's.
+  asio::awaitable<bool> operator()(const auto&) { return done(); }
+};
+
 }  // namespace
 
 asio::awaitable<void> offset_param(StateController& state, std::size_t index, int64_t delta) {
@@ -134,90 +245,7 @@ void rescan_data_files(StateController& state) {
 }
 
 asio::awaitable<bool> process_runner_cmd(StateController& state, const Cmd& command) {
-  if (auto* c = std::get_if<cmd::OffsetDeviceParam>(&command)) {
-    co_await offset_listed(state, state.model().instance_params, c->instance, c->param, c->delta);
-  } else if (auto* c = std::get_if<cmd::OffsetViewParam>(&command)) {
-    co_await offset_listed(state, state.views().view_params, c->view, c->param, c->delta);
-  } else if (auto* c = std::get_if<cmd::OffsetUserViewParam>(&command)) {
-    co_await offset_user_view(state, *c);
-  } else if (auto* c = std::get_if<cmd::OffsetTempo>(&command)) {
-    co_await offset_tempo(state, c->delta);
-  } else if (std::holds_alternative<cmd::ToggleRolling>(command)) {
-    const auto packet = osc_packet("/vorn/jack/transport/rolling", {!state.transport().rolling});
-    co_await state.send_osc(packet);
-  } else if (std::holds_alternative<cmd::ToggleSync>(command)) {
-    const auto packet = osc_packet("/vorn/jack/transport/sync", {!state.transport().sync});
-    co_await state.send_osc(packet);
-  } else if (std::holds_alternative<cmd::RewindTransport>(command)) {
-    const auto packet = osc_packet("/vorn/jack/transport/position", {0.0f});
-    co_await state.send_osc(packet);
-  } else if (std::holds_alternative<cmd::RescanDataFiles>(command)) {
-    rescan_data_files(state);
-  } else if (auto* c = std::get_if<cmd::LoadDataFile>(&command)) {
-    co_return co_await load_data_file(state, *c);
-  } else if (auto* c = std::get_if<cmd::LoadSet>(&command)) {
-    if (c->row == 0) {
-      const auto packet = osc_packet(UNLOAD, {int32_t{-1}});
-      co_await state.send_osc(packet);
-    } else if (const std::string* name = row_of(state.menus().set_names, c->row)) {
-      const auto packet = osc_packet("/vorn/inst/control/sets/load", {*name});
-      co_await state.send_osc(packet);
-    }
-  } else if (std::holds_alternative<cmd::SavePreset>(command)) {
-    const std::string name = preset_timestamp();
-    const auto packet = osc_packet(std::string(PRESETS) + "save", {name});
-    const bool sent = co_await state.send_osc(packet);
-    request_popup_if_sent(state, sent, "Preset Saved", name);
-  } else if (auto* c = std::get_if<cmd::LoadPreset>(&command)) {
-    if (const std::string* name = row_of(state.menus().preset_names, c->row)) {
-      const auto packet = osc_packet(std::string(PRESETS) + "load", {*name});
-      co_await state.send_osc(packet);
-    }
-  } else if (auto* c = std::get_if<cmd::OverwritePreset>(&command)) {
-    if (const std::string* found = row_of(state.menus().preset_names, c->row)) {
-      const std::string name = *found;
-      const auto packet = osc_packet(std::string(PRESETS) + "save", {name});
-      const bool sent = co_await state.send_osc(packet);
-      request_popup_if_sent(state, sent, "Overwritten", name);
-    }
-  } else if (auto* c = std::get_if<cmd::MakePresetInitial>(&command)) {
-    co_await make_preset_initial(state, c->row);
-  } else if (auto* c = std::get_if<cmd::DeletePreset>(&command)) {
-    if (const std::string* found = row_of(state.menus().preset_names, c->row)) {
-      const std::string name = *found;
-      const auto packet = osc_packet(std::string(PRESETS) + "destroy", {name});
-      const bool sent = co_await state.send_osc(packet);
-      request_popup_if_sent(state, sent, "Preset Deleted", name);
-    }
-  } else if (auto* c = std::get_if<cmd::LoadPatcher>(&command)) {
-    const auto unload = osc_packet(UNLOAD, {int32_t{-1}});
-    co_await state.send_osc(unload);  // also for a row out of range
-    if (const std::string* name = row_of(state.menus().patcher_names, c->row)) {
-      const auto load = osc_packet("/vorn/inst/control/load", {int32_t{-1}, *name});
-      co_await state.send_osc(load);
-    }
-  } else if (auto* c = std::get_if<cmd::SetLowBattery>(&command)) {
-    state.update_common([&](CommonContext& common) { common.low_battery = c->low; });
-    if (c->low) request_infinite_popup(state, "Low Battery", "plug in device");
-  } else if (auto* c = std::get_if<cmd::SetPlugged>(&command)) {
-    set_plugged(state, c->plugged);
-  } else if (std::holds_alternative<cmd::ReloadSet>(command)) {
-    if (state.menus().current_set_name) {
-      const std::string name = *state.menus().current_set_name;
-      const auto packet = osc_packet("/vorn/inst/control/sets/load", {name});
-      const bool sent = co_await state.send_osc(packet);
-      request_popup_if_sent(state, sent, "Reload Graph", name);
-    }
-  } else if (std::holds_alternative<cmd::ClearSet>(command)) {
-    const auto packet = osc_packet(UNLOAD, {int32_t{-1}});
-    const bool sent = co_await state.send_osc(packet);
-    request_popup_if_sent(state, sent, "Clear Graph", "cleared");
-  } else if (std::holds_alternative<cmd::MidiReset>(command)) {
-    const auto packet = osc_packet("/vorn/jack/control/midi_reset");
-    const bool sent = co_await state.send_osc(packet);
-    request_popup_if_sent(state, sent, "MIDI Reset", "sent");
-  }
-  co_return true;
+  co_return co_await std::visit(RunnerCommands{state}, command);
 }
 
 }  // namespace controller
