@@ -1,8 +1,7 @@
 // The display loop: every 23 ms (plus the pass's own time) one whole frame is drawn under the
 // controller lock, its knob colours and screen echo sent, the frame queued for the display
 // port and the command queue drained.
-#include "controller/local_cmds.hpp"
-#include "controller/runner_cmds.hpp"
+#include "controller/process_cmds.hpp"
 #include "controller/state_controller.hpp"
 #include "display/display_canvas.hpp"
 #include "display/rode_rizalay.hpp"
@@ -38,13 +37,6 @@ asio::awaitable<bool> send_frame(rt::FrameMailbox& mailbox, const display::DrawC
 }
 
 }  // namespace
-
-asio::awaitable<void> process_cmds(MainLoop& loop) {
-  while (auto command = loop.state.machines().cmd_rx.try_recv()) {
-    if (controller::process_local_cmd(loop.state, *command)) continue;
-    if (!co_await controller::process_runner_cmd(loop.state, *command)) break;
-  }
-}
 
 asio::awaitable<void> display_loop(MainLoop& loop) {
   controller::StateController& state = loop.state;
@@ -96,7 +88,7 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
       loop.log.error("display port took no frame for 1 s; dropping frames");
     }
 
-    co_await process_cmds(loop);
+    co_await controller::process_cmds(state);
     const bool quit = state.session().quit;
     guard.unlock();
 

@@ -77,7 +77,4 @@ boost::asio::awaitable<void> ctrl_c(MainLoop& loop);
 // Waits on a timer of the current executor.
 boost::asio::awaitable<void> pause(std::chrono::steady_clock::duration d);
 
-// Carries out the queued commands in order, under the controller lock.
-boost::asio::awaitable<void> process_cmds(MainLoop& loop);
-
 }  // namespace app
