@@ -8,6 +8,7 @@
 #include "display/splash.hpp"
 #include "display/text_renderer.hpp"
 #include "main/main_loop.hpp"
+#include "main/pause.hpp"
 #include "main/screen_echo.hpp"
 #include "util/osc_packet.hpp"
 #include "util/syslog.hpp"

@@ -4,7 +4,6 @@
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include "controller/state_controller.hpp"
 #include "main/companions.hpp"
 #include "main/osc_socket.hpp"
+#include "main/pause.hpp"
 #include "main/runner_socket.hpp"
 #include "main/state_loader.hpp"
 #include "main/with_client.hpp"
@@ -74,11 +74,6 @@ void dispatch(controller::StateController& state, const midi::DeviceInput& input
 }
 
 }  // namespace
-
-asio::awaitable<void> pause(std::chrono::steady_clock::duration d) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, d);
-  co_await timer.async_wait(asio::use_awaitable);
-}
 
 asio::awaitable<void> device_midi_in(MainLoop& loop) {
   midi::DeviceDecoder decoder;

@@ -74,7 +74,4 @@ boost::asio::awaitable<void> osc_in(MainLoop& loop);
 boost::asio::awaitable<void> companion_exits(MainLoop& loop);
 boost::asio::awaitable<void> ctrl_c(MainLoop& loop);
 
-// Waits on a timer of the current executor.
-boost::asio::awaitable<void> pause(std::chrono::steady_clock::duration d);
-
 }  // namespace app

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "controller/state_controller.hpp"
-#include "main/main_loop.hpp"
 #include "main/osc_socket.hpp"
+#include "main/pause.hpp"
 #include "main/ws_sink.hpp"
 #include "oscquery/reads.hpp"
 #include "oscquery/records.hpp"

@@ -16,7 +16,7 @@
 #include "controller/handle_osc.hpp"
 #include "controller/instance_reload.hpp"
 #include "controller/state_controller.hpp"
-#include "main/main_loop.hpp"
+#include "main/pause.hpp"
 #include "oscquery/reads.hpp"
 
 namespace app {
