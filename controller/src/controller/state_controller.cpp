@@ -47,24 +47,6 @@ void StateController::set_common(CommonContext context) {
   machines_.top_machine.context.common = std::move(context);
 }
 
-void StateController::update_jack(const app::JackApi& jack, jack_client_t* client) {
-  jack_position_t position{};
-  const jack_transport_state_t state = jack.transport_query(client, &position);
-  std::optional<TransportReading> transport;
-  switch (state) {
-    case JackTransportStopped:
-    case JackTransportRolling:
-    case JackTransportLooping:
-    case JackTransportStarting:
-    case JackTransportNetStarting:
-      transport = TransportReading{state == JackTransportRolling, position};
-      break;
-    default:  // not a transport state: the query failed
-      break;
-  }
-  update_jack(jack.cpu_load(client), transport);
-}
-
 void TransportFigures::update(float cpu_load_percent,
                               const std::optional<TransportReading>& reading) {
   cpu_load = cpu_load_percent;

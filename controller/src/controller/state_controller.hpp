@@ -30,7 +30,6 @@
 #include "controller/screen_machine.hpp"
 #include "controller/state_records.hpp"
 #include "controller/top/top_machine.hpp"
-#include "main/jack_api.hpp"
 #include "main/rt_shared.hpp"
 #include "midi/device_tx.hpp"
 #include "midi/leds.hpp"
@@ -69,10 +68,8 @@ class StateController {
   bool update_userview_layer(const std::string& key, std::optional<uint64_t> previous_view,
                              const std::optional<userview::ViewData>& data);
 
-  // Copies the JACK figures of the "zorp-control" client once per frame.
-  void update_jack(const app::JackApi& jack, jack_client_t* client);
-  // The same from figures already read; `transport` is none when the query failed (the
-  // transport fields keep their values).
+  // Copies the JACK figures of the "zorp-control" client once per frame; `transport` is none
+  // when the query failed (the transport fields keep their values).
   void update_jack(float cpu_load_percent, const std::optional<TransportReading>& transport) {
     transport_.update(cpu_load_percent, transport);
   }

@@ -7,6 +7,7 @@
 #include "display/rode_rizalay.hpp"
 #include "display/splash.hpp"
 #include "display/text_renderer.hpp"
+#include "main/loop/jack_figures.hpp"
 #include "main/main_loop.hpp"
 #include "main/pause.hpp"
 #include "main/screen_echo.hpp"
@@ -49,7 +50,8 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
     co_await pause(loop.frame_period);
     auto guard = co_await loop.state_lock.lock();
 
-    state.update_jack(loop.jack, loop.control);
+    const JackFigures jack = read_jack_figures(loop.jack, loop.control);
+    state.update_jack(jack.cpu_load_percent, jack.transport);
     const controller::TopState top = state.machines().top_machine.state;
     state.device().knob_colours.wanted.fill(midi::Rgb{});
 

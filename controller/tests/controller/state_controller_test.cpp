@@ -144,25 +144,6 @@ TEST_F(StateControllerTest, CopiesTheJackFigures) {
   EXPECT_DOUBLE_EQ(state->transport().beat_fraction, 7.0);
 }
 
-TEST_F(StateControllerTest, ReadsTheJackFiguresThroughTheClientTable) {
-  auto state = running_state();
-  app::JackApi jack{};
-  jack.cpu_load = [](jack_client_t*) { return 42.0f; };
-  jack.transport_query = [](const jack_client_t*, jack_position_t* pos) {
-    pos->valid = JackPositionBBT;
-    pos->bar = 5;
-    pos->beat = 4;
-    pos->ticks_per_beat = 4;
-    pos->tick = 1;
-    return JackTransportRolling;
-  };
-  state->update_jack(jack, nullptr);
-  EXPECT_DOUBLE_EQ(state->transport().cpu_load, 42.0);
-  EXPECT_TRUE(state->transport().jack_rolling);
-  EXPECT_EQ(state->transport().bar, 5u);
-  EXPECT_DOUBLE_EQ(state->transport().beat_fraction, 0.25);
-}
-
 TEST_F(StateControllerTest, PowerOffSendsTheDeviceCommandAtOnceAndQueuesTheSecond) {
   auto state = running_state();
   const auto power_down = midi::device_command(midi::DEVICE_POWER_DOWN);
