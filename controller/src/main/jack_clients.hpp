@@ -12,8 +12,8 @@
 #include "main/jack_api.hpp"
 #include "main/rt_connections.hpp"
 #include "main/rt_driver.hpp"
-#include "main/rt_shared.hpp"
 #include "main/rt_volume.hpp"
+#include "rt/shared.hpp"
 
 namespace app {
 

@@ -17,7 +17,7 @@
 #include "controller/draw_top.hpp"
 #include "main/async_mutex.hpp"
 #include "main/jack_api.hpp"
-#include "main/rt_shared.hpp"
+#include "rt/shared.hpp"
 
 namespace controller {
 class StateController;

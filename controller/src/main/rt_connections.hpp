@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "main/jack_api.hpp"
-#include "main/rt_shared.hpp"
+#include "rt/shared.hpp"
 
 namespace rt {
 

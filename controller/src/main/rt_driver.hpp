@@ -6,7 +6,7 @@
 #include <span>
 
 #include "main/jack_api.hpp"
-#include "main/rt_shared.hpp"
+#include "rt/shared.hpp"
 
 namespace rt {
 

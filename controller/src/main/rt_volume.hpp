@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "main/jack_api.hpp"
-#include "main/rt_shared.hpp"
+#include "rt/shared.hpp"
 
 namespace rt {
 

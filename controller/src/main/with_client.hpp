@@ -20,7 +20,7 @@
 #include "main/async_mutex.hpp"
 #include "main/handover.hpp"
 #include "main/jack_api.hpp"
-#include "main/rt_shared.hpp"
+#include "rt/shared.hpp"
 
 namespace controller {
 class StateController;

@@ -13,7 +13,7 @@
 
 #include "main/jack_api.hpp"
 #include "main/jack_clients.hpp"
-#include "main/rt_shared.hpp"
+#include "rt/shared.hpp"
 #include "testkit/jack_server.hpp"
 #include "testkit/stand_in_device.hpp"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "display/draw_command.hpp"
-#include "main/rt_ring.hpp"
 #include "midi/midi.hpp"
+#include "rt/ring.hpp"
 
 namespace rt {
 
