@@ -11,7 +11,7 @@
 
 #include "controller/runner_cmds.hpp"
 #include "controller/state_controller.hpp"
-#include "main/ws_sink.hpp"
+#include "main/runner/ws_sink.hpp"
 #include "temp_dir.hpp"
 #include "testkit/stand_in_runner.hpp"
 

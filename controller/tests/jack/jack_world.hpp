@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "main/jack_api.hpp"
-#include "main/jack_clients.hpp"
+#include "main/jack/jack_api.hpp"
+#include "main/jack/jack_clients.hpp"
 #include "rt/shared.hpp"
 #include "testkit/jack_server.hpp"
 #include "testkit/stand_in_device.hpp"

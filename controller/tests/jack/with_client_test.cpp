@@ -1,7 +1,7 @@
 // The JACK set-up around the main loop, run in this process on a real server: the first MIDI
 // to the device, the ordered end (also when the server goes away), companion failures, and
 // the package version and step multiplier it reads.
-#include "main/with_client.hpp"
+#include "main/jack/with_client.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,6 +1,6 @@
 // The runner link and the state loader against the stand-in runner: connection, first
 // queries, the full reload and its timing, notifications, reconnection and a silent runner.
-#include "main/runner_socket.hpp"
+#include "main/runner/runner_socket.hpp"
 
 #include "link_world.hpp"
 #include "oscquery/http_get.hpp"

@@ -1,6 +1,6 @@
 // The state loader against the stand-in runner: reads that run out of time or find no runner,
 // one of the two set lists failing, retries, and large instance trees read beside the loop.
-#include "main/state_loader.hpp"
+#include "main/runner/state_loader.hpp"
 
 #include "link_world.hpp"
 

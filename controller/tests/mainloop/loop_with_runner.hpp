@@ -8,8 +8,8 @@
 
 #include "controller/handle_osc.hpp"
 #include "loop_world.hpp"
-#include "main/runner_socket.hpp"
-#include "main/state_loader.hpp"
+#include "main/runner/runner_socket.hpp"
+#include "main/runner/state_loader.hpp"
 #include "testkit/stand_in_runner.hpp"
 
 class LoopWithRunner : public LoopWorld {

@@ -1,5 +1,5 @@
 // Tests of the main loop on a real JACK server with the stand-in device.
-#include "main/main_loop.hpp"
+#include "main/loop/main_loop.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "loop_world.hpp"
-#include "main/companions.hpp"
-#include "main/osc_socket.hpp"
+#include "main/osc/osc_socket.hpp"
+#include "main/startup/companions.hpp"
 #include "testkit/emulation.hpp"
 
 namespace {

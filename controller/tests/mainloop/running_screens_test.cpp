@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "loop_with_runner.hpp"
-#include "main/osc_socket.hpp"
+#include "main/osc/osc_socket.hpp"
 #include "midi/device_protocol.hpp"
 #include "testkit/stand_in_device.hpp"
 #include "testkit/stand_in_layers.hpp"

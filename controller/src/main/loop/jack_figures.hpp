@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "controller/state_records.hpp"
-#include "main/jack_api.hpp"
+#include "main/jack/jack_api.hpp"
 
 namespace app {
 

@@ -1,0 +1,159 @@
+// The process callback of "zorp-control". Runs on JACK's real-time thread: no locks, no
+// allocation; the one system call is the report of a MIDI event of unexpected length.
+#include "main/jack/rt_driver.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "midi/device_protocol.hpp"
+
+namespace rt {
+namespace {
+
+using namespace midi;
+
+bool is_controller_cc(uint8_t cc) {
+  return cc == CC_SELECT || cc == CC_JOG || cc == CC_BACK || cc == CC_VOLUME;
+}
+bool is_knob_cc(uint8_t cc) { return cc >= CC_KNOB_0 && cc < CC_KNOB_0 + KNOB_COUNT; }
+
+// "unhandled {len} byte MIDI message", written straight to standard output without locks.
+void report_unhandled(std::size_t len) {
+  std::array<char, 64> line{};
+  constexpr std::string_view head = "unhandled ", tail = " byte MIDI message\n";
+  char* p = std::copy(head.begin(), head.end(), line.begin());
+  p = std::to_chars(p, line.end() - tail.size(), len).ptr;
+  p = std::copy(tail.begin(), tail.end(), p);
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, line.data(), p - line.data());
+}
+
+}  // namespace
+
+Route route_device_midi(std::span<const uint8_t> e, bool knob_capture) {
+  switch (e.size()) {
+    case 1:
+      return e[0] == SYSEX_END ? Route::Controller : Route::Patches;
+    case 2:
+      return e[0] == SYSEX_END || e[1] == SYSEX_END ? Route::Controller : Route::Patches;
+    case 3:
+      break;
+    default:
+      return Route::Unhandled;
+  }
+  const uint8_t status = e[0], data = e[1];
+  const Route captured = knob_capture ? Route::Controller : Route::Patches;
+  if (status == NOTE_OFF_CH16 || status == NOTE_ON_CH16) {
+    if (data == 8 || data == 9) return Route::Controller;  // volume knob and jog wheel touch
+    return data <= 7 ? captured : Route::Patches;
+  }
+  if (status == CONTROL_CH16) {
+    if (is_controller_cc(data)) return Route::Controller;  // Select, jog, Back, volume
+    return is_knob_cc(data) ? captured : Route::Patches;
+  }
+  // SysEx arrives in pieces of at most three bytes: F0 .., data bytes, .. F7.
+  if (status == SYSEX_START || status == SYSEX_END || status < 0x80) return Route::Controller;
+  return Route::Patches;
+}
+
+int Driver::process(jack_nframes_t n) {
+  write_frame(n);
+  route_input(n);
+  write_to_device(n);
+  forward_graph_reset(n);
+  return 0;
+}
+
+void Driver::write_frame(jack_nframes_t n) {
+  FrameMailbox& mailbox = shared_.frame;
+  if (!mailbox.full.load(std::memory_order_acquire)) return;
+  void* out = api_.port_get_buffer(ports_.display, n);
+  api_.midi_clear_buffer(out);
+  // A frame that does not fit into a freshly cleared buffer never will: it is taken anyway,
+  // so that the display loop is not held up for good.
+  api_.midi_event_write(out, 0, mailbox.frame.data(), mailbox.frame.size());
+  mailbox.full.store(false, std::memory_order_release);
+}
+
+void Driver::route_input(jack_nframes_t n) {
+  const bool capture = shared_.knob_capture.load(std::memory_order_acquire);
+  void* in = api_.port_get_buffer(ports_.midi_in, n);
+  void* out = api_.port_get_buffer(ports_.midi_out, n);
+  api_.midi_clear_buffer(out);
+  const uint32_t count = api_.midi_get_event_count(in);
+  for (uint32_t i = 0; i < count; ++i) {
+    jack_midi_event_t event;
+    if (api_.midi_event_get(&event, in, i) != 0) continue;
+    const std::span<const uint8_t> bytes(event.buffer, event.size);
+    switch (route_device_midi(bytes, capture)) {
+      case Route::Controller:
+        post_to_controller(bytes);
+        break;
+      case Route::Patches:
+        api_.midi_event_write(out, event.time, event.buffer, event.size);
+        break;
+      case Route::Unhandled:
+        report_unhandled(event.size);
+        break;
+    }
+  }
+}
+
+bool Driver::device_reached(jack_nframes_t n) {
+  if (device_reached_) return true;
+  if (api_.port_connected(ports_.midi_control_out) <= 0) {
+    link_seen_ = false;
+    return false;
+  }
+  const jack_nframes_t cycle = api_.last_frame_time(client_);
+  if (!link_seen_) {
+    link_seen_ = true;
+    link_seen_cycle_ = cycle;
+    return false;
+  }
+  // A callback that runs late, for a cycle the server began before its graph carried the
+  // link, already sees the link, but the device has had its turn in that cycle and what is
+  // written then is cleared unread. Cycles begun two periods after the link was first seen
+  // run the device after this callback.
+  return device_reached_ = int32_t(cycle - link_seen_cycle_) >= int32_t(2 * n);
+}
+
+void Driver::write_to_device(jack_nframes_t n) {
+  void* out = api_.port_get_buffer(ports_.midi_control_out, n);
+  api_.midi_clear_buffer(out);
+  // The device's first messages (its reset and status request) are queued before the graph
+  // surely carries them to the device: they wait in the ring until it does.
+  if (!device_reached(n)) return;
+  MidiRing& ring = shared_.to_device;
+  while (const midi::Midi* m = ring.front()) {
+    if (m->len >= 1 && m->len <= 3 && api_.midi_event_write(out, 0, m->bytes.data(), m->len) != 0) {
+      break;  // the port's buffer is full: the rest waits for the next cycle
+    }
+    ring.drop_front();
+  }
+}
+
+void Driver::forward_graph_reset(jack_nframes_t n) {
+  void* in = api_.port_get_buffer(ports_.reset_in, n);
+  const uint32_t count = api_.midi_get_event_count(in);
+  for (uint32_t i = 0; i < count; ++i) {
+    jack_midi_event_t event;
+    if (api_.midi_event_get(&event, in, i) != 0) continue;
+    if (event.size == 1 && event.buffer[0] == SYSTEM_RESET) {
+      post_to_controller({event.buffer, 1});
+    }
+  }
+}
+
+void Driver::post_to_controller(std::span<const uint8_t> event) {
+  midi::Midi m;
+  std::memcpy(m.bytes.data(), event.data(), event.size());
+  m.len = static_cast<uint8_t>(event.size());
+  if (!shared_.from_device.push(m)) {
+    shared_.dropped_from_device.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace rt
