@@ -25,16 +25,16 @@ struct Pass {
     return state.render_main(grid, frame_count);
   };
 
-  explicit Pass(controller::TopState top) { state.top_machine.state = top; }
+  explicit Pass(controller::TopState top) { state.machines().top_machine.state = top; }
   explicit Pass(controller::ScreenState screen) : Pass(controller::top::Running{}) {
-    state.screen_machine.state = screen;
+    state.machines().screen_machine.state = screen;
   }
 
   void run() {
     while (shared->to_device.pop()) {
     }
-    const controller::TopState top = state.top_machine.state;
-    state.knob_colours.wanted.fill(midi::Rgb{});
+    const controller::TopState top = state.machines().top_machine.state;
+    state.device().knob_colours.wanted.fill(midi::Rgb{});
     terminal.clear();
     controller::FrameOutputs out;
     terminal.draw(screen, [&](display::TextGrid& grid, uint64_t frame_count) {
@@ -42,7 +42,7 @@ struct Pass {
                                    render_main, std::chrono::steady_clock::now());
     });
     if (out.splash) display::draw_bitmap(screen, display::splash_bitmap(), {0, 0});
-    state.knob_colours.send_changed(state.device_tx);
+    state.device().knob_colours.send_changed(state.device().device_tx);
     benchmark::DoNotOptimize(screen.frame());
   }
 };
@@ -79,14 +79,14 @@ void BM_ParamPagePass(benchmark::State& s) {
   controller::StateController& state = pass.state;
   patcher::PatcherInst inst;
   inst.name = "a synthesizer with a long name";
-  state.instances.push_back(inst);
+  state.model().instances.push_back(inst);
   for (int i = 0; i < 20; ++i) {
     param::Param p;
     p.name = "cutoff frequency " + std::to_string(i);
     p.detail = param::Number{440.0 + i, 20, 20000};
     p.normalized = i / 20.0;
     p.knob_colour = param::knob_colour(p.normalized);
-    state.params.push_back(p);
+    state.model().params.push_back(p);
   }
   state.update_instance_params();
   for (auto _ : s) pass.run();
@@ -95,7 +95,7 @@ BENCHMARK(BM_ParamPagePass);
 
 void BM_StatusPass(benchmark::State& s) {
   Pass pass{controller::Status{}};
-  pass.state.cpu_load = 42.0;
+  pass.state.transport().cpu_load = 42.0;
   for (auto _ : s) pass.run();
 }
 BENCHMARK(BM_StatusPass);

@@ -11,7 +11,7 @@
 
 #include "controller/runner_cmds.hpp"
 #include "controller/state_controller.hpp"
-#include "main/ws_sink.hpp"
+#include "main/runner/ws_sink.hpp"
 #include "temp_dir.hpp"
 #include "testkit/stand_in_runner.hpp"
 
@@ -30,11 +30,11 @@ struct KnobWorld {
     p.full_path = "/vorn/inst/0/params/cutoff";
     p.normalized_path = p.full_path + "/normalized";
     p.normalized = 0.5;
-    state.params.push_back(p);
-    state.instance_params = {{0}};
+    state.model().params.push_back(p);
+    state.model().instance_params = {{0}};
     state.update_common([](controller::CommonContext& c) { c.device_param_pages = {1}; });
     state.handle_event(controller::ev::SplashDone{});
-    state.screen_machine.state = controller::DeviceParamDisplay{std::nullopt, 0, 0};
+    state.machines().screen_machine.state = controller::DeviceParamDisplay{std::nullopt, 0, 0};
   }
   ~KnobWorld() { state.set_ws(nullptr); }
 
@@ -52,7 +52,8 @@ struct KnobWorld {
   }
 
   asio::awaitable<void> drain() {
-    while (auto command = state.cmd_rx.try_recv()) co_await controller::process_runner_cmd(state, *command);
+    while (auto command = state.machines().cmd_rx.try_recv())
+      co_await controller::process_runner_cmd(state, *command);
   }
 
   testkit::StandInRunner runner;

@@ -95,9 +95,9 @@ void BM_ParseAndRebuild(benchmark::State& bench) {
     state.update_common([&](controller::CommonContext& context) { state.update_views(context); });
     while (shared->to_device.pop()) {
     }
-    while (state.cmd_rx.try_recv()) {
+    while (state.machines().cmd_rx.try_recv()) {
     }
-    benchmark::DoNotOptimize(state.view_params);
+    benchmark::DoNotOptimize(state.views().view_params);
   }
 }
 BENCHMARK(BM_ParseAndRebuild)->Unit(benchmark::kMillisecond);

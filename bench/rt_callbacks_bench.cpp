@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "main/jack_api.hpp"
-#include "main/rt_driver.hpp"
-#include "main/rt_volume.hpp"
+#include "main/jack/jack_api.hpp"
+#include "main/jack/rt_driver.hpp"
+#include "main/jack/rt_volume.hpp"
 
 namespace {
 

@@ -35,8 +35,8 @@ const std::array<MenuItem, 5> POWER_MENU{{{"Launch Zorp"}, {"Power Down"}, {"Cle
                                           {"Reload Graph"}, {"MIDI Reset"}}};
 const std::array<MenuItem, 2> STARTUP_MENU{{{"Load Initial"}, {"Load Empty"}}};
 
-void apply_layout(StateController& state, uint32_t id, midi::LedLayout layout) {
-  state.leds.apply_screen(id, layout, state.device_tx);
+void apply_layout(DeviceDisplay& device, uint32_t id, midi::LedLayout layout) {
+  device.leds.apply_screen(id, layout, device.device_tx);
 }
 
 // The program's file name: the last component of its command, or the command itself.
@@ -45,33 +45,35 @@ std::string program_name(const std::string& cmd) {
   return name.empty() ? cmd : name;
 }
 
-void draw_crashed(TextGrid& grid, const StateController& state) {
+void draw_crashed(TextGrid& grid, const Session& session) {
   auto [title, body] = titled_layout(grid.area());
   widget::title(grid, title, "Crashed");
-  const std::string name = state.crashed_app ? program_name(state.crashed_app->name) : "";
+  const std::string name = session.crashed_app ? program_name(session.crashed_app->name) : "";
   widget::paragraph(grid, body, {name, "please report", "then hit power"}, Align::Center);
 }
 
-void draw_popup(TextGrid& grid, const StateController& state, uint64_t frame_count) {
+void draw_popup(TextGrid& grid, const Popup& popup, uint64_t frame_count) {
   const auto width = std::size_t(grid.area().width);
   auto [title, body] = titled_layout(grid.area());
-  widget::draw_line(grid, title,
-                    widget::Line(widget::animate_text(state.popup.title, width, frame_count),
-                                 widget::TITLE_STYLE),
-                    Align::Center);
-  widget::paragraph(grid, body, {"", widget::animate_text(state.popup.text, width, frame_count), ""},
+  widget::draw_line(
+      grid, title,
+      widget::Line(widget::animate_text(popup.title, width, frame_count), widget::TITLE_STYLE),
+      Align::Center);
+  widget::paragraph(grid, body, {"", widget::animate_text(popup.text, width, frame_count), ""},
                     Align::Center);
 }
 
-void draw_volume(TextGrid& grid, StateController& state) {
-  const std::array<float, 2> peaks{state.shared.peak_left.load(std::memory_order_relaxed),
-                                   state.shared.peak_right.load(std::memory_order_relaxed)};
-  for (std::size_t c = 0; c < 2; ++c) state.meter_levels[c] = smooth_meter(state.meter_levels[c], peaks[c]);
+// The meters follow the peaks of the last cycle; `volume` is the volume byte.
+void draw_volume(TextGrid& grid, std::array<float, 2>& meter_levels, const rt::Shared& shared,
+                 uint8_t volume) {
+  const std::array<float, 2> peaks{shared.peak_left.load(std::memory_order_relaxed),
+                                   shared.peak_right.load(std::memory_order_relaxed)};
+  for (std::size_t c = 0; c < 2; ++c) meter_levels[c] = smooth_meter(meter_levels[c], peaks[c]);
   const Rect area = grid.area();
   widget::title(grid, area.row(0), "Volume");
-  widget::draw_line(grid, area.row(1), volume_percent(state.config.volume), Align::Center);
-  widget::gauge(grid, area.row(2), meter_ratio(state.meter_levels[0]));
-  widget::gauge(grid, area.row(3), meter_ratio(state.meter_levels[1]));
+  widget::draw_line(grid, area.row(1), volume_percent(volume), Align::Center);
+  widget::gauge(grid, area.row(2), meter_ratio(meter_levels[0]));
+  widget::gauge(grid, area.row(3), meter_ratio(meter_levels[1]));
 }
 
 }  // namespace
@@ -100,11 +102,11 @@ FrameOutputs draw_frame(TextGrid& grid, uint64_t frame_count, StateController& s
       [&](const auto& s) {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, top::Crashed>) {
-          apply_layout(state, CRASHED_LAYOUT, midi::LAYOUT_DARK);
-          draw_crashed(grid, state);
+          apply_layout(state.device(), CRASHED_LAYOUT, midi::LAYOUT_DARK);
+          draw_crashed(grid, state.session());
         } else if constexpr (std::is_same_v<S, top::Splash>) {
-          apply_layout(state, SPLASH_LAYOUT, midi::LAYOUT_BACK_LIT);
-          if (state.full_capabilities) {
+          apply_layout(state.device(), SPLASH_LAYOUT, midi::LAYOUT_BACK_LIT);
+          if (state.session().full_capabilities) {
             out.splash = true;
             if (frame_count >= SPLASH_FRAMES) state.handle_event(ev::SplashDone{});
           } else {
@@ -112,32 +114,33 @@ FrameOutputs draw_frame(TextGrid& grid, uint64_t frame_count, StateController& s
                               Align::Center);
           }
         } else if constexpr (std::is_same_v<S, top::Launching>) {
-          apply_layout(state, LAUNCHING_LAYOUT, midi::LAYOUT_DARK);
+          apply_layout(state.device(), LAUNCHING_LAYOUT, midi::LAYOUT_DARK);
           widget::draw_line(grid, grid.area().row(0), "Launching Zorp", Align::Center);
         } else if constexpr (std::is_same_v<S, top::Running>) {
-          out.load_initial = state.load_initial && !state.initial_sent;
+          out.load_initial = state.session().load_initial && !state.session().initial_sent;
           if (render_main) {
             RenderResult shown = render_main(grid, frame_count);
             out.screen = shown.screen;
             out.user_view = shown.user_view;
           }
         } else if constexpr (std::is_same_v<S, top::Popup>) {
-          if (state.popup.until < now) state.handle_event(ev::PopupExpired{});
-          draw_popup(grid, state, frame_count);
+          if (state.device().popup.until < now) state.handle_event(ev::PopupExpired{});
+          draw_popup(grid, state.device().popup, frame_count);
         } else if constexpr (std::is_same_v<S, top::PowerMenu>) {
-          apply_layout(state, POWER_MENU_LAYOUT, state.crashed_app ? midi::LAYOUT_DARK : midi::LAYOUT_BACK_LIT);
+          apply_layout(state.device(), POWER_MENU_LAYOUT,
+                       state.session().crashed_app ? midi::LAYOUT_DARK : midi::LAYOUT_BACK_LIT);
           render_menu(grid, grid.area(), "Power", POWER_MENU, s.selection, std::nullopt, frame_count);
           out.screen = ShownScreen{Screen::Power};
         } else if constexpr (std::is_same_v<S, top::PoweringDown>) {
-          apply_layout(state, POWERING_DOWN_LAYOUT, midi::LAYOUT_DARK);
+          apply_layout(state.device(), POWERING_DOWN_LAYOUT, midi::LAYOUT_DARK);
           widget::draw_line(grid, grid.area().row(0), "Powering Down", Align::Center);
         } else if constexpr (std::is_same_v<S, top::StartupMenu>) {
-          if (s.selection == 0) state.load_initial = true;
-          if (s.selection == 1) state.load_initial = false;
+          if (s.selection == 0) state.session().load_initial = true;
+          if (s.selection == 1) state.session().load_initial = false;
           render_menu(grid, grid.area(), "Startup", STARTUP_MENU, s.selection, std::nullopt, frame_count);
         } else if constexpr (std::is_same_v<S, top::Volume>) {
-          apply_layout(state, VOLUME_LAYOUT, midi::LAYOUT_BACK_LIT);
-          draw_volume(grid, state);
+          apply_layout(state.device(), VOLUME_LAYOUT, midi::LAYOUT_BACK_LIT);
+          draw_volume(grid, state.device().meter_levels, state.shared(), state.config().volume);
           out.screen = ShownScreen{Screen::Volume};
         }
       },

@@ -7,38 +7,38 @@
 namespace controller {
 
 void StateController::handle_event(const Event& event) {
-  const bool moved = top_machine.process_event(event);
+  const bool moved = machines_.top_machine.process_event(event);
   if (moved) {
-    if (std::holds_alternative<top::PoweringDown>(top_machine.state)) {
-      device_tx.send(midi::device_command(midi::DEVICE_POWER_DOWN));
-    } else if (std::holds_alternative<top::Running>(top_machine.state)) {
-      leds.forget_layout();  // the screen drawn next applies its LED layout again
-    } else if (std::holds_alternative<top::Launching>(top_machine.state)) {
-      quit = true;
+    if (std::holds_alternative<top::PoweringDown>(machines_.top_machine.state)) {
+      device_.device_tx.send(midi::device_command(midi::DEVICE_POWER_DOWN));
+    } else if (std::holds_alternative<top::Running>(machines_.top_machine.state)) {
+      device_.leds.forget_layout();  // the screen drawn next applies its LED layout again
+    } else if (std::holds_alternative<top::Launching>(machines_.top_machine.state)) {
+      session_.quit = true;
     }
   }
 
   // The press that closes an overlay does not also act on the screen below; a knob touch
   // that closes it does focus the knob.
-  if (std::holds_alternative<top::Running>(top_machine.state)) {
+  if (std::holds_alternative<top::Running>(machines_.top_machine.state)) {
     const bool passes = !moved || std::holds_alternative<ev::Show>(event) ||
                         std::holds_alternative<ev::ViewPage>(event) ||
                         input::knob_touch(event).has_value();
-    if (passes) screen_machine.process_event(event);
+    if (passes) machines_.screen_machine.process_event(event);
   }
 
-  shared.knob_capture.store(routes_knobs_to_controller(), std::memory_order_release);
+  shared_.knob_capture.store(routes_knobs_to_controller(), std::memory_order_release);
 }
 
 // The knobs belong to the patches only on the running screens that do not use them.
 bool StateController::routes_knobs_to_controller() const {
-  if (!std::holds_alternative<top::Running>(top_machine.state)) return true;
-  const ScreenState& s = screen_machine.state;
+  if (!std::holds_alternative<top::Running>(machines_.top_machine.state)) return true;
+  const ScreenState& s = machines_.screen_machine.state;
   if (std::holds_alternative<DeviceParamDisplay>(s)) return true;
   if (std::holds_alternative<ParamViewDisplay>(s)) return true;
   if (auto* shown = std::get_if<UserViewDisplay>(&s)) {
-    if (shown->index >= user_views.size()) return false;
-    return std::next(user_views.begin(), static_cast<std::ptrdiff_t>(shown->index))
+    if (shown->index >= user_views_.size()) return false;
+    return std::next(user_views_.begin(), static_cast<std::ptrdiff_t>(shown->index))
         ->second.paramview.has_value();
   }
   return false;

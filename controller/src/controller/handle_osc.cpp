@@ -32,7 +32,7 @@ nlohmann::json json_or_null(const std::optional<std::string>& text) {
 
 // A view's list of "index:name" references; every one must read, else the list stays.
 void view_list(StateController& state, std::size_t position, const OscArgs& args) {
-  if (position >= state.param_views.size()) return;
+  if (position >= state.views().param_views.size()) return;
   std::vector<std::pair<std::size_t, std::string>> params;
   for (const auto& arg : args) {
     const auto text = arg_to_string(arg);
@@ -40,16 +40,17 @@ void view_list(StateController& state, std::size_t position, const OscArgs& args
     if (!ref) return;
     params.push_back(std::move(*ref));
   }
-  state.param_views[position].set_params(std::move(params));
+  state.views().param_views[position].set_params(std::move(params));
   refresh_views(state);
 }
 
 void views_order(StateController& state, const OscArgs& args) {
-  state.view_order.clear();
+  state.views().view_order.clear();
   for (const auto& arg : args) {
-    if (arg.IsInt32() && arg.AsInt32Unchecked() >= 0) state.view_order.push_back(std::size_t(arg.AsInt32Unchecked()));
+    if (arg.IsInt32() && arg.AsInt32Unchecked() >= 0)
+      state.views().view_order.push_back(std::size_t(arg.AsInt32Unchecked()));
   }
-  state.sort_param_views();
+  state.views().sort();
   index_view_addresses(state);
   refresh_views(state);
 }
@@ -58,18 +59,23 @@ void views_order(StateController& state, const OscArgs& args) {
 bool runner_value(StateController& state, std::string_view address, const OscArgs& args) {
   const bool one = args.size() == 1;
   if (address == "/vorn/jack/transport/rolling" || address == "/vorn/jack/transport/sync") {
-    if (one && args[0].IsBool()) (address.ends_with("rolling") ? state.rolling : state.sync) = args[0].AsBoolUnchecked();
+    if (one && args[0].IsBool())
+      (address.ends_with("rolling") ? state.transport().rolling : state.transport().sync) =
+          args[0].AsBoolUnchecked();
   } else if (address == "/vorn/jack/transport/bpm") {
-    if (one && arg_to_real(args[0])) state.bpm = float(*arg_to_real(args[0]));
+    if (one && arg_to_real(args[0])) state.transport().bpm = float(*arg_to_real(args[0]));
   } else if (address == "/vorn/inst/control/sets/current/name") {
     if (one) state.set_set_current_name(arg_to_string(args[0]));
   } else if (address == "/vorn/inst/control/sets/presets/loaded") {
     if (one) {
-      state.loaded_preset = arg_to_string(args[0]);
-      state.loaded_preset_index.reset();
-      if (state.loaded_preset) {
-        const auto found = std::find(state.preset_names.begin(), state.preset_names.end(), *state.loaded_preset);
-        if (found != state.preset_names.end()) state.loaded_preset_index = std::size_t(found - state.preset_names.begin());
+      Menus& menus = state.menus();
+      menus.loaded_preset = arg_to_string(args[0]);
+      menus.loaded_preset_index.reset();
+      if (menus.loaded_preset) {
+        const auto found =
+            std::find(menus.preset_names.begin(), menus.preset_names.end(), *menus.loaded_preset);
+        if (found != menus.preset_names.end())
+          menus.loaded_preset_index = std::size_t(found - menus.preset_names.begin());
       }
       state.handle_event(ev::PresetLoaded{});
     }
@@ -88,13 +94,13 @@ bool patterns(StateController& state, const std::string& address, const OscArgs&
     if (!index) return true;
     std::optional<std::string> alias = args.empty() ? std::nullopt : arg_to_string(args[0]);
     if (alias && alias->empty()) alias.reset();
-    for (auto& instance : state.instances) {
+    for (auto& instance : state.model().instances) {
       if (instance.index != *index) continue;
       instance.name_alias = alias;
-      state.instance_names[instance.index] = instance.alias_or_index_name();
+      state.model().instance_names[instance.index] = instance.alias_or_index_name();
       break;
     }
-    state.update_patcher_instance_names();
+    state.model().update_instance_names();
     return true;
   }
   auto match = util::match_param_meta(address);
@@ -103,13 +109,13 @@ bool patterns(StateController& state, const std::string& address, const OscArgs&
   if (!match) return false;
   const auto index = decimal_index(match->index);
   if (!index) return true;
-  const auto found = param::find_by_name(state.params, *index, match->name);
+  const auto found = param::find_by_name(state.model().params, *index, match->name);
   if (meta) {
     const auto text = args.empty() ? std::nullopt : arg_to_string(args[0]);
     if (!text || !found) return true;
-    if (state.params[*found].set_meta(json_or_null(text))) state.update_instance_params();
+    if (state.model().params[*found].set_meta(json_or_null(text))) state.update_instance_params();
   } else if (found) {
-    param::Param& param = state.params[*found];
+    param::Param& param = state.model().params[*found];
     if (!param.delta_from_meta || !param.is_number()) return true;
     const auto step = args.empty() ? std::nullopt : arg_to_real(args[0]);
     param.delta = step ? std::optional(std::clamp(*step, 0.0, 1.0)) : std::nullopt;
@@ -118,8 +124,8 @@ bool patterns(StateController& state, const std::string& address, const OscArgs&
 }
 
 void param_value(StateController& state, std::size_t g, const osc::ReceivedMessageArgument& arg) {
-  if (g >= state.params.size()) return;
-  param::Param& param = state.params[g];
+  if (g >= state.model().params.size()) return;
+  param::Param& param = state.model().params[g];
   if (arg.IsInt32() || arg_to_real(arg)) {
     if (auto* number = std::get_if<param::Number>(&param.detail)) {
       number->value = arg.IsInt32() ? double(arg.AsInt32Unchecked()) : *arg_to_real(arg);
@@ -130,8 +136,8 @@ void param_value(StateController& state, std::size_t g, const osc::ReceivedMessa
 }
 
 patcher::Dataref* dataref_at(StateController& state, const DatarefLocation& location) {
-  if (location.first >= state.instances.size()) return nullptr;
-  auto& refs = state.instances[location.first].data_refs;
+  if (location.first >= state.model().instances.size()) return nullptr;
+  auto& refs = state.model().instances[location.first].data_refs;
   const auto found = refs.find(location.second);
   return found == refs.end() ? nullptr : &found->second;
 }
@@ -146,13 +152,16 @@ void update_layer(StateController& state, const DatarefLocation& location, std::
 // The address tables; false when no table holds the address.
 bool tables(StateController& state, const std::string& address, const OscArgs& args) {
   const bool one = args.size() == 1;
-  if (auto it = state.param_by_address.find(address); it != state.param_by_address.end()) {
+  if (auto it = state.model().param_by_address.find(address);
+      it != state.model().param_by_address.end()) {
     if (one) param_value(state, it->second, args[0]);
-  } else if (auto it = state.param_by_normalized_address.find(address); it != state.param_by_normalized_address.end()) {
-    if (one && arg_to_real(args[0]) && it->second < state.params.size()) {
-      state.params[it->second].set_norm_pending(*arg_to_real(args[0]));
+  } else if (auto it = state.model().param_by_normalized_address.find(address);
+             it != state.model().param_by_normalized_address.end()) {
+    if (one && arg_to_real(args[0]) && it->second < state.model().params.size()) {
+      state.model().params[it->second].set_norm_pending(*arg_to_real(args[0]));
     }
-  } else if (auto it = state.dataref_by_address.find(address); it != state.dataref_by_address.end()) {
+  } else if (auto it = state.model().dataref_by_address.find(address);
+             it != state.model().dataref_by_address.end()) {
     if (!one) return true;
     std::optional<std::string> value = arg_to_string(args[0]);
     if (value && value->empty()) value.reset();
@@ -160,7 +169,8 @@ bool tables(StateController& state, const std::string& address, const OscArgs& a
       dataref->value = std::move(value);
       state.handle_event(ev::DatarefValueChanged{});
     }
-  } else if (auto it = state.dataref_by_meta_address.find(address); it != state.dataref_by_meta_address.end()) {
+  } else if (auto it = state.model().dataref_by_meta_address.find(address);
+             it != state.model().dataref_by_meta_address.end()) {
     if (!one) return true;
     std::optional<uint64_t> old_view;
     std::optional<userview::ViewData> layer;
@@ -169,13 +179,14 @@ bool tables(StateController& state, const std::string& address, const OscArgs& a
       const bool changed = dataref->set_meta(json_or_null(arg_to_string(args[0])));
       layer = dataref->view_data();
       if (changed) {
-        state.instances[it->second.first].update_visible_datarefs();
+        state.model().instances[it->second.first].update_visible_datarefs();
         state.update_visible_datarefs();
         state.handle_event(ev::DatarefMetaChanged{});
       }
     }
     update_layer(state, it->second, old_view, layer);
-  } else if (auto it = state.dataref_by_shm_address.find(address); it != state.dataref_by_shm_address.end()) {
+  } else if (auto it = state.model().dataref_by_shm_address.find(address);
+             it != state.model().dataref_by_shm_address.end()) {
     if (!one) return true;
     std::optional<uint64_t> view;
     std::optional<userview::ViewData> layer;
@@ -198,9 +209,9 @@ std::string view_list_address(std::size_t view_index) {
 }
 
 void index_view_addresses(StateController& state) {
-  state.view_by_address.clear();
-  for (std::size_t p = 0; p < state.param_views.size(); ++p) {
-    state.view_by_address[view_list_address(state.param_views[p].index)] = p;
+  state.views().view_by_address.clear();
+  for (std::size_t p = 0; p < state.views().param_views.size(); ++p) {
+    state.views().view_by_address[view_list_address(state.views().param_views[p].index)] = p;
   }
 }
 
@@ -212,7 +223,8 @@ void refresh_views(StateController& state) {
 asio::awaitable<void> handle_osc(StateController& state, const osc::ReceivedMessage& message) {
   const std::string address = message.AddressPattern();
   const OscArgs args = args_of(message);
-  if (auto view = state.view_by_address.find(address); view != state.view_by_address.end()) {
+  if (auto view = state.views().view_by_address.find(address);
+      view != state.views().view_by_address.end()) {
     view_list(state, view->second, args);
     co_return;
   }

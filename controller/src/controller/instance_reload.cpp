@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
+
+#include "controller/state_controller.hpp"
 
 namespace controller {
 
@@ -53,44 +56,31 @@ InstanceModel build_instance_model(patcher::InstanceMap instances) {
 }
 
 void install_instance_model(StateController& state, InstanceModel& model) {
-  std::swap(state.instances, model.instances);
-  std::swap(state.params, model.params);
-  std::swap(state.instance_params, model.instance_params);
-  std::swap(state.param_by_name, model.param_by_name);
-  std::swap(state.instance_names, model.instance_names);
-  std::swap(state.param_by_address, model.param_by_address);
-  std::swap(state.param_by_normalized_address, model.param_by_normalized_address);
-  std::swap(state.dataref_by_address, model.dataref_by_address);
-  std::swap(state.dataref_by_meta_address, model.dataref_by_meta_address);
-  std::swap(state.dataref_by_shm_address, model.dataref_by_shm_address);
-  std::swap(state.param_instance_names, model.param_instance_names);
-  std::swap(state.dataref_instance_names, model.dataref_instance_names);
-  std::swap(state.param_instances, model.param_instances);
-  std::swap(state.dataref_instances, model.dataref_instances);
+  std::swap(state.model(), model);
+  const InstanceModel& installed = state.model();
 
   // The user views are rebuilt from the data references; the old ones only lend their open
   // shared-memory objects and pictures at the end.
-  userview::UserViewMap old_views = std::move(state.user_views);
-  state.user_views.clear();
-  for (std::size_t pos = 0; pos < state.instances.size(); ++pos) {
-    for (const auto& [name, dataref] : state.instances[pos].data_refs)  // ascending name
+  userview::UserViewMap old_views = std::move(state.user_views());
+  state.user_views().clear();
+  for (std::size_t pos = 0; pos < installed.instances.size(); ++pos) {
+    for (const auto& [name, dataref] : installed.instances[pos].data_refs)  // ascending name
       state.update_userview_layer(userview::dataref_key(pos, name), std::nullopt, dataref.view_data());
   }
 
   CommonContext common = state.common().clone();
-  common.device_param_pages = std::move(model.device_param_pages);
-  common.dataref_counts = std::move(model.dataref_counts);
-  common.instance_counts[InstanceListKind::Params] = state.param_instance_names.size();
-  common.instance_counts[InstanceListKind::Data] = state.dataref_instance_names.size();
-  common.user_view_count = state.user_views.size();
-  state.user_view_list = userview::user_view_names(state.user_views);
-  state.clear_param_views();
-  state.screen_machine.context.common = common.clone();
-  state.top_machine.context.common = std::move(common);
+  common.device_param_pages = std::exchange(state.model().device_param_pages, {});
+  common.dataref_counts = std::exchange(state.model().dataref_counts, {});
+  common.instance_counts[InstanceListKind::Params] = installed.param_instance_names.size();
+  common.instance_counts[InstanceListKind::Data] = installed.dataref_instance_names.size();
+  common.user_view_count = state.user_views().size();
+  state.menus().user_view_list = userview::user_view_names(state.user_views());
+  state.views().clear();
+  state.set_common(std::move(common));
   state.handle_event(ev::ParamsChanged{});
-  if (!std::ranges::equal(state.user_views | std::views::keys, old_views | std::views::keys))
+  if (!std::ranges::equal(state.user_views() | std::views::keys, old_views | std::views::keys))
     state.handle_event(ev::UserViewsChanged{});
-  userview::take_open_objects(state.user_views, old_views);
+  userview::take_open_objects(state.user_views(), old_views);
 }
 
 void rebuild_instances(StateController& state, patcher::InstanceMap instances) {

@@ -8,38 +8,13 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <string>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
-#include "controller/state_controller.hpp"
+#include "controller/instance_model.hpp"
 #include "patcher/patcher_inst.hpp"
 
 namespace controller {
 
-// The fields of StateController of the same names, as one instance tree gives them.
-struct InstanceModel {
-  std::vector<patcher::PatcherInst> instances;  // ascending runner index
-  std::vector<param::Param> params;             // the instances' parameters, in instance order
-  std::vector<std::vector<std::size_t>> instance_params;
-  std::map<std::pair<std::size_t, std::string>, std::pair<std::size_t, std::size_t>> param_by_name;
-  std::unordered_map<std::size_t, std::string> instance_names;
-  std::unordered_map<std::string, std::size_t> param_by_address;
-  std::unordered_map<std::string, std::size_t> param_by_normalized_address;
-  std::unordered_map<std::string, DatarefLocation> dataref_by_address;
-  std::unordered_map<std::string, DatarefLocation> dataref_by_meta_address;
-  std::unordered_map<std::string, DatarefLocation> dataref_by_shm_address;
-  std::vector<std::string> param_instance_names;
-  std::vector<std::string> dataref_instance_names;
-  std::vector<std::pair<std::size_t, std::size_t>> param_instances;
-  std::vector<std::pair<std::size_t, std::size_t>> dataref_instances;
-  // The machines' context parts: pages per listed parameter instance, visible data references
-  // per listed data instance.
-  std::vector<std::size_t> device_param_pages;
-  std::vector<std::size_t> dataref_counts;
-};
+class StateController;
 
 // The model of `instances` (by runner index). Each instance's parameters move into the
 // model's `params`; the instance keeps an empty list. Touches no shared state.

@@ -14,21 +14,22 @@ bool process_local_cmd(StateController& state, const Cmd& command) {
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, cmd::DeviceCommand>) {
-          state.device_tx.send(midi::device_command(c.code));
+          state.device().device_tx.send(midi::device_command(c.code));
         } else if constexpr (std::is_same_v<C, cmd::LoadInitialSet>) {
-          state.load_initial = true;
+          state.session().load_initial = true;
         } else if constexpr (std::is_same_v<C, cmd::OffsetVolume>) {
-          const int64_t volume = std::clamp<int64_t>(int64_t{state.config.volume} + c.delta, 0, 255);
-          if (volume != state.config.volume) {
-            state.config.volume = uint8_t(volume);
-            state.shared.volume.store(uint8_t(volume), std::memory_order_release);
+          const int64_t volume =
+              std::clamp<int64_t>(int64_t{state.config().volume} + c.delta, 0, 255);
+          if (volume != state.config().volume) {
+            state.config().volume = uint8_t(volume);
+            state.shared().volume.store(uint8_t(volume), std::memory_order_release);
           }
         } else if constexpr (std::is_same_v<C, cmd::ResetMeters>) {
-          state.meter_levels = {0.0f, 0.0f};
+          state.device().meter_levels = {0.0f, 0.0f};
         } else if constexpr (std::is_same_v<C, cmd::SetCharge>) {
           state.update_common([&](CommonContext& common) { common.charge = c.percent; });
         } else if constexpr (std::is_same_v<C, cmd::SetTempoCoarse>) {
-          state.bpm_step = c.coarse ? 5.0f : 1.0f;
+          state.transport().bpm_step = c.coarse ? 5.0f : 1.0f;
         } else {
           return false;
         }

@@ -48,11 +48,13 @@ bool less_without_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 void StateController::set_set_current_name(std::optional<std::string> name) {
-  current_set_name = std::move(name);
-  current_set_index.reset();
-  if (current_set_name) {
-    const auto found = std::find(set_names.begin(), set_names.end(), *current_set_name);
-    if (found != set_names.end()) current_set_index = static_cast<std::size_t>(found - set_names.begin());
+  menus_.current_set_name = std::move(name);
+  menus_.current_set_index.reset();
+  if (menus_.current_set_name) {
+    const auto found =
+        std::find(menus_.set_names.begin(), menus_.set_names.end(), *menus_.current_set_name);
+    if (found != menus_.set_names.end())
+      menus_.current_set_index = static_cast<std::size_t>(found - menus_.set_names.begin());
   }
   handle_event(ev::CurrentSetChanged{});
 }
@@ -60,8 +62,8 @@ void StateController::set_set_current_name(std::optional<std::string> name) {
 void StateController::set_set_names(std::vector<std::string> names) {
   std::stable_sort(names.begin(), names.end());
   names.insert(names.begin(), "<empty>");
-  set_names = std::move(names);
-  update_common([&](CommonContext& context) { context.set_count = set_names.size(); });
+  menus_.set_names = std::move(names);
+  update_common([&](CommonContext& context) { context.set_count = menus_.set_names.size(); });
   handle_event(ev::SetNamesChanged{});
 }
 
@@ -71,46 +73,46 @@ void StateController::set_set_preset_names(std::vector<std::string> names) {
     if (a == "initial" || b == "initial") return a == "initial" && b != "initial";
     return less_without_case(a, b);
   });
-  preset_names = std::move(names);
+  menus_.preset_names = std::move(names);
   handle_event(ev::PresetNamesChanged{});
 }
 
 void StateController::update_views(CommonContext& context) {
-  if (param_views.empty() && !params.empty()) {
+  if (views_.param_views.empty() && !model_.params.empty()) {
     view::ParamView fallback{"Default", {}, 0};
-    for (const param::Param& p : params) {
+    for (const param::Param& p : model_.params) {
       if (p.visible()) fallback.params.emplace_back(p.instance, p.name);
     }
-    param_views.push_back(std::move(fallback));
+    views_.param_views.push_back(std::move(fallback));
   }
-  view_names.clear();
-  view_params.clear();
+  views_.view_names.clear();
+  views_.view_params.clear();
   context.view_pages.clear();
 
-  for (const view::ParamView& v : param_views) {
+  for (const view::ParamView& v : views_.param_views) {
     std::vector<std::size_t> resolved;
     for (const view::ParamRef& ref : v.params) {
-      const auto found = param_by_name.find(ref);
-      if (found == param_by_name.end()) {
+      const auto found = model_.param_by_name.find(ref);
+      if (found == model_.param_by_name.end()) {
         std::cerr << "couldn't find instance at index (" << ref.first << ", \"" << ref.second
                   << "\")\n";
         continue;
       }
       const auto [listed, local] = found->second;
-      if (listed >= instance_params.size()) {
+      if (listed >= model_.instance_params.size()) {
         std::cerr << "couldn't get instance at local index " << listed << "\n";
         continue;
       }
-      if (local >= instance_params[listed].size()) {
+      if (local >= model_.instance_params[listed].size()) {
         std::cerr << "couldn't get param at local index " << local << "\n";
         continue;
       }
-      resolved.push_back(instance_params[listed][local]);
+      resolved.push_back(model_.instance_params[listed][local]);
     }
     if (resolved.empty()) continue;
-    view_names.push_back(v.name);
+    views_.view_names.push_back(v.name);
     context.view_pages.push_back((resolved.size() + 7) / 8);
-    view_params.push_back(std::move(resolved));
+    views_.view_params.push_back(std::move(resolved));
   }
 }
 

@@ -68,7 +68,7 @@ void device_params(StateController& state, const OscArgs& args) {
     }
     page = *second;
   }
-  if (auto n = listed(state.param_instances, *index)) {
+  if (auto n = listed(state.model().param_instances, *index)) {
     state.handle_event(ev::Show{Screen::DeviceParamDisplay, *n, page});
   } else {
     std::cerr << "no instance with visible params and index " << *index << "\n";
@@ -78,7 +78,7 @@ void device_params(StateController& state, const OscArgs& args) {
 void device_data(StateController& state, const OscArgs& args) {
   const auto index = first_arg_index(args);
   if (!index) return;
-  if (auto n = listed(state.dataref_instances, *index)) {
+  if (auto n = listed(state.model().dataref_instances, *index)) {
     state.handle_event(ev::Show{Screen::DeviceDataDisplay, *n, 0});
   } else {
     std::cerr << "no instance with visible datarefs and index " << *index << "\n";
@@ -110,10 +110,10 @@ void view_display(StateController& state, const OscArgs& args) {
 void user_view_display(StateController& state, const OscArgs& args) {
   const auto key = first_arg_index(args);
   if (!key) return;
-  const auto found = state.user_views.find(*key);
-  if (found == state.user_views.end()) return;
-  state.handle_event(
-      ev::Show{Screen::UserViewDisplay, std::size_t(std::distance(state.user_views.begin(), found)), 0});
+  const auto found = state.user_views().find(*key);
+  if (found == state.user_views().end()) return;
+  state.handle_event(ev::Show{Screen::UserViewDisplay,
+                              std::size_t(std::distance(state.user_views().begin(), found)), 0});
 }
 
 // The layer a user-view layer message names: its view by number (the patch's own "view") and,
@@ -125,8 +125,8 @@ userview::UserViewLayer* addressed_layer(StateController& state, const OscArgs& 
   const auto view = arg_to_index(args[0]);
   const auto z = arg_to_index(args[1]);
   if (!view || !z) return nullptr;
-  const auto found = state.user_views.find(*view);
-  return found == state.user_views.end() ? nullptr : found->second.layer_by_z(*z);
+  const auto found = state.user_views().find(*view);
+  return found == state.user_views().end() ? nullptr : found->second.layer_by_z(*z);
 }
 
 // The layer and the flag of a hide or xor message; a null layer when either does not read.

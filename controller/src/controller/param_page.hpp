@@ -1,9 +1,9 @@
 // The parameter page shared by an instance's parameters and a parameter view: eight knobs per
 // page, the focused knob's name and value gauge, and a page scrollbar.
 //
-//   auto focus = page_focus(state.params, list, page, knob);
+//   auto focus = page_focus(state.model().params, list, page, knob);
 //   render_param_page(grid, "1: synth Params", focus, page, pages, frame_count);
-//   colour_knobs(state.knob_colours, state.params, list, page);
+//   colour_knobs(state.device().knob_colours, state.model().params, list, page);
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "controller/state_controller.hpp"
+#include "controller/state_records.hpp"
 
 namespace controller {
 
@@ -55,14 +55,15 @@ std::array<MenuItem, GRAPH_PRESET_ROWS> graph_preset_items(std::size_t preset_co
            {"Delete", '>', none}}};
 }
 
-std::array<MenuItem, TRANSPORT_ROWS> transport_items(const StateController& s) {
-  const double beat = static_cast<double>(s.beat) + s.beat_fraction;
+std::array<MenuItem, TRANSPORT_ROWS> transport_items(const TransportFigures& t) {
+  const double beat = static_cast<double>(t.beat) + t.beat_fraction;
   return {{
-      {format("BPM: %.1f", static_cast<double>(s.bpm)), '>'},
-      {std::string("State: ") + (s.jack_rolling ? "Running" : "Paused"), '-'},
-      {format("Loc: %zu:%.2f", s.bar, beat), '-'},
-      {"TimeSig: " + shortest(s.time_signature.first) + "/" + shortest(s.time_signature.second), 'x'},
-      {std::string("Sync: ") + (s.sync ? "On" : "Off"), '-'},
+      {format("BPM: %.1f", static_cast<double>(t.bpm)), '>'},
+      {std::string("State: ") + (t.jack_rolling ? "Running" : "Paused"), '-'},
+      {format("Loc: %zu:%.2f", t.bar, beat), '-'},
+      {"TimeSig: " + shortest(t.time_signature.first) + "/" + shortest(t.time_signature.second),
+       'x'},
+      {std::string("Sync: ") + (t.sync ? "On" : "Off"), '-'},
   }};
 }
 

@@ -13,14 +13,14 @@
 
 namespace controller {
 
-class StateController;
+struct TransportFigures;
 
 // "Device Params" .. "About", crossed out where the context has nothing to show.
 std::array<MenuItem, MAIN_MENU_ROWS> main_menu_items(const CommonContext& context);
 // "Load" .. "Delete"; all but "Save" crossed out without presets.
 std::array<MenuItem, GRAPH_PRESET_ROWS> graph_preset_items(std::size_t preset_count);
 // "BPM: 120.0", "State: Paused", "Loc: 3:1.50", "TimeSig: 4/4", "Sync: Off".
-std::array<MenuItem, TRANSPORT_ROWS> transport_items(const StateController& state);
+std::array<MenuItem, TRANSPORT_ROWS> transport_items(const TransportFigures& transport);
 
 // "Audio CPU:  150%": the load rounded (halves away from zero), right-aligned in 3 columns.
 std::string cpu_label(double cpu_percent);

@@ -11,59 +11,48 @@ namespace controller {
 
 StateController::StateController(rt::Shared& shared, std::optional<std::string> package_version,
                                  std::filesystem::path config_path, bool full_capabilities)
-    : shared(shared),
-      device_tx(shared.to_device),
-      config_path(std::move(config_path)),
-      package_version(std::move(package_version)),
-      full_capabilities(full_capabilities) {
+    : shared_(shared),
+      config_path_(std::move(config_path)),
+      config_(config::Config::read_or_default(config_path_)),
+      device_(shared.to_device) {
   auto [cmd_tx, rx] = cmd_channel();
   const CommonContext common{};
-  screen_machine = StateMachine(Context{cmd_tx, common.clone()}, MainMenu{0});
-  top_machine = top::StateMachine(Context{cmd_tx, common.clone()}, top::Splash{});
+  machines_.screen_machine = StateMachine(Context{cmd_tx, common.clone()}, MainMenu{0});
+  machines_.top_machine = top::StateMachine(Context{cmd_tx, common.clone()}, top::Splash{});
+  session_.package_version = std::move(package_version);
+  session_.full_capabilities = full_capabilities;
 
-  config = config::Config::read_or_default(this->config_path);
-  shared.volume.store(config.volume, std::memory_order_release);
+  shared.volume.store(config_.volume, std::memory_order_release);
 
-  device_tx.send(midi::system_reset());
+  device_.device_tx.send(midi::system_reset());
 
-  cmd_rx = std::move(rx);
-  popup.until = std::chrono::steady_clock::now();
+  machines_.cmd_rx = std::move(rx);
+  device_.popup.until = std::chrono::steady_clock::now();
 
   // Ask the device for its status message (power button, battery, charger).
-  device_tx.send(midi::status_request());
+  device_.device_tx.send(midi::status_request());
 }
 
-StateController::~StateController() { config::write(config_path, config); }
+StateController::~StateController() {
+  config::write(config_path_, config_);
+}
 
 void StateController::redraw() {
-  leds.reset();
-  knob_colours.forget_sent();
+  device_.leds.reset();
+  device_.knob_colours.forget_sent();
 }
 
-void StateController::update_jack(const app::JackApi& jack, jack_client_t* client) {
-  jack_position_t position{};
-  const jack_transport_state_t state = jack.transport_query(client, &position);
-  std::optional<TransportReading> transport;
-  switch (state) {
-    case JackTransportStopped:
-    case JackTransportRolling:
-    case JackTransportLooping:
-    case JackTransportStarting:
-    case JackTransportNetStarting:
-      transport = TransportReading{state == JackTransportRolling, position};
-      break;
-    default:  // not a transport state: the query failed
-      break;
-  }
-  update_jack(jack.cpu_load(client), transport);
+void StateController::set_common(CommonContext context) {
+  machines_.screen_machine.context.common = context.clone();
+  machines_.top_machine.context.common = std::move(context);
 }
 
-void StateController::update_jack(float cpu_load_percent,
-                                  const std::optional<TransportReading>& transport) {
+void TransportFigures::update(float cpu_load_percent,
+                              const std::optional<TransportReading>& reading) {
   cpu_load = cpu_load_percent;
-  if (!transport) return;
-  jack_rolling = transport->rolling;
-  const jack_position_t& pos = transport->position;
+  if (!reading) return;
+  jack_rolling = reading->rolling;
+  const jack_position_t& pos = reading->position;
   if (!(pos.valid & JackPositionBBT)) return;
   bar = static_cast<std::size_t>(std::max<int32_t>(pos.bar, 0));
   beat = static_cast<std::size_t>(std::max<int32_t>(pos.beat, 0));
@@ -72,9 +61,9 @@ void StateController::update_jack(float cpu_load_percent,
 }
 
 boost::asio::awaitable<bool> StateController::send_osc(std::span<const char> packet) {
-  if (!ws_tx) co_return false;
+  if (!ws_tx_) co_return false;
   // Keeps the sink alive while it sends, even if a new connection replaces it meanwhile.
-  const std::shared_ptr<OscSink> sink = ws_tx;
+  const std::shared_ptr<OscSink> sink = ws_tx_;
   co_return co_await sink->send(packet);
 }
 

@@ -16,16 +16,16 @@
 #include <thread>
 
 #include "config/startup.hpp"
-#include "main/client_wait.hpp"
-#include "main/environment.hpp"
-#include "main/handover.hpp"
-#include "main/jack_supervisor.hpp"
-#include "main/limits.hpp"
-#include "main/main_loop.hpp"
-#include "main/options.hpp"
-#include "main/setup_error.hpp"
-#include "main/startup_file.hpp"
-#include "main/with_client.hpp"
+#include "main/jack/client_wait.hpp"
+#include "main/jack/handover.hpp"
+#include "main/jack/with_client.hpp"
+#include "main/loop/main_loop.hpp"
+#include "main/startup/environment.hpp"
+#include "main/startup/jack_supervisor.hpp"
+#include "main/startup/limits.hpp"
+#include "main/startup/options.hpp"
+#include "main/startup/setup_error.hpp"
+#include "main/startup/startup_file.hpp"
 #include "util/syslog.hpp"
 
 namespace asio = boost::asio;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "main/rt_shared.hpp"
 #include "midi/midi.hpp"
+#include "rt/shared.hpp"
 
 namespace midi {
 

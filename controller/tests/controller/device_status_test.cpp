@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 TEST(DeviceStatus, PowerButtonDuringSplashOpensStartupMenuAndAcknowledges) {
   StateFixture f;
   handle_sysex(*f.state, Bytes{0x00, 0x21, 0x1D, 0x01, 0x01, 0x3A, 0x68, 0x4B});
-  EXPECT_EQ(f.state->top_machine.state, TopState(top::StartupMenu{0}));
+  EXPECT_EQ(f.state->machines().top_machine.state, TopState(top::StartupMenu{0}));
   const std::vector<Cmd> want{cmd::DeviceCommand{2}, cmd::SetPlugged{true}, cmd::SetLowBattery{true},
                               cmd::SetCharge{75}};
   EXPECT_EQ(f.commands(), want);
@@ -22,7 +22,7 @@ TEST(DeviceStatus, PowerButtonDuringSplashOpensStartupMenuAndAcknowledges) {
 TEST(DeviceStatus, PowerOffWinsAndPowersDownAtOnce) {
   StateFixture f;
   handle_sysex(*f.state, Bytes{0x00, 0x21, 0x1D, 0x01, 0x01, 0x3A, 0x18});
-  EXPECT_EQ(f.state->top_machine.state, TopState(top::PoweringDown{}));
+  EXPECT_EQ(f.state->machines().top_machine.state, TopState(top::PoweringDown{}));
   const auto power_down = midi::device_command(1);
   EXPECT_EQ(f.sent_to_device(), (std::vector<midi::Midi>(power_down.begin(), power_down.end())));
   const std::vector<Cmd> want{cmd::DeviceCommand{5}, cmd::SetPlugged{false}};
@@ -36,7 +36,7 @@ TEST(DeviceStatus, ReportsOtherBodiesAndIgnoresBareReplies) {
   handle_sysex(*f.state, Bytes{0x7E, 0x00, 0x06, 0x02});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "unhandled sysex [126, 0, 6, 2]\n");
   EXPECT_TRUE(f.commands().empty());
-  EXPECT_EQ(f.state->top_machine.state, TopState(top::Splash{}));
+  EXPECT_EQ(f.state->machines().top_machine.state, TopState(top::Splash{}));
 }
 
 }  // namespace

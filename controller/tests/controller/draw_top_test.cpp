@@ -16,7 +16,7 @@ struct DrawTopTest : ::testing::Test, StateFixture {
 
   FrameOutputs draw(uint64_t frame_count = 0, Clock::time_point now = Clock::now()) {
     grid.clear();
-    const TopState top = state->top_machine.state;
+    const TopState top = state->machines().top_machine.state;
     return draw_frame(grid, frame_count, *state, top, render_main, now);
   }
   // The row's text without the padding around it.
@@ -37,10 +37,10 @@ TEST_F(DrawTopTest, SplashShowsThePictureForEightySevenFrames) {
   for (uint64_t frame = 0; frame < SPLASH_FRAMES; ++frame) {
     SCOPED_TRACE(frame);
     EXPECT_TRUE(draw(frame).splash);
-    ASSERT_EQ(state->top_machine.state, TopState(top::Splash{}));
+    ASSERT_EQ(state->machines().top_machine.state, TopState(top::Splash{}));
   }
   EXPECT_TRUE(draw(SPLASH_FRAMES).splash);  // the frame that ends it still shows it
-  EXPECT_EQ(state->top_machine.state, TopState(top::Running{}));
+  EXPECT_EQ(state->machines().top_machine.state, TopState(top::Running{}));
   EXPECT_EQ(sent_to_device(), std::vector<midi::Midi>{BACK_LIT});  // once, on the first frame
 }
 
@@ -49,21 +49,22 @@ TEST(DrawTopReduced, SplashNoticeWaitsForAButton) {
   display::TextGrid grid;
   for (uint64_t frame : {0, 87, 5000}) {
     grid.clear();
-    const FrameOutputs out = draw_frame(grid, frame, *f.state, f.state->top_machine.state, {}, Clock::now());
+    const FrameOutputs out =
+        draw_frame(grid, frame, *f.state, f.state->machines().top_machine.state, {}, Clock::now());
     EXPECT_FALSE(out.splash);
   }
-  EXPECT_EQ(f.state->top_machine.state, TopState(top::Splash{}));
+  EXPECT_EQ(f.state->machines().top_machine.state, TopState(top::Splash{}));
   EXPECT_EQ(grid.row_text(0), "      VORN      ");
   EXPECT_EQ(grid.row_text(1), "  Zorp Kestrel  ");
   EXPECT_EQ(grid.row_text(2), "    REDUCED     ");
   EXPECT_EQ(grid.row_text(3), "  CAPABILITIES  ");
   f.state->handle_event(ev::ButtonDown{Button::Select});
-  EXPECT_EQ(f.state->top_machine.state, TopState(top::Running{}));
+  EXPECT_EQ(f.state->machines().top_machine.state, TopState(top::Running{}));
 }
 
 TEST_F(DrawTopTest, CrashShowsTheProgramsFileName) {
-  state->crashed_app = CrashedApp{"/usr/bin/foo", "exit status: 3"};
-  state->top_machine.state = top::Crashed{};
+  state->session().crashed_app = CrashedApp{"/usr/bin/foo", "exit status: 3"};
+  state->machines().top_machine.state = top::Crashed{};
   EXPECT_FALSE(draw().screen);
   EXPECT_EQ(rows(), (Rows{"Crashed", "foo", "please report", "then hit power"}));
   EXPECT_TRUE(sent_to_device().empty());  // dark, and the Back LED is already off
@@ -80,7 +81,7 @@ TEST_F(DrawTopTest, NoticesAndMenus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows[0]);
-    state->top_machine.state = c.top;
+    state->machines().top_machine.state = c.top;
     const FrameOutputs out = draw();
     EXPECT_EQ(rows(), c.rows);
     EXPECT_EQ(out.screen ? std::optional(out.screen->screen) : std::nullopt, c.screen);
@@ -88,40 +89,40 @@ TEST_F(DrawTopTest, NoticesAndMenus) {
 }
 
 TEST_F(DrawTopTest, PowerMenuLightsBackUntilACompanionCrashed) {
-  state->top_machine.state = top::PowerMenu{0};
+  state->machines().top_machine.state = top::PowerMenu{0};
   draw();
   EXPECT_EQ(sent_to_device(), std::vector<midi::Midi>{BACK_LIT});
-  state->crashed_app = CrashedApp{"foo", 1};
-  state->leds.forget_layout();
+  state->session().crashed_app = CrashedApp{"foo", 1};
+  state->device().leds.forget_layout();
   draw();
   EXPECT_EQ(sent_to_device(), std::vector<midi::Midi>{BACK_OFF});
 }
 
 TEST_F(DrawTopTest, StartupMenuHighlightChoosesTheInitialSet) {
-  state->top_machine.state = top::StartupMenu{1};
+  state->machines().top_machine.state = top::StartupMenu{1};
   draw();
-  EXPECT_FALSE(state->load_initial);
-  state->top_machine.state = top::StartupMenu{0};
+  EXPECT_FALSE(state->session().load_initial);
+  state->machines().top_machine.state = top::StartupMenu{0};
   draw();
-  EXPECT_TRUE(state->load_initial);
+  EXPECT_TRUE(state->session().load_initial);
   EXPECT_TRUE(sent_to_device().empty());  // the menu keeps the LEDs as they were
 }
 
 TEST_F(DrawTopTest, PopupExpiresOnlyOnceItsDeadlineHasPassed) {
   const auto now = Clock::now();
-  state->popup = Popup{"Preset Saved", "morning", now};
-  state->top_machine.state = top::Popup{};
+  state->device().popup = Popup{"Preset Saved", "morning", now};
+  state->machines().top_machine.state = top::Popup{};
   draw(0, now);
-  EXPECT_EQ(state->top_machine.state, TopState(top::Popup{}));
+  EXPECT_EQ(state->machines().top_machine.state, TopState(top::Popup{}));
   EXPECT_EQ(rows(), (Rows{"Preset Saved", "", "morning", ""}));
 
   draw(1, now + std::chrono::nanoseconds(1));
-  EXPECT_EQ(state->top_machine.state, TopState(top::Running{}));
+  EXPECT_EQ(state->machines().top_machine.state, TopState(top::Running{}));
   EXPECT_EQ(rows(), (Rows{"Preset Saved", "", "morning", ""}));  // still drawn this frame
 }
 
 TEST_F(DrawTopTest, VolumeOverlayShowsPercentAndSmoothedMeters) {
-  state->top_machine.state = top::Volume{};
+  state->machines().top_machine.state = top::Volume{};
   shared->peak_left = 0.5f;
   shared->peak_right = 0.0f;
   const FrameOutputs out = draw();
@@ -131,13 +132,13 @@ TEST_F(DrawTopTest, VolumeOverlayShowsPercentAndSmoothedMeters) {
   EXPECT_EQ(row(1), "69.8%");
   EXPECT_EQ(row(2), "90%");
   EXPECT_EQ(row(3), "0%");
-  EXPECT_EQ(state->meter_levels[0], 0.5f);
+  EXPECT_EQ(state->device().meter_levels[0], 0.5f);
 
   shared->peak_left = 0.0f;
   draw();
-  EXPECT_EQ(state->meter_levels[0], 0.375f);
+  EXPECT_EQ(state->device().meter_levels[0], 0.375f);
   draw();
-  EXPECT_EQ(state->meter_levels[0], 0.28125f);
+  EXPECT_EQ(state->device().meter_levels[0], 0.28125f);
 }
 
 TEST(VolumeOverlay, FormatsAndScales) {
@@ -155,7 +156,7 @@ TEST(VolumeOverlay, FormatsAndScales) {
 }
 
 TEST_F(DrawTopTest, RunningAsksForTheInitialSetAndPassesTheScreenOn) {
-  state->top_machine.state = top::Running{};
+  state->machines().top_machine.state = top::Running{};
   render_main = [](display::TextGrid& grid, uint64_t) {
     grid.put_text(0, 0, "inner", {});
     return RenderResult{ShownScreen{Screen::ParamViewDisplay, 1, 2}, 3};
@@ -165,7 +166,7 @@ TEST_F(DrawTopTest, RunningAsksForTheInitialSetAndPassesTheScreenOn) {
   EXPECT_EQ(out.screen, (ShownScreen{Screen::ParamViewDisplay, 1, 2}));
   EXPECT_EQ(out.user_view, 3u);
   EXPECT_EQ(row(0), "inner");
-  state->initial_sent = true;
+  state->session().initial_sent = true;
   EXPECT_FALSE(draw().load_initial);
 }
 

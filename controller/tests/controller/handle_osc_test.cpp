@@ -62,10 +62,10 @@ class HandleOscTest : public ::testing::Test {
     p.detail = param::Number{0.5, 0, 1, std::nullopt};
     p.delta = 0.1;
     p.delta_from_meta = true;
-    state.params.push_back(p);
-    state.param_by_address[p.full_path] = 0;
-    state.param_by_normalized_address[p.normalized_path] = 0;
-    state.param_instances = {{0, 0}, {1, 3}};
+    state.model().params.push_back(p);
+    state.model().param_by_address[p.full_path] = 0;
+    state.model().param_by_normalized_address[p.normalized_path] = 0;
+    state.model().param_instances = {{0, 0}, {1, 3}};
   }
 
   testkit::TempDir dir;
@@ -108,7 +108,8 @@ TEST_F(HandleOscTest, SetsTheGlobalStepWithinZeroToOne) {
 TEST_F(HandleOscTest, ShowsTheParametersOfAListedInstanceByRunnerIndex) {
   add_model();
   handle(Message("/vornctl/device/params") << osc::int32(3) << osc::int32(1));
-  EXPECT_EQ(state.screen_machine.state, ScreenState(DeviceParamDisplay{std::nullopt, 1, 1}));
+  EXPECT_EQ(state.machines().screen_machine.state,
+            ScreenState(DeviceParamDisplay{std::nullopt, 1, 1}));
   ::testing::internal::CaptureStderr();
   handle(Message("/vornctl/device/params") << osc::int32(5));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no instance with visible params and index 5\n");
@@ -117,75 +118,75 @@ TEST_F(HandleOscTest, ShowsTheParametersOfAListedInstanceByRunnerIndex) {
 TEST_F(HandleOscTest, StoresTheViewOrderFromItsNonNegativeInts) {
   handle(Message("/vorn/inst/control/sets/views/order") << osc::int32(2) << osc::int64(0) << osc::int32(-1)
                                                         << osc::int32(0));
-  EXPECT_EQ(state.view_order, (std::vector<std::size_t>{2, 0}));
+  EXPECT_EQ(state.views().view_order, (std::vector<std::size_t>{2, 0}));
 }
 
 TEST_F(HandleOscTest, AppliesRunnerValuesWithExactlyOneArgument) {
   add_model();
   handle(Message("/vorn/inst/0/params/x") << 0.75 << 0.25);
-  EXPECT_EQ(std::get<param::Number>(state.params[0].detail).value, 0.5);
+  EXPECT_EQ(std::get<param::Number>(state.model().params[0].detail).value, 0.5);
   handle(Message("/vorn/inst/0/params/x") << 0.75);
-  EXPECT_EQ(std::get<param::Number>(state.params[0].detail).value, 0.75);
+  EXPECT_EQ(std::get<param::Number>(state.model().params[0].detail).value, 0.75);
 
   handle(Message("/vorn/inst/0/params/x/normalized") << 0.8);
-  ASSERT_TRUE(state.params[0].pending);
-  EXPECT_EQ(state.params[0].pending->first, 0.8);
-  EXPECT_EQ(state.params[0].knob_colour, (midi::Rgb{206, 206, 206}));
-  EXPECT_EQ(state.params[0].normalized, 0.0);  // adopted by the next knob step, not here
+  ASSERT_TRUE(state.model().params[0].pending);
+  EXPECT_EQ(state.model().params[0].pending->first, 0.8);
+  EXPECT_EQ(state.model().params[0].knob_colour, (midi::Rgb{206, 206, 206}));
+  EXPECT_EQ(state.model().params[0].normalized, 0.0);  // adopted by the next knob step, not here
 
   handle(Message("/vorn/jack/transport/bpm") << 133.5);
-  EXPECT_EQ(state.bpm, 133.5f);
+  EXPECT_EQ(state.transport().bpm, 133.5f);
   handle(Message("/vorn/jack/transport/rolling") << true);
-  EXPECT_TRUE(state.rolling);
+  EXPECT_TRUE(state.transport().rolling);
   handle(Message("/vorn/jack/transport/rolling") << osc::int32(0));
-  EXPECT_TRUE(state.rolling);
+  EXPECT_TRUE(state.transport().rolling);
 }
 
 TEST_F(HandleOscTest, MatchesTheStepPatternOnlyForStepAddresses) {
   add_model();
   handle(Message("/vorn/inst/0/params/x/meta/delta") << 0.2);
-  EXPECT_EQ(state.params[0].delta, 0.2);
+  EXPECT_EQ(state.model().params[0].delta, 0.2);
   handle(Message("/vorn/inst/0/params/x/meta/delta"));
-  EXPECT_EQ(state.params[0].delta, std::nullopt);
+  EXPECT_EQ(state.model().params[0].delta, std::nullopt);
   handle(Message("/vorn/inst/0/params/x/meta") << "{\"hidden\": true}");
-  EXPECT_TRUE(state.params[0].hidden());
+  EXPECT_TRUE(state.model().params[0].hidden());
   handle(Message("/vorn/inst/99999999999999999999/params/x/meta") << "{}");  // index too large
-  EXPECT_TRUE(state.params[0].hidden());
+  EXPECT_TRUE(state.model().params[0].hidden());
 }
 
 TEST_F(HandleOscTest, ClearsTheLoadedPresetForANonText) {
-  state.preset_names = {"initial", "A"};
+  state.menus().preset_names = {"initial", "A"};
   handle(Message("/vorn/inst/control/sets/presets/loaded") << "A");
-  EXPECT_EQ(state.loaded_preset_index, 1u);
+  EXPECT_EQ(state.menus().loaded_preset_index, 1u);
   handle(Message("/vorn/inst/control/sets/presets/loaded") << osc::int32(1));
-  EXPECT_EQ(state.loaded_preset, std::nullopt);
-  EXPECT_EQ(state.loaded_preset_index, std::nullopt);
+  EXPECT_EQ(state.menus().loaded_preset, std::nullopt);
+  EXPECT_EQ(state.menus().loaded_preset_index, std::nullopt);
 }
 
 TEST_F(HandleOscTest, MovesADataReferencesLayerWithItsMetaAndSharedMemoryName) {
   patcher::PatcherInst inst;
   inst.data_refs["scope"] = {};
-  state.instances.push_back(inst);
+  state.model().instances.push_back(inst);
   const std::string address = "/vorn/inst/4/data_refs/scope";
-  state.dataref_by_meta_address[address + "/meta"] = {0, "scope"};
-  state.dataref_by_shm_address[address + "/shm"] = {0, "scope"};
+  state.model().dataref_by_meta_address[address + "/meta"] = {0, "scope"};
+  state.model().dataref_by_shm_address[address + "/shm"] = {0, "scope"};
 
   handle(Message((address + "/meta").c_str()) << R"({"view": 2, "viewname": "Scope", "z": -1})");
-  ASSERT_EQ(state.user_views.count(2), 1u);
-  EXPECT_EQ(state.user_view_list, std::vector<std::string>{"Scope"});
+  ASSERT_EQ(state.user_views().count(2), 1u);
+  EXPECT_EQ(state.menus().user_view_list, std::vector<std::string>{"Scope"});
   EXPECT_EQ(state.common().user_view_count, 1u);
-  EXPECT_EQ(state.user_views[2].layers.at(0).key, "0 scope");
+  EXPECT_EQ(state.user_views()[2].layers.at(0).key, "0 scope");
 
   handle(Message((address + "/shm").c_str()) << "scope-f32-1024-1");
-  EXPECT_EQ(state.user_views[2].layers.at(0).kind, userview::LayerKind::F32);
+  EXPECT_EQ(state.user_views()[2].layers.at(0).kind, userview::LayerKind::F32);
 
   // Another view: out of view 2, which goes, into view 5; garbled meta: no layer at all.
   handle(Message((address + "/meta").c_str()) << R"({"view": 5})");
-  EXPECT_EQ(state.user_views.count(2), 0u);
-  ASSERT_EQ(state.user_views.count(5), 1u);
-  EXPECT_EQ(state.user_views[5].layers.at(0).shm_name, "scope-f32-1024-1");
+  EXPECT_EQ(state.user_views().count(2), 0u);
+  ASSERT_EQ(state.user_views().count(5), 1u);
+  EXPECT_EQ(state.user_views()[5].layers.at(0).shm_name, "scope-f32-1024-1");
   handle(Message((address + "/meta").c_str()) << "{view");
-  EXPECT_TRUE(state.user_views.empty());
+  EXPECT_TRUE(state.user_views().empty());
   EXPECT_EQ(state.common().user_view_count, 0u);
 }
 
@@ -194,7 +195,7 @@ TEST_F(HandleOscTest, SetsLayerFlagsByViewNumberAndTheLowByteOfZ) {
   data.view = 7;
   data.z = -1;
   state.update_userview_layer("0 a", std::nullopt, data);
-  userview::UserViewLayer& layer = state.user_views[7].layers.at(0);
+  userview::UserViewLayer& layer = state.user_views()[7].layers.at(0);
   layer.dirty = false;
 
   handle(Message("/vornctl/userview/layer/hide") << osc::int32(7) << osc::int32(255));  // too few

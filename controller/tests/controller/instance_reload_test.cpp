@@ -29,20 +29,25 @@ TEST_F(InstanceReloadTest, OrdersInstancesByRunnerIndex) {
   instances[1].name_alias = "Echo";
   rebuild_instances(state, std::move(instances));
 
-  ASSERT_EQ(state.instances.size(), 3u);
-  EXPECT_EQ(state.instances[2].index, 3u);
-  EXPECT_EQ(state.param_instance_names, (Strings{"0: synth", "Echo", "3: reverb"}));
-  EXPECT_EQ(state.param_instances, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {1, 1}, {2, 3}}));
-  EXPECT_EQ(state.param_by_address.at("/vorn/inst/3/params/mix"), 2u);
-  EXPECT_EQ(state.param_by_normalized_address.at("/vorn/inst/3/params/mix/normalized"), 2u);
+  ASSERT_EQ(state.model().instances.size(), 3u);
+  EXPECT_EQ(state.model().instances[2].index, 3u);
+  EXPECT_EQ(state.model().param_instance_names, (Strings{"0: synth", "Echo", "3: reverb"}));
+  EXPECT_EQ(state.model().param_instances,
+            (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {1, 1}, {2, 3}}));
+  EXPECT_EQ(state.model().param_by_address.at("/vorn/inst/3/params/mix"), 2u);
+  EXPECT_EQ(state.model().param_by_normalized_address.at("/vorn/inst/3/params/mix/normalized"), 2u);
   // A data reference is found by its runner index in the address, by position in the model.
-  EXPECT_EQ(state.dataref_by_address.at("/vorn/inst/3/data_refs/ir"), (DatarefLocation{2, "ir"}));
-  EXPECT_EQ(state.dataref_by_meta_address.at("/vorn/inst/3/data_refs/ir/meta"), (DatarefLocation{2, "ir"}));
-  EXPECT_EQ(state.dataref_by_shm_address.at("/vorn/inst/3/data_refs/ir/shm"), (DatarefLocation{2, "ir"}));
-  EXPECT_EQ(state.dataref_instance_names, (Strings{"3: reverb"}));
+  EXPECT_EQ(state.model().dataref_by_address.at("/vorn/inst/3/data_refs/ir"),
+            (DatarefLocation{2, "ir"}));
+  EXPECT_EQ(state.model().dataref_by_meta_address.at("/vorn/inst/3/data_refs/ir/meta"),
+            (DatarefLocation{2, "ir"}));
+  EXPECT_EQ(state.model().dataref_by_shm_address.at("/vorn/inst/3/data_refs/ir/shm"),
+            (DatarefLocation{2, "ir"}));
+  EXPECT_EQ(state.model().dataref_instance_names, (Strings{"3: reverb"}));
   EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Params), 3u);
   EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Data), 1u);
-  EXPECT_EQ(state.top_machine.context.common.dataref_counts, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(state.machines().top_machine.context.common.dataref_counts,
+            (std::vector<std::size_t>{1}));
 }
 
 TEST_F(InstanceReloadTest, KeepsHiddenParametersOutOfTheMenus) {
@@ -51,13 +56,14 @@ TEST_F(InstanceReloadTest, KeepsHiddenParametersOutOfTheMenus) {
   instances[2] = make_instance(2, "secret", {make_param(2, "x", true)});
   rebuild_instances(state, std::move(instances));
 
-  EXPECT_EQ(state.params.size(), 4u);
-  EXPECT_EQ(state.param_instance_names, (Strings{"0: voice"}));
-  EXPECT_EQ(state.instance_params, (std::vector<std::vector<std::size_t>>{{1, 2}}));
+  EXPECT_EQ(state.model().params.size(), 4u);
+  EXPECT_EQ(state.model().param_instance_names, (Strings{"0: voice"}));
+  EXPECT_EQ(state.model().instance_params, (std::vector<std::vector<std::size_t>>{{1, 2}}));
   using Key = std::pair<std::size_t, std::string>;
   using Where = std::pair<std::size_t, std::size_t>;
-  EXPECT_EQ(state.param_by_name, (std::map<Key, Where>{{{0, "B"}, {0, 0}}, {{0, "C"}, {0, 1}}}));
-  EXPECT_EQ(state.param_by_address.at("/vorn/inst/2/params/x"), 3u);  // still addressable
+  EXPECT_EQ(state.model().param_by_name,
+            (std::map<Key, Where>{{{0, "B"}, {0, 0}}, {{0, "C"}, {0, 1}}}));
+  EXPECT_EQ(state.model().param_by_address.at("/vorn/inst/2/params/x"), 3u);  // still addressable
 }
 
 TEST_F(InstanceReloadTest, CountsPagesOfEightKnobs) {
@@ -80,15 +86,15 @@ TEST_F(InstanceReloadTest, NoInstancesEmptiesEveryTable) {
   patcher::InstanceMap instances;
   instances[0] = make_instance(0, "voice", {make_param(0, "A")}, {"d"});
   rebuild_instances(state, std::move(instances));
-  state.param_views.push_back({"Filter", {}, 0});
+  state.views().param_views.push_back({"Filter", {}, 0});
   rebuild_instances(state, {});
-  EXPECT_TRUE(state.instances.empty());
-  EXPECT_TRUE(state.params.empty());
-  EXPECT_TRUE(state.param_by_address.empty());
-  EXPECT_TRUE(state.dataref_by_address.empty());
-  EXPECT_TRUE(state.param_instance_names.empty());
-  EXPECT_TRUE(state.instance_names.empty());
-  EXPECT_TRUE(state.param_views.empty());
+  EXPECT_TRUE(state.model().instances.empty());
+  EXPECT_TRUE(state.model().params.empty());
+  EXPECT_TRUE(state.model().param_by_address.empty());
+  EXPECT_TRUE(state.model().dataref_by_address.empty());
+  EXPECT_TRUE(state.model().param_instance_names.empty());
+  EXPECT_TRUE(state.model().instance_names.empty());
+  EXPECT_TRUE(state.views().param_views.empty());
   EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Params), 0u);
   EXPECT_EQ(state.common().instance_counts.at(InstanceListKind::Data), 0u);
   EXPECT_EQ(state.common().user_view_count, 0u);
@@ -102,21 +108,21 @@ TEST_F(InstanceReloadTest, GivesTheMemoryOfALargerTreeBack) {
     large[index] = make_instance(index, "i" + std::to_string(index), std::move(params), {"d"});
   }
   rebuild_instances(state, std::move(large));
-  ASSERT_EQ(state.params.size(), 5000u);
+  ASSERT_EQ(state.model().params.size(), 5000u);
 
   patcher::InstanceMap small;
   small[0] = make_instance(0, "voice", {make_param(0, "A"), make_param(0, "B")}, {"d"});
   rebuild_instances(state, std::move(small));
-  EXPECT_EQ(state.params.size(), 2u);
+  EXPECT_EQ(state.model().params.size(), 2u);
   // Containers sized for the smaller tree, not for the larger one.
-  EXPECT_LE(state.params.capacity(), 2u);
-  EXPECT_LE(state.instances.capacity(), 1u);
-  EXPECT_LE(state.instance_params.capacity(), 1u);
-  EXPECT_LE(state.param_instance_names.capacity(), 1u);
-  EXPECT_LT(state.param_by_address.bucket_count(), 100u);
-  EXPECT_LT(state.param_by_normalized_address.bucket_count(), 100u);
-  EXPECT_LT(state.dataref_by_address.bucket_count(), 100u);
-  EXPECT_LT(state.instance_names.bucket_count(), 100u);
+  EXPECT_LE(state.model().params.capacity(), 2u);
+  EXPECT_LE(state.model().instances.capacity(), 1u);
+  EXPECT_LE(state.model().instance_params.capacity(), 1u);
+  EXPECT_LE(state.model().param_instance_names.capacity(), 1u);
+  EXPECT_LT(state.model().param_by_address.bucket_count(), 100u);
+  EXPECT_LT(state.model().param_by_normalized_address.bucket_count(), 100u);
+  EXPECT_LT(state.model().dataref_by_address.bucket_count(), 100u);
+  EXPECT_LT(state.model().instance_names.bucket_count(), 100u);
 }
 
 TEST_F(InstanceReloadTest, RebuildsUserViewsAndKeepsOpenObjectsOfTheSameName) {
@@ -131,25 +137,25 @@ TEST_F(InstanceReloadTest, RebuildsUserViewsAndKeepsOpenObjectsOfTheSameName) {
     return instances;
   };
   rebuild_instances(state, instances_with(picture.name()));
-  ASSERT_EQ(state.user_views.size(), 1u);
-  EXPECT_EQ(state.user_view_list, Strings{"Scope"});
+  ASSERT_EQ(state.user_views().size(), 1u);
+  EXPECT_EQ(state.menus().user_view_list, Strings{"Scope"});
   EXPECT_EQ(state.common().user_view_count, 1u);
-  userview::UserViewLayer& layer = state.user_views[1].layers.at(0);
+  userview::UserViewLayer& layer = state.user_views()[1].layers.at(0);
   EXPECT_EQ(layer.key, "0 picture");  // the instance's position, not its runner index
   layer.refresh();
   ASSERT_TRUE(layer.shm);
 
   // The same name takes the open object and the picture over; a new name starts afresh.
   rebuild_instances(state, instances_with(picture.name()));
-  EXPECT_TRUE(state.user_views[1].layers.at(0).shm);
-  EXPECT_EQ(state.user_views[1].layers.at(0).image, std::vector<uint8_t>{0x81});
+  EXPECT_TRUE(state.user_views()[1].layers.at(0).shm);
+  EXPECT_EQ(state.user_views()[1].layers.at(0).image, std::vector<uint8_t>{0x81});
   rebuild_instances(state, instances_with(picture.name() + "x"));
-  EXPECT_FALSE(state.user_views[1].layers.at(0).shm);
-  EXPECT_TRUE(state.user_views[1].layers.at(0).image.empty());
+  EXPECT_FALSE(state.user_views()[1].layers.at(0).shm);
+  EXPECT_TRUE(state.user_views()[1].layers.at(0).image.empty());
 
   rebuild_instances(state, {});
-  EXPECT_TRUE(state.user_views.empty());
-  EXPECT_TRUE(state.user_view_list.empty());
+  EXPECT_TRUE(state.user_views().empty());
+  EXPECT_TRUE(state.menus().user_view_list.empty());
   EXPECT_EQ(state.common().user_view_count, 0u);
 }
 

@@ -33,11 +33,11 @@ inline patcher::PatcherInst make_instance(std::size_t index, std::string name,
 
 // Fills `param_by_name` from the listed instances, as the loader does.
 inline void index_params_by_name(StateController& state) {
-  state.param_by_name.clear();
-  for (std::size_t listed = 0; listed < state.instance_params.size(); ++listed) {
-    for (std::size_t local = 0; local < state.instance_params[listed].size(); ++local) {
-      const param::Param& p = state.params[state.instance_params[listed][local]];
-      state.param_by_name[{p.instance, p.name}] = {listed, local};
+  state.model().param_by_name.clear();
+  for (std::size_t listed = 0; listed < state.model().instance_params.size(); ++listed) {
+    for (std::size_t local = 0; local < state.model().instance_params[listed].size(); ++local) {
+      const param::Param& p = state.model().params[state.model().instance_params[listed][local]];
+      state.model().param_by_name[{p.instance, p.name}] = {listed, local};
     }
   }
 }

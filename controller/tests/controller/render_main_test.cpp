@@ -69,17 +69,17 @@ TEST_F(RenderMainTest, MenusMarkTheCurrentEntry) {
 }
 
 TEST_F(RenderMainTest, TransportStatusTempoAndAbout) {
-  state->bpm = 120.0f;
-  state->bar = 3;
-  state->beat = 1;
-  state->beat_fraction = 0.5;
-  state->sync = false;
+  state->transport().bpm = 120.0f;
+  state->transport().bar = 3;
+  state->transport().beat = 1;
+  state->transport().beat_fraction = 0.5;
+  state->transport().sync = false;
   EXPECT_EQ(screen_of(draw(Transport{0})), Screen::Transport);
   EXPECT_EQ(rows(), (Rows{"Transport", "> BPM: 120.0", "State: Paused", "Loc: 3:1.50"}));
   draw(Transport{4});
   EXPECT_EQ(rows(), (Rows{"Transport", "Loc: 3:1.50", "TimeSig: 4/4", "- Sync: Off"}));
 
-  state->cpu_load = 150.4;
+  state->transport().cpu_load = 150.4;
   state->update_common([](CommonContext& c) {
     c.charge = 80;
     c.plugged = 1;
@@ -92,13 +92,13 @@ TEST_F(RenderMainTest, TransportStatusTempoAndAbout) {
   draw(Status{});
   EXPECT_EQ(row(2), "Charge:    ↓ 80%");
 
-  state->bpm = 100.0f;
+  state->transport().bpm = 100.0f;
   EXPECT_EQ(screen_of(draw(Tempo{})), Screen::TransportTempo);
   EXPECT_EQ(rows(), (Rows{"Tempo", "", "100.0 BPM", ""}));
 
   EXPECT_EQ(screen_of(draw(About{})), Screen::About);
   EXPECT_EQ(rows(), (Rows{"About", "package version:", "unknown", ""}));
-  state->package_version = "1.4.3";
+  state->session().package_version = "1.4.3";
   draw(About{});
   EXPECT_EQ(row(2), "1.4.3");
 }
@@ -114,7 +114,7 @@ TEST_F(RenderMainTest, PresetListsTitleAndAnnounceTheirAction) {
                             {PresetAction::Overwrite, "Overwrite Preset", Screen::GraphPresetOverwrite},
                             {PresetAction::SetInitial, "Set Initial", Screen::GraphPresetInitial}};
   state->set_set_preset_names({"initial", "warm"});
-  state->loaded_preset_index = 1;
+  state->menus().loaded_preset_index = 1;
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.title);
     EXPECT_EQ(screen_of(draw(PresetList{0, c.action})), c.screen);
@@ -169,12 +169,12 @@ TEST_F(RenderMainTest, EmptyMenusKeepTheirTitleAndScreen) {
 TEST_F(RenderMainTest, DataScreensAnnounceInstanceAndDataReference) {
   add_instance(0, "a", 1);
   add_instance(3, "sampler", 1);
-  state->instances[0].visible_datarefs = {"x"};
-  state->instances[1].data_refs["wave"].value = "two.wav";
-  state->instances[1].visible_datarefs = {"table", "wave"};
+  state->model().instances[0].visible_datarefs = {"x"};
+  state->model().instances[1].data_refs["wave"].value = "two.wav";
+  state->model().instances[1].visible_datarefs = {"table", "wave"};
   state->update_visible_datarefs();
-  state->data_files = {"one.wav", "two.wav"};
-  state->data_file_menu = {"(empty)", "one.wav", "two.wav"};
+  state->menus().data_files = {"one.wav", "two.wav"};
+  state->menus().data_file_menu = {"(empty)", "one.wav", "two.wav"};
 
   const RenderResult list = draw(DatarefList{1, 1, 2});
   EXPECT_EQ(rows(), (Rows{"3: sampler Data", "table", "- wave", ""}));

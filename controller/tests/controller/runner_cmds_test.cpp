@@ -36,14 +36,14 @@ class RunnerCmdsTest : public ::testing::Test {
 
   param::Param& add_param(double normalized, std::optional<double> delta = std::nullopt) {
     param::Param p;
-    p.full_path = "/vorn/inst/0/params/p" + std::to_string(state.params.size());
+    p.full_path = "/vorn/inst/0/params/p" + std::to_string(state.model().params.size());
     p.normalized_path = p.full_path + "/normalized";
     p.normalized = normalized;
     p.delta = delta;
-    state.params.push_back(p);
-    if (state.instance_params.empty()) state.instance_params.emplace_back();
-    state.instance_params[0].push_back(state.params.size() - 1);
-    return state.params.back();
+    state.model().params.push_back(p);
+    if (state.model().instance_params.empty()) state.model().instance_params.emplace_back();
+    state.model().instance_params[0].push_back(state.model().params.size() - 1);
+    return state.model().params.back();
   }
 
   testkit::TempDir dir;
@@ -53,14 +53,14 @@ class RunnerCmdsTest : public ::testing::Test {
 };
 
 TEST_F(RunnerCmdsTest, LoadsOrUnloadsSets) {
-  state.set_names = {"<empty>", "B", "a"};
+  state.menus().set_names = {"<empty>", "B", "a"};
   EXPECT_EQ(process({cmd::LoadSet{0}, cmd::LoadSet{1}, cmd::LoadSet{3}}),
             (Messages{{"/vorn/inst/control/unload", {int32_t{-1}}},
                       {"/vorn/inst/control/sets/load", {std::string("B")}}}));
 }
 
 TEST_F(RunnerCmdsTest, UnloadsBeforeLoadingAPatcherEvenForAnUnknownRow) {
-  state.patcher_names = {"Delay", "voice"};
+  state.menus().patcher_names = {"Delay", "voice"};
   EXPECT_EQ(process({cmd::LoadPatcher{1}, cmd::LoadPatcher{2}}),
             (Messages{{"/vorn/inst/control/unload", {int32_t{-1}}},
                       {"/vorn/inst/control/load", {int32_t{-1}, std::string("voice")}},
@@ -68,16 +68,16 @@ TEST_F(RunnerCmdsTest, UnloadsBeforeLoadingAPatcherEvenForAnUnknownRow) {
 }
 
 TEST_F(RunnerCmdsTest, MakesAPresetInitialByDestroyingThenRenaming) {
-  state.preset_names = {"initial", "A"};
+  state.menus().preset_names = {"initial", "A"};
   EXPECT_EQ(process({cmd::MakePresetInitial{0}}), Messages{});
-  EXPECT_EQ(state.popup.title, "");
+  EXPECT_EQ(state.device().popup.title, "");
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(process({cmd::MakePresetInitial{1}}),
             (Messages{{"/vorn/inst/control/sets/presets/destroy", {std::string("initial")}},
                       {"/vorn/inst/control/sets/presets/rename", {std::string("A"), std::string("initial")}}}));
-  EXPECT_EQ(state.popup.title, "Preset Renamed");
-  EXPECT_EQ(state.popup.text, "A -> initial");
-  EXPECT_GE(state.popup.until, before + 4s);
+  EXPECT_EQ(state.device().popup.title, "Preset Renamed");
+  EXPECT_EQ(state.device().popup.text, "A -> initial");
+  EXPECT_GE(state.device().popup.until, before + 4s);
 }
 
 TEST_F(RunnerCmdsTest, SavesPresetsNamedByTheLocalTime) {
@@ -86,9 +86,9 @@ TEST_F(RunnerCmdsTest, SavesPresetsNamedByTheLocalTime) {
   EXPECT_EQ(sent[0].address, "/vorn/inst/control/sets/presets/save");
   const std::string name = std::get<std::string>(sent[0].args.at(0));
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d\d-\d\d-\d\d \d\d:\d\d:\d\d)"))) << name;
-  EXPECT_EQ(state.popup.title, "Preset Saved");
-  EXPECT_EQ(state.popup.text, name);
-  EXPECT_EQ(state.top_machine.state, TopState{top::Popup{}});
+  EXPECT_EQ(state.device().popup.title, "Preset Saved");
+  EXPECT_EQ(state.device().popup.text, name);
+  EXPECT_EQ(state.machines().top_machine.state, TopState{top::Popup{}});
 }
 
 TEST_F(RunnerCmdsTest, ShowsNotSentInsteadOfASuccessThatDidNotHappen) {
@@ -96,8 +96,8 @@ TEST_F(RunnerCmdsTest, ShowsNotSentInsteadOfASuccessThatDidNotHappen) {
     Cmd command;
     std::string text;
   };
-  state.preset_names = {"A", "b"};
-  state.current_set_name = "B";
+  state.menus().preset_names = {"A", "b"};
+  state.menus().current_set_name = "B";
   const Case CASES[] = {{cmd::SavePreset{}, ""},          {cmd::OverwritePreset{1}, "b"},
                         {cmd::DeletePreset{0}, "A"},       {cmd::ReloadSet{}, "B"},
                         {cmd::ClearSet{}, "cleared"},      {cmd::MidiReset{}, "sent"},
@@ -106,11 +106,11 @@ TEST_F(RunnerCmdsTest, ShowsNotSentInsteadOfASuccessThatDidNotHappen) {
     state.set_ws(connected ? std::make_shared<RecordingSink>(false) : nullptr);
     for (const Case& c : CASES) {
       SCOPED_TRACE(c.text + (connected ? " (send fails)" : " (no runner)"));
-      state.popup = {};
+      state.device().popup = {};
       run(process_runner_cmd(state, c.command));
-      EXPECT_EQ(state.popup.title, "Not Sent");
+      EXPECT_EQ(state.device().popup.title, "Not Sent");
       if (!c.text.empty()) {
-        EXPECT_EQ(state.popup.text, c.text);
+        EXPECT_EQ(state.device().popup.text, c.text);
       }
     }
   }
@@ -133,14 +133,14 @@ TEST_F(RunnerCmdsTest, StepsParametersWithinZeroToOne) {
                         {"no values step backwards", 0.5, -1.0, +1, 0.0}};
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.name);
-    state.params.clear();
-    state.instance_params.clear();
+    state.model().params.clear();
+    state.model().instance_params.clear();
     add_param(c.normalized, c.delta);
     const auto sent = process({cmd::OffsetDeviceParam{0, 0, c.step}});
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, "/vorn/inst/0/params/p0/normalized");
     EXPECT_DOUBLE_EQ(std::get<double>(sent[0].args.at(0)), c.sent);
-    EXPECT_DOUBLE_EQ(state.params[0].normalized, c.sent);
+    EXPECT_DOUBLE_EQ(state.model().params[0].normalized, c.sent);
   }
   EXPECT_EQ(process({cmd::OffsetDeviceParam{0, 1, +1}, cmd::OffsetDeviceParam{1, 0, +1},
                      cmd::OffsetDeviceParam{0, SIZE_MAX, +1}}),
@@ -152,29 +152,29 @@ TEST_F(RunnerCmdsTest, AdoptsTheRunnersValueOnlyOnceItIsOlderThan50Ms) {
   p.pending = {{0.8, std::chrono::steady_clock::now() - 20ms}};
   auto sent = process({cmd::OffsetDeviceParam{0, 0, +1}});
   EXPECT_DOUBLE_EQ(std::get<double>(sent.at(0).args.at(0)), 0.51);
-  EXPECT_TRUE(state.params[0].pending);
-  state.params[0].pending = {{0.8, std::chrono::steady_clock::now() - 60ms}};
+  EXPECT_TRUE(state.model().params[0].pending);
+  state.model().params[0].pending = {{0.8, std::chrono::steady_clock::now() - 60ms}};
   sent = process({cmd::OffsetDeviceParam{0, 0, +1}});
   EXPECT_DOUBLE_EQ(std::get<double>(sent.at(0).args.at(0)), 0.81);
-  EXPECT_FALSE(state.params[0].pending);
+  EXPECT_FALSE(state.model().params[0].pending);
 }
 
 TEST_F(RunnerCmdsTest, AsksForATempoAndLeavesTheShownOneToTheRunner) {
-  state.bpm = 120.0f;
-  state.bpm_step = 5.0f;
+  state.transport().bpm = 120.0f;
+  state.transport().bpm_step = 5.0f;
   EXPECT_EQ(process({cmd::OffsetTempo{+1}}), (Messages{{"/vorn/jack/transport/bpm", {125.0f}}}));
-  EXPECT_EQ(state.bpm, 120.0f);
-  state.bpm = 500.0f;
+  EXPECT_EQ(state.transport().bpm, 120.0f);
+  state.transport().bpm = 500.0f;
   EXPECT_EQ(process({cmd::OffsetTempo{+1}}), Messages{});
 }
 
 TEST_F(RunnerCmdsTest, EditsOnlyTheListedViewAUserViewIsBoundTo) {
   add_param(0.5);
   add_param(0.5, 0.25);
-  state.view_names = {"Filter", "Env"};
-  state.view_params = {{0}, {1}};
-  state.user_views[4].paramview = "Env";
-  state.user_views[7].paramview = "Gone";
+  state.views().view_names = {"Filter", "Env"};
+  state.views().view_params = {{0}, {1}};
+  state.user_views()[4].paramview = "Env";
+  state.user_views()[7].paramview = "Gone";
   EXPECT_EQ(process({cmd::OffsetUserViewParam{0, 0, +1}}),
             (Messages{{"/vorn/inst/0/params/p1/normalized", {0.75}}}));
   EXPECT_EQ(process({cmd::OffsetUserViewParam{1, 0, +1}, cmd::OffsetUserViewParam{2, 0, +1}}), Messages{});
@@ -187,14 +187,14 @@ TEST_F(RunnerCmdsTest, ListsDataFilesInByteOrderAndLoadsThem) {
   ::setenv("VORNZORP_DATAFILES_DIR", files.path().c_str(), 1);
   process({cmd::RescanDataFiles{}});
   ::unsetenv("VORNZORP_DATAFILES_DIR");
-  EXPECT_EQ(state.data_file_menu, (std::vector<std::string>{"(empty)", "A.wav", "b.wav"}));
+  EXPECT_EQ(state.menus().data_file_menu, (std::vector<std::string>{"(empty)", "A.wav", "b.wav"}));
   EXPECT_EQ(state.common().data_file_count, 3u);
 
   patcher::PatcherInst instance;
   instance.index = 3;
   instance.visible_datarefs = {"sample"};
-  state.instances = {instance};
-  state.dataref_instances = {{0, 3}};
+  state.model().instances = {instance};
+  state.model().dataref_instances = {{0, 3}};
   EXPECT_EQ(process({cmd::LoadDataFile{0, 0, 0}, cmd::LoadDataFile{0, 0, 2}}),
             (Messages{{"/vorn/inst/3/data_refs/sample", {std::string()}},
                       {"/vorn/inst/3/data_refs/sample", {std::string("b.wav")}}}));
@@ -205,7 +205,7 @@ TEST_F(RunnerCmdsTest, ReadsAMissingDataFolderAsEmpty) {
   ::setenv("VORNZORP_DATAFILES_DIR", dir.file("missing").c_str(), 1);
   process({cmd::RescanDataFiles{}});
   ::unsetenv("VORNZORP_DATAFILES_DIR");
-  EXPECT_EQ(state.data_file_menu, (std::vector<std::string>{"(empty)"}));
+  EXPECT_EQ(state.menus().data_file_menu, (std::vector<std::string>{"(empty)"}));
   EXPECT_EQ(state.common().data_file_count, 1u);
 }
 

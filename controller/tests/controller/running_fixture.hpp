@@ -19,7 +19,7 @@ struct RunningFixture : StateFixture {
   }
 
   RenderResult draw(const ScreenState& screen, uint64_t frame_count = 0) {
-    state->screen_machine.state = screen;
+    state->machines().screen_machine.state = screen;
     grid.clear();
     return state->render_main(grid, frame_count);
   }
@@ -36,14 +36,14 @@ struct RunningFixture : StateFixture {
   // Appends an instance with `count` visible parameters p0.. whose normalized values rise from
   // 0 in steps of 1/32 (so their knob colours differ), then rebuilds the lists.
   void add_instance(std::size_t runner_index, const std::string& name, int count) {
-    state->instances.push_back(make_instance(runner_index, name));
+    state->model().instances.push_back(make_instance(runner_index, name));
     for (int i = 0; i < count; ++i) {
       param::Param p = make_param(runner_index, "p" + std::to_string(i));
       p.index = static_cast<uint64_t>(i);
       p.normalized = i / 32.0;
       p.knob_colour = param::knob_colour(p.normalized);
       p.detail = param::Number{static_cast<double>(i), 0, 100};
-      state->params.push_back(std::move(p));
+      state->model().params.push_back(std::move(p));
     }
     state->update_instance_params();
     index_params_by_name(*state);

@@ -48,14 +48,14 @@ TEST(GraphPresetItems, LeaveOnlySaveWithoutPresets) {
 TEST(TransportItems, ShowTempoStateLocationSignatureAndSync) {
   StateFixture f;
   StateController& s = *f.state;
-  s.bpm = 120.0f;
-  s.jack_rolling = false;
-  s.bar = 3;
-  s.beat = 1;
-  s.beat_fraction = 0.5;
-  s.time_signature = {4.0f, 4.0f};
-  s.sync = false;
-  const auto items = transport_items(s);
+  s.transport().bpm = 120.0f;
+  s.transport().jack_rolling = false;
+  s.transport().bar = 3;
+  s.transport().beat = 1;
+  s.transport().beat_fraction = 0.5;
+  s.transport().time_signature = {4.0f, 4.0f};
+  s.transport().sync = false;
+  const auto items = transport_items(s.transport());
   const std::pair<const char*, char> expected[] = {{"BPM: 120.0", '>'},
                                                    {"State: Paused", '-'},
                                                    {"Loc: 3:1.50", '-'},
@@ -65,12 +65,12 @@ TEST(TransportItems, ShowTempoStateLocationSignatureAndSync) {
     EXPECT_EQ(items[i].text, expected[i].first);
     EXPECT_EQ(items[i].prefix, expected[i].second);
   }
-  s.jack_rolling = true;
-  s.sync = true;
-  s.time_signature = {6.5f, 8.0f};
-  EXPECT_EQ(transport_items(s)[1].text, "State: Running");
-  EXPECT_EQ(transport_items(s)[3].text, "TimeSig: 6.5/8");
-  EXPECT_EQ(transport_items(s)[4].text, "Sync: On");
+  s.transport().jack_rolling = true;
+  s.transport().sync = true;
+  s.transport().time_signature = {6.5f, 8.0f};
+  EXPECT_EQ(transport_items(s.transport())[1].text, "State: Running");
+  EXPECT_EQ(transport_items(s.transport())[3].text, "TimeSig: 6.5/8");
+  EXPECT_EQ(transport_items(s.transport())[4].text, "Sync: On");
 }
 
 TEST(StatusLabels, AlignTheFiguresInThreeColumns) {

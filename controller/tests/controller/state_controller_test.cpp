@@ -41,7 +41,7 @@ class StateControllerTest : public ::testing::Test {
     auto state = std::make_unique<StateController>(*shared, "1.2.3", config_path, true);
     state->handle_event(ev::SplashDone{});
     drain_device(*shared);
-    drain(state->cmd_rx);
+    drain(state->machines().cmd_rx);
     return state;
   }
 
@@ -53,17 +53,17 @@ class StateControllerTest : public ::testing::Test {
 TEST_F(StateControllerTest, StartsWithDefaultsResetsTheDeviceAndAsksForItsStatus) {
   {
     StateController state(*shared, std::nullopt, config_path, true);
-    EXPECT_EQ(state.config.volume, 178);
+    EXPECT_EQ(state.config().volume, 178);
     EXPECT_EQ(shared->volume.load(), 178);
     EXPECT_EQ(drain_device(*shared),
               (std::vector<midi::Midi>{{0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}}));
-    EXPECT_EQ(state.top_machine.state, TopState{top::Splash{}});
-    EXPECT_EQ(state.screen_machine.state, ScreenState{MainMenu{0}});
+    EXPECT_EQ(state.machines().top_machine.state, TopState{top::Splash{}});
+    EXPECT_EQ(state.machines().screen_machine.state, ScreenState{MainMenu{0}});
     EXPECT_EQ(state.common(), CommonContext{});
-    EXPECT_EQ(state.top_machine.context.common, CommonContext{});
-    EXPECT_EQ(state.leds.colours().size(), 1u);
-    EXPECT_EQ(state.knob_colours.sent[0], (midi::Rgb{255, 255, 255}));
-    EXPECT_EQ(state.cmd_rx.size(), 0u);
+    EXPECT_EQ(state.machines().top_machine.context.common, CommonContext{});
+    EXPECT_EQ(state.device().leds.colours().size(), 1u);
+    EXPECT_EQ(state.device().knob_colours.sent[0], (midi::Rgb{255, 255, 255}));
+    EXPECT_EQ(state.machines().cmd_rx.size(), 0u);
   }
   // Dropping the state writes the configuration back.
   EXPECT_EQ(config::Config::read_or_default(config_path), config::Config{});
@@ -79,7 +79,7 @@ TEST_F(StateControllerTest, TakesTheConfiguredVolumeAndWritesTheLastOneBack) {
   {
     StateController state(*shared, std::nullopt, config_path, false);
     EXPECT_EQ(shared->volume.load(), 200);
-    state.config.volume = 12;  // the user turned the volume down
+    state.config().volume = 12;  // the user turned the volume down
   }
   EXPECT_EQ(config::Config::read_or_default(config_path), (config::Config{12, 3000, 4}));
 }
@@ -92,16 +92,16 @@ TEST_F(StateControllerTest, AnUnwritableConfigurationIsIgnoredOnDrop) {
 
 TEST_F(StateControllerTest, RedrawForgetsWhatTheDeviceShows) {
   auto state = running_state();
-  state->leds.apply_screen(7, midi::LAYOUT_BACK_LIT, state->device_tx);
-  state->knob_colours.wanted[2] = midi::Rgb{10, 10, 10};
-  state->knob_colours.send_changed(state->device_tx);
+  state->device().leds.apply_screen(7, midi::LAYOUT_BACK_LIT, state->device().device_tx);
+  state->device().knob_colours.wanted[2] = midi::Rgb{10, 10, 10};
+  state->device().knob_colours.send_changed(state->device().device_tx);
   drain_device(*shared);
 
   state->redraw();
-  EXPECT_EQ(state->leds.layout_id(), 0u);
-  EXPECT_EQ(state->leds.colours().at(midi::CC_BACK), midi::LED_OFF);
+  EXPECT_EQ(state->device().leds.layout_id(), 0u);
+  EXPECT_EQ(state->device().leds.colours().at(midi::CC_BACK), midi::LED_OFF);
   // Only the knob whose colour is not black goes out again.
-  state->knob_colours.send_changed(state->device_tx);
+  state->device().knob_colours.send_changed(state->device().device_tx);
   const auto knob_2 = midi::knob_colour(2, {10, 10, 10});
   EXPECT_EQ(drain_device(*shared), (std::vector<midi::Midi>(knob_2.begin(), knob_2.end())));
 }
@@ -117,50 +117,31 @@ TEST_F(StateControllerTest, CopiesTheJackFigures) {
   pos.beats_per_bar = 7;
   pos.beat_type = 8;
   state->update_jack(23.5f, TransportReading{true, pos});
-  EXPECT_DOUBLE_EQ(state->cpu_load, 23.5);
-  EXPECT_TRUE(state->jack_rolling);
-  EXPECT_EQ(state->bar, 3u);
-  EXPECT_EQ(state->beat, 2u);
-  EXPECT_DOUBLE_EQ(state->beat_fraction, 0.5);
-  EXPECT_EQ(state->time_signature, (std::pair<float, float>{7, 8}));
+  EXPECT_DOUBLE_EQ(state->transport().cpu_load, 23.5);
+  EXPECT_TRUE(state->transport().jack_rolling);
+  EXPECT_EQ(state->transport().bar, 3u);
+  EXPECT_EQ(state->transport().beat, 2u);
+  EXPECT_DOUBLE_EQ(state->transport().beat_fraction, 0.5);
+  EXPECT_EQ(state->transport().time_signature, (std::pair<float, float>{7, 8}));
 
   // Without bar information only the rolling state follows.
   jack_position_t plain{};
   plain.bar = 9;
   state->update_jack(10.0f, TransportReading{false, plain});
-  EXPECT_FALSE(state->jack_rolling);
-  EXPECT_EQ(state->bar, 3u);
-  EXPECT_DOUBLE_EQ(state->beat_fraction, 0.5);
+  EXPECT_FALSE(state->transport().jack_rolling);
+  EXPECT_EQ(state->transport().bar, 3u);
+  EXPECT_DOUBLE_EQ(state->transport().beat_fraction, 0.5);
 
   // A failed query changes only the load.
   state->update_jack(11.0f, std::nullopt);
-  EXPECT_DOUBLE_EQ(state->cpu_load, 11.0);
-  EXPECT_FALSE(state->jack_rolling);
+  EXPECT_DOUBLE_EQ(state->transport().cpu_load, 11.0);
+  EXPECT_FALSE(state->transport().jack_rolling);
 
   // Ticks per beat of 0 count as 1.
   pos.ticks_per_beat = 0;
   pos.tick = 7;
   state->update_jack(11.0f, TransportReading{true, pos});
-  EXPECT_DOUBLE_EQ(state->beat_fraction, 7.0);
-}
-
-TEST_F(StateControllerTest, ReadsTheJackFiguresThroughTheClientTable) {
-  auto state = running_state();
-  app::JackApi jack{};
-  jack.cpu_load = [](jack_client_t*) { return 42.0f; };
-  jack.transport_query = [](const jack_client_t*, jack_position_t* pos) {
-    pos->valid = JackPositionBBT;
-    pos->bar = 5;
-    pos->beat = 4;
-    pos->ticks_per_beat = 4;
-    pos->tick = 1;
-    return JackTransportRolling;
-  };
-  state->update_jack(jack, nullptr);
-  EXPECT_DOUBLE_EQ(state->cpu_load, 42.0);
-  EXPECT_TRUE(state->jack_rolling);
-  EXPECT_EQ(state->bar, 5u);
-  EXPECT_DOUBLE_EQ(state->beat_fraction, 0.25);
+  EXPECT_DOUBLE_EQ(state->transport().beat_fraction, 7.0);
 }
 
 TEST_F(StateControllerTest, PowerOffSendsTheDeviceCommandAtOnceAndQueuesTheSecond) {
@@ -170,12 +151,12 @@ TEST_F(StateControllerTest, PowerOffSendsTheDeviceCommandAtOnceAndQueuesTheSecon
 
   state->handle_event(power_off());
   EXPECT_EQ(drain_device(*shared), power_down_records);
-  EXPECT_EQ(drain(state->cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{5}}));
+  EXPECT_EQ(drain(state->machines().cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{5}}));
 
   // Again while powering down: both again.
   state->handle_event(power_off());
   EXPECT_EQ(drain_device(*shared), power_down_records);
-  EXPECT_EQ(drain(state->cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{5}}));
+  EXPECT_EQ(drain(state->machines().cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{5}}));
 
   // "Power Down" in the power menu sends only the first.
   auto menu = running_state();
@@ -183,34 +164,34 @@ TEST_F(StateControllerTest, PowerOffSendsTheDeviceCommandAtOnceAndQueuesTheSecon
   menu->handle_event(jog_up());
   menu->handle_event(select());
   EXPECT_EQ(drain_device(*shared), power_down_records);
-  EXPECT_EQ(drain(menu->cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{2}}));
+  EXPECT_EQ(drain(menu->machines().cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{2}}));
 }
 
 TEST_F(StateControllerTest, StartupMenuKeepsOrRequestsTheInitialSet) {
   StateController state(*shared, std::nullopt, config_path, true);
   state.handle_event(power());
-  EXPECT_EQ(state.top_machine.state, TopState{top::StartupMenu{0}});
+  EXPECT_EQ(state.machines().top_machine.state, TopState{top::StartupMenu{0}});
   state.handle_event(select());
-  EXPECT_EQ(state.top_machine.state, TopState{top::Running{}});
-  EXPECT_TRUE(state.load_initial);
-  EXPECT_EQ(drain(state.cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{2}}));
+  EXPECT_EQ(state.machines().top_machine.state, TopState{top::Running{}});
+  EXPECT_TRUE(state.session().load_initial);
+  EXPECT_EQ(drain(state.machines().cmd_rx), (std::vector<Cmd>{cmd::DeviceCommand{2}}));
 }
 
 TEST_F(StateControllerTest, LaunchingEndsTheRun) {
   auto state = running_state();
   state->handle_event(power());
-  EXPECT_FALSE(state->quit);
+  EXPECT_FALSE(state->session().quit);
   state->handle_event(select());
-  EXPECT_TRUE(state->quit);
+  EXPECT_TRUE(state->session().quit);
 }
 
 TEST_F(StateControllerTest, ReturningToRunningReappliesTheLedLayout) {
   auto state = running_state();
-  state->leds.apply_screen(3, midi::LAYOUT_DARK, state->device_tx);
+  state->device().leds.apply_screen(3, midi::LAYOUT_DARK, state->device().device_tx);
   state->handle_event(touch(8));
-  EXPECT_EQ(state->leds.layout_id(), 3u);
+  EXPECT_EQ(state->device().leds.layout_id(), 3u);
   state->handle_event(back());
-  EXPECT_EQ(state->leds.layout_id(), 0u);
+  EXPECT_EQ(state->device().leds.layout_id(), 0u);
 }
 
 TEST_F(StateControllerTest, PassesEventsToTheScreenMachineOnlyWhileRunning) {
@@ -219,43 +200,45 @@ TEST_F(StateControllerTest, PassesEventsToTheScreenMachineOnlyWhileRunning) {
     c.instance_counts[InstanceListKind::Params] = 1;
     c.device_param_pages = {2};
   });
-  EXPECT_EQ(state->top_machine.context.common, state->common());
+  EXPECT_EQ(state->machines().top_machine.context.common, state->common());
 
   // The press that closes the splash does not reach the main menu below.
   state->handle_event(select());
-  EXPECT_EQ(state->top_machine.state, TopState{top::Running{}});
-  EXPECT_EQ(state->screen_machine.state, ScreenState{MainMenu{0}});
+  EXPECT_EQ(state->machines().top_machine.state, TopState{top::Running{}});
+  EXPECT_EQ(state->machines().screen_machine.state, ScreenState{MainMenu{0}});
 
   // While running it does.
   state->handle_event(select());
-  EXPECT_EQ(state->screen_machine.state, (ScreenState{DeviceParamDisplay{std::nullopt, 0, 0}}));
+  EXPECT_EQ(state->machines().screen_machine.state,
+            (ScreenState{DeviceParamDisplay{std::nullopt, 0, 0}}));
 
   // A knob touch that closes the overlay focuses the knob.
   state->handle_event(volume_up());
-  drain(state->cmd_rx);
+  drain(state->machines().cmd_rx);
   state->handle_event(touch(3));
-  EXPECT_EQ(state->top_machine.state, TopState{top::Running{}});
-  EXPECT_EQ(state->screen_machine.state, (ScreenState{DeviceParamDisplay{3, 0, 0}}));
-  EXPECT_EQ(drain(state->cmd_rx), (std::vector<Cmd>{cmd::ResetMeters{}}));
+  EXPECT_EQ(state->machines().top_machine.state, TopState{top::Running{}});
+  EXPECT_EQ(state->machines().screen_machine.state, (ScreenState{DeviceParamDisplay{3, 0, 0}}));
+  EXPECT_EQ(drain(state->machines().cmd_rx), (std::vector<Cmd>{cmd::ResetMeters{}}));
 
   // A page request closes the overlay and reaches the screen too.
   state->handle_event(show(Screen::ParamViewDisplay, 0, 0));
   state->handle_event(touch(8));
   state->handle_event(ev::ViewPage{1});
-  EXPECT_EQ(state->screen_machine.state, (ScreenState{ParamViewDisplay{std::nullopt, 0, 1}}));
+  EXPECT_EQ(state->machines().screen_machine.state,
+            (ScreenState{ParamViewDisplay{std::nullopt, 0, 1}}));
 
   // A screen request while crashed shows the screen.
   state->handle_event(ev::ChildExited{});
   state->handle_event(show(Screen::Main));
-  EXPECT_EQ(state->top_machine.state, TopState{top::Running{}});
-  EXPECT_EQ(state->screen_machine.state, ScreenState{MainMenu{0}});
+  EXPECT_EQ(state->machines().top_machine.state, TopState{top::Running{}});
+  EXPECT_EQ(state->machines().screen_machine.state, ScreenState{MainMenu{0}});
 }
 
 TEST_F(StateControllerTest, RoutesTheKnobsToTheControllerWhereItUsesThem) {
   auto state = std::make_unique<StateController>(*shared, std::nullopt, config_path, true);
-  state->user_views[4].name = "scope";
-  state->user_views[4].paramview = "Default";
-  state->user_views[9].name = "meter";
+  state->user_views()[4].name = "scope";
+  state->user_views()[4].paramview = "Default";
+  state->user_views()[9].name = "meter";
   struct Step {
     const char* what;
     Event event;

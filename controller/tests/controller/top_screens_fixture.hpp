@@ -31,7 +31,7 @@ struct StateFixture {
   // The queued commands, taken out.
   std::vector<Cmd> commands() {
     std::vector<Cmd> out;
-    while (auto c = state->cmd_rx.try_recv()) out.push_back(*c);
+    while (auto c = state->machines().cmd_rx.try_recv()) out.push_back(*c);
     return out;
   }
 };

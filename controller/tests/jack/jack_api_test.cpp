@@ -1,5 +1,5 @@
 // Loading the JACK client library at run time.
-#include "main/jack_api.hpp"
+#include "main/jack/jack_api.hpp"
 
 #include <gtest/gtest.h>
 

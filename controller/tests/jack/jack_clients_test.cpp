@@ -1,5 +1,5 @@
 // Set-up of the two JACK clients on a real server: ports, metadata, private routing.
-#include "main/jack_clients.hpp"
+#include "main/jack/jack_clients.hpp"
 
 #include <jack/metadata.h>
 #include <jack/uuid.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "jack_world.hpp"
-#include "main/setup_error.hpp"
+#include "main/startup/setup_error.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "main/jack_api.hpp"
-#include "main/jack_clients.hpp"
-#include "main/rt_shared.hpp"
+#include "main/jack/jack_api.hpp"
+#include "main/jack/jack_clients.hpp"
+#include "rt/shared.hpp"
 #include "testkit/jack_server.hpp"
 #include "testkit/stand_in_device.hpp"
 

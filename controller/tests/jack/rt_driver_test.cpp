@@ -1,6 +1,6 @@
 // The process callback of "zorp-control": the routing table of the device's MIDI, and the
 // callback on a real server with the stand-in device.
-#include "main/rt_driver.hpp"
+#include "main/jack/rt_driver.hpp"
 
 #include <algorithm>
 #include <atomic>

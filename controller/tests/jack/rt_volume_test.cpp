@@ -1,6 +1,6 @@
 // The volume stage of "zorp-volume": the stage on plain buffers, and on a real server with
 // audio played into it and tapped behind it.
-#include "main/rt_volume.hpp"
+#include "main/jack/rt_volume.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The JACK set-up around the main loop, run in this process on a real server: the first MIDI
 // to the device, the ordered end (also when the server goes away), companion failures, and
 // the package version and step multiplier it reads.
-#include "main/with_client.hpp"
+#include "main/jack/with_client.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -92,7 +92,7 @@ TEST_F(WithClient, GreetsTheDeviceAndWritesTheConfigurationAtTheEnd) {
     }
     greeting = device.received(Port::MidiPlayback);
     volume = parts.shared.volume.load();
-    version = parts.state.package_version.value_or("");
+    version = parts.state.session().package_version.value_or("");
     EXPECT_TRUE(port_exists("zorp-volume:out1"));
   });
 

@@ -19,7 +19,7 @@ nlohmann::json& params_of(nlohmann::json& root, const char* instance) {
 class HostileRunner : public LinkWorld {
  protected:
   const param::Param* param_named(const std::string& name) const {
-    for (const auto& p : state.params) {
+    for (const auto& p : state.model().params) {
       if (p.name == name) return &p;
     }
     return nullptr;
@@ -32,7 +32,8 @@ TEST_F(HostileRunner, ReadsAReplyWhoseMetadataIsNestedTooDeeply) {
     params_of(root, "3")["mix"]["CONTENTS"]["meta"] = {{"TYPE", "s"}, {"VALUE", "{\"a\":" + nested(20000) + "}"}};
   });
   start();
-  ASSERT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.params.size() == 14; }); }, 10s));
+  ASSERT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.model().params.size() == 14; }); }, 10s));
   locked([&] {
     // Refused metadata counts as none: the parameter is there, and no longer hidden.
     ASSERT_TRUE(param_named("calibration"));
@@ -44,10 +45,12 @@ TEST_F(HostileRunner, ReadsAReplyWhoseMetadataIsNestedTooDeeply) {
 
 TEST_F(HostileRunner, HandlesTheRestOfTheWebSocketAroundDeepJsonAndLongAddresses) {
   start();
-  ASSERT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.params.size() == 14; }); }, 10s));
+  ASSERT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.model().params.size() == 14; }); }, 10s));
   ASSERT_TRUE(locked([&] { return param_named("calibration")->hidden(); }));
   // Let the answer to the tempo query land first, so it cannot overwrite the marker below.
-  ASSERT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.bpm; }) == 120.0f; }));
+  ASSERT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.transport().bpm; }) == 120.0f; }));
 
   const std::string deep = nested(100000);
   runner.send_text(R"({"COMMAND":"PATH_ADDED","DATA":)" + deep + "}");
@@ -61,13 +64,15 @@ TEST_F(HostileRunner, HandlesTheRestOfTheWebSocketAroundDeepJsonAndLongAddresses
   runner.push_osc({"/vorn/inst/0/params/" + std::string(100000, '/'), {1.0}});
   runner.push_osc({"/vorn/jack/transport/bpm", {133.0f}});  // handled after all of the above
 
-  ASSERT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.bpm; }) == 133.0f; }));
+  ASSERT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.transport().bpm; }) == 133.0f; }));
   locked([&] {
     EXPECT_TRUE(param_named("calibration")->meta.is_null());  // refused: as text that is not JSON
     EXPECT_TRUE(param_named("calibration")->visible());
     EXPECT_TRUE(param_named("cutoff")->meta.is_null());
-    EXPECT_EQ(state.param_instance_names, (std::vector<std::string>{"0: voice", "3: reverb"}));
-    EXPECT_EQ(state.set_names, (std::vector<std::string>{"<empty>", "B", "a", "b"}));
+    EXPECT_EQ(state.model().param_instance_names,
+              (std::vector<std::string>{"0: voice", "3: reverb"}));
+    EXPECT_EQ(state.menus().set_names, (std::vector<std::string>{"<empty>", "B", "a", "b"}));
   });
   EXPECT_EQ(upgrades().size(), 1u);  // still the first connection
   EXPECT_EQ(runner.connections(), 1u);

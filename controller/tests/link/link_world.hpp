@@ -15,8 +15,8 @@
 
 #include "controller/handle_osc.hpp"
 #include "controller/state_controller.hpp"
-#include "main/runner_socket.hpp"
-#include "main/state_loader.hpp"
+#include "main/runner/runner_socket.hpp"
+#include "main/runner/state_loader.hpp"
 #include "support/run_locked.hpp"
 #include "temp_dir.hpp"
 #include "testkit/stand_in_runner.hpp"

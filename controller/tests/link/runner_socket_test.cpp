@@ -1,6 +1,6 @@
 // The runner link and the state loader against the stand-in runner: connection, first
 // queries, the full reload and its timing, notifications, reconnection and a silent runner.
-#include "main/runner_socket.hpp"
+#include "main/runner/runner_socket.hpp"
 
 #include "link_world.hpp"
 #include "oscquery/http_get.hpp"
@@ -33,7 +33,7 @@ TEST_F(LinkWorld, ConnectsWithTheVersionReadTheUpgradeAndFourQueries) {
             (Strings{"/vorn/jack/transport/sync", "/vorn/jack/transport/rolling", "/vorn/jack/transport/bpm",
                      "/vorn/inst/control/sets/current/name"}));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(messages[i].args.empty());
-  EXPECT_EQ(locked([&] { return state.runner_version; }), "1.4.3-stand-in");
+  EXPECT_EQ(locked([&] { return state.session().runner_version; }), "1.4.3-stand-in");
 }
 
 TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
@@ -58,18 +58,20 @@ TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
   EXPECT_GE(gets_of("/vorn/inst/control/sets/views/list")[0] - gets_of("/vorn/inst")[0], 500ms);
 
   // The runner has seen the last two reads; their answers land a moment later.
-  ASSERT_TRUE(testkit::StandInRunner::wait_until(
-      [&] { return locked([&] { return !state.patcher_names.empty() && !state.view_names.empty(); }); }));
+  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] {
+    return locked(
+        [&] { return !state.menus().patcher_names.empty() && !state.views().view_names.empty(); });
+  }));
   locked([&] {
-    EXPECT_EQ(state.set_names, (Strings{"<empty>", "B", "a", "b"}));
-    EXPECT_EQ(state.preset_names, (Strings{"initial", "A", "b"}));
-    EXPECT_EQ(state.current_set_name, "b");
-    EXPECT_EQ(state.patcher_names, (Strings{"Delay", "reverb", "voice"}));
-    EXPECT_EQ(state.param_instance_names, (Strings{"0: voice", "3: reverb"}));
-    EXPECT_EQ(state.view_names, (Strings{"Filter", "Envelope"}));  // no order reported yet
-    EXPECT_EQ(state.bpm, 120.0f);  // the answers to the first queries
-    EXPECT_TRUE(state.sync);
-    EXPECT_FALSE(state.rolling);
+    EXPECT_EQ(state.menus().set_names, (Strings{"<empty>", "B", "a", "b"}));
+    EXPECT_EQ(state.menus().preset_names, (Strings{"initial", "A", "b"}));
+    EXPECT_EQ(state.menus().current_set_name, "b");
+    EXPECT_EQ(state.menus().patcher_names, (Strings{"Delay", "reverb", "voice"}));
+    EXPECT_EQ(state.model().param_instance_names, (Strings{"0: voice", "3: reverb"}));
+    EXPECT_EQ(state.views().view_names, (Strings{"Filter", "Envelope"}));  // no order reported yet
+    EXPECT_EQ(state.transport().bpm, 120.0f);  // the answers to the first queries
+    EXPECT_TRUE(state.transport().sync);
+    EXPECT_FALSE(state.transport().rolling);
   });
 }
 
@@ -105,7 +107,10 @@ TEST_F(LinkWorld, ArmsReloadsFromTheRunnersNotifications) {
   runner.notify({{"COMMAND", "ATTRIBUTES_CHANGED"}, {"DATA", {{"FULL_PATH", "/vorn/inst/control/sets/presets/load"}}}});
   runner.notify({{"DATA", "/vorn/inst/0"}});  // no command: nothing
   EXPECT_TRUE(testkit::StandInRunner::wait_until([&] {
-    return locked([&] { return state.set_names == Strings{"<empty>", "B", "a", "b"} && state.preset_names.empty(); });
+    return locked([&] {
+      return state.menus().set_names == Strings{"<empty>", "B", "a", "b"} &&
+             state.menus().preset_names.empty();
+    });
   }));
 }
 
@@ -114,9 +119,11 @@ TEST_F(LinkWorld, HandsTheRunnersOscToTheHandlerAndIgnoresBundles) {
   ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return runner.connections() == 1; }));
   // The link asks for the tempo on connecting: let the runner's answer (120) land first, so it
   // cannot overwrite the value pushed below.
-  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return locked([&] { return state.bpm; }) == 120.0f; }));
+  ASSERT_TRUE(testkit::StandInRunner::wait_until(
+      [&] { return locked([&] { return state.transport().bpm; }) == 120.0f; }));
   runner.push_osc({"/vorn/jack/transport/bpm", {133.0f}});
-  EXPECT_TRUE(testkit::StandInRunner::wait_until([&] { return locked([&] { return state.bpm; }) == 133.0f; }));
+  EXPECT_TRUE(testkit::StandInRunner::wait_until(
+      [&] { return locked([&] { return state.transport().bpm; }) == 133.0f; }));
 }
 
 TEST_F(LinkWorld, ReconnectsAndReloadsWhenTheRunnerCloses) {
@@ -138,7 +145,7 @@ TEST_F(LinkWorld, AsksForTheVersionEvery100MsWhileNoRunnerAnswers) {
   ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return runner.accepts().size() >= 6; }));
   const auto accepts = runner.accepts();
   for (std::size_t i = 1; i < accepts.size(); ++i) EXPECT_GE(accepts[i] - accepts[i - 1], 100ms);
-  EXPECT_FALSE(locked([&] { return state.ws_tx != nullptr; }));
+  EXPECT_FALSE(locked([&] { return state.has_ws(); }));
   runner.set_mode(Mode::Up);
   EXPECT_TRUE(wait_get("/vorn/patchers"));
 }

@@ -1,6 +1,6 @@
 // The state loader against the stand-in runner: reads that run out of time or find no runner,
 // one of the two set lists failing, retries, and large instance trees read beside the loop.
-#include "main/state_loader.hpp"
+#include "main/runner/state_loader.hpp"
 
 #include "link_world.hpp"
 
@@ -25,7 +25,11 @@ class LoaderTest : public LinkWorld {
   void start_loaded() {
     start();
     ASSERT_TRUE(StandInRunner::wait_until(
-        [&] { return locked([&] { return !state.patcher_names.empty() && state.view_names.size() == 2; }); },
+        [&] {
+          return locked([&] {
+            return !state.menus().patcher_names.empty() && state.views().view_names.size() == 2;
+          });
+        },
         10s));
   }
   bool wait_gets(const std::string& target, std::size_t count, std::chrono::milliseconds timeout) const {
@@ -45,10 +49,13 @@ TEST_F(LoaderTest, KeepsTheViewsWhileTheirReadRunsOutOfTimeAndWaitsLongerNextTim
   announce("/vorn/inst/control/sets/views/list/2");
   // The first read gives up after 2 s; the loader tries again 200 ms later.
   ASSERT_TRUE(wait_gets(VIEWS, 2, 10s));
-  EXPECT_EQ(locked([&] { return state.view_names; }), (Strings{"Filter", "Envelope"}));
+  EXPECT_EQ(locked([&] { return state.views().view_names; }), (Strings{"Filter", "Envelope"}));
   // The second read waits 4 s, long enough for the answer.
   EXPECT_TRUE(StandInRunner::wait_until(
-      [&] { return locked([&] { return state.view_names == Strings{"Tone", "Envelope"}; }); }, 10s));
+      [&] {
+        return locked([&] { return state.views().view_names == Strings{"Tone", "Envelope"}; });
+      },
+      10s));
   EXPECT_EQ(gets_of(VIEWS).size(), 2u);
 }
 
@@ -59,7 +66,12 @@ TEST_F(LoaderTest, LoadsASlowInstanceTreeInTheEnd) {
   runner.clear_records();
   announce("/vorn/inst/3");
   EXPECT_TRUE(StandInRunner::wait_until(
-      [&] { return locked([&] { return state.param_instance_names == Strings{"0: voice", "Room"}; }); }, 15s));
+      [&] {
+        return locked([&] {
+          return state.model().param_instance_names == Strings{"0: voice", "Room"};
+        });
+      },
+      15s));
   EXPECT_GE(gets_of(INSTANCES).size(), 2u);
 }
 
@@ -70,7 +82,7 @@ TEST_F(LoaderTest, EmptiesTheViewsWhenTheRunnerHangsUpOnTheirRead) {
   announce("/vorn/inst/control/sets/views/list/2");
   // No runner is an answer: no views, so the default view of every visible parameter.
   EXPECT_TRUE(StandInRunner::wait_until(
-      [&] { return locked([&] { return state.view_names == Strings{"Default"}; }); }));
+      [&] { return locked([&] { return state.views().view_names == Strings{"Default"}; }); }));
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(gets_of(VIEWS).size(), 1u);  // answered: not read again
 }
@@ -78,18 +90,20 @@ TEST_F(LoaderTest, EmptiesTheViewsWhenTheRunnerHangsUpOnTheirRead) {
 TEST_F(LoaderTest, ReadsTheSetListsOnceWhenOnlyOneAnswers) {
   runner.answer(PRESETS, Answer{.hang_up = true});
   start();
-  ASSERT_TRUE(StandInRunner::wait_until(
-      [&] { return locked([&] { return state.set_names == Strings{"<empty>", "B", "a", "b"}; }); }));
+  ASSERT_TRUE(StandInRunner::wait_until([&] {
+    return locked([&] { return state.menus().set_names == Strings{"<empty>", "B", "a", "b"}; });
+  }));
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(gets_of(SETS).size(), 1u);
   EXPECT_EQ(gets_of(PRESETS).size(), 1u);
-  EXPECT_TRUE(locked([&] { return state.preset_names.empty(); }));
+  EXPECT_TRUE(locked([&] { return state.menus().preset_names.empty(); }));
 
   // A new connection asks for both again.
   runner.clear_answers();
   runner.close_connections();
-  EXPECT_TRUE(StandInRunner::wait_until(
-      [&] { return locked([&] { return state.preset_names == Strings{"initial", "A", "b"}; }); }));
+  EXPECT_TRUE(StandInRunner::wait_until([&] {
+    return locked([&] { return state.menus().preset_names == Strings{"initial", "A", "b"}; });
+  }));
   EXPECT_EQ(gets_of(PRESETS).size(), 2u);
 }
 
@@ -99,9 +113,10 @@ TEST_F(LoaderTest, RepeatsAReadWithoutReplyEvery200Ms) {
   ASSERT_TRUE(wait_gets(PATCHERS, 4, 10s));
   const auto times = gets_of(PATCHERS);
   for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 200ms);
-  EXPECT_TRUE(locked([&] { return state.patcher_names.empty(); }));
+  EXPECT_TRUE(locked([&] { return state.menus().patcher_names.empty(); }));
   runner.clear_answers();
-  EXPECT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.patcher_names.size() == 3; }); }));
+  EXPECT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.menus().patcher_names.size() == 3; }); }));
 }
 
 // 3000 parameters in one instance, each with its metadata text.
@@ -135,7 +150,8 @@ TEST_F(LoaderTest, LeavesTheControllerLockFreeWhileAnInstanceTreeIsParsed) {
     if (taken->get_future().wait_for(5s) == std::future_status::ready) ++probes;
   };
   start();
-  EXPECT_TRUE(StandInRunner::wait_until([&] { return locked([&] { return state.params.size() == 3014; }); }, 20s));
+  EXPECT_TRUE(StandInRunner::wait_until(
+      [&] { return locked([&] { return state.model().params.size() == 3014; }); }, 20s));
   EXPECT_GE(parses.load(), 1);
   EXPECT_EQ(probes.load(), parses.load());
 }

@@ -1,6 +1,6 @@
 // The WebSocket sink against the stand-in runner: frames go out whole, and a runner that
 // stops reading costs at most the flush limit before the connection is given up.
-#include "main/ws_sink.hpp"
+#include "main/runner/ws_sink.hpp"
 
 #include <gtest/gtest.h>
 

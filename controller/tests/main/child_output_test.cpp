@@ -1,4 +1,4 @@
-#include "main/child_output.hpp"
+#include "main/startup/child_output.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

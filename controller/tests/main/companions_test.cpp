@@ -1,4 +1,4 @@
-#include "main/companions.hpp"
+#include "main/startup/companions.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "main/setup_error.hpp"
+#include "main/startup/setup_error.hpp"
 #include "program_runner.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"

@@ -1,4 +1,4 @@
-#include "main/environment.hpp"
+#include "main/startup/environment.hpp"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

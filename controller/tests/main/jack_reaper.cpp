@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/jack_api.hpp"
+#include "main/jack/jack_api.hpp"
 #include "testkit/jack_server.hpp"
 
 extern char** environ;

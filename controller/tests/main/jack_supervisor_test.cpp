@@ -1,4 +1,4 @@
-#include "main/jack_supervisor.hpp"
+#include "main/startup/jack_supervisor.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "main/limits.hpp"
+#include "main/startup/limits.hpp"
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>

@@ -1,5 +1,5 @@
 // Tests of the asynchronous mutex: exclusion across suspension points and arrival order.
-#include "main/async_mutex.hpp"
+#include "main/loop/async_mutex.hpp"
 
 #include <gtest/gtest.h>
 

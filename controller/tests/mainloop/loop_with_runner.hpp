@@ -8,8 +8,8 @@
 
 #include "controller/handle_osc.hpp"
 #include "loop_world.hpp"
-#include "main/runner_socket.hpp"
-#include "main/state_loader.hpp"
+#include "main/runner/runner_socket.hpp"
+#include "main/runner/state_loader.hpp"
 #include "testkit/stand_in_runner.hpp"
 
 class LoopWithRunner : public LoopWorld {
@@ -35,9 +35,8 @@ class LoopWithRunner : public LoopWorld {
       return app::state_loader(*loader);
     };
     start(true, osc_port);
-    ASSERT_TRUE(testkit::wait_until([&] {
-      return locked([&] { return state->param_instance_names.size(); }) == 2;
-    }));
+    ASSERT_TRUE(testkit::wait_until(
+        [&] { return locked([&] { return state->model().param_instance_names.size(); }) == 2; }));
   }
 
   // Presses a control and waits until the runner has received an OSC message at that address

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "controller/state_controller.hpp"
-#include "main/jack_api.hpp"
-#include "main/jack_clients.hpp"
-#include "main/main_loop.hpp"
+#include "main/jack/jack_api.hpp"
+#include "main/jack/jack_clients.hpp"
+#include "main/loop/main_loop.hpp"
 #include "support/run_locked.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"

@@ -1,5 +1,5 @@
 // Tests of the main loop on a real JACK server with the stand-in device.
-#include "main/main_loop.hpp"
+#include "main/loop/main_loop.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 #include "device_messages.hpp"
 #include "loop_world.hpp"
-#include "main/companions.hpp"
-#include "main/osc_socket.hpp"
+#include "main/osc/osc_socket.hpp"
+#include "main/startup/companions.hpp"
 #include "testkit/emulation.hpp"
 
 namespace {
@@ -67,7 +67,7 @@ TEST_F(LoopWorld, SendsOneWholeFrameEvery23Milliseconds) {
     return controller::RenderResult{};
   };
   start();
-  locked([&] { state->top_machine.state = controller::top::Running{}; });
+  locked([&] { state->machines().top_machine.state = controller::top::Running{}; });
   std::this_thread::sleep_for(600ms);
   std::vector<testkit::ReceivedMidi> frames;
   for (auto& f : device.received(Port::Display)) {
@@ -104,11 +104,13 @@ TEST_F(LoopWorld, ReducedCapabilitiesSplashWaitsForAButtonAndSendsLedsOnce) {
     EXPECT_EQ(midi[5 + 6 * k + 2], (Bytes{0x3B, 0x10, uint8_t(71 + k)}));
     EXPECT_EQ(midi[5 + 6 * k + 3], (Bytes{0x01, 0x00, 0x01}));
   }
-  EXPECT_EQ(locked([&] { return state->top_machine.state; }), controller::TopState(controller::top::Splash{}));
+  EXPECT_EQ(locked([&] { return state->machines().top_machine.state; }),
+            controller::TopState(controller::top::Splash{}));
 
   device.send(Port::MidiCapture, {0xBF, 0x03, 0x7F});
   ASSERT_TRUE(testkit::wait_until([&] {
-    return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Running{});
+    return locked([&] { return state->machines().top_machine.state; }) ==
+           controller::TopState(controller::top::Running{});
   }));
 }
 
@@ -128,7 +130,7 @@ TEST_F(LoopWorld, StatusReplyInPiecesRaisesThePowerButton) {
   ASSERT_GE(ack - midi.begin(), 2);
   EXPECT_EQ(*(ack - 2), (Bytes{0xF0, 0x00, 0x21}));
   EXPECT_EQ(*(ack - 1), (Bytes{0x1D, 0x01, 0x01}));
-  EXPECT_EQ(locked([&] { return state->top_machine.state; }),
+  EXPECT_EQ(locked([&] { return state->machines().top_machine.state; }),
             controller::TopState(controller::top::StartupMenu{0}));
 }
 
@@ -157,7 +159,8 @@ TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
   std::vector<testkit::StandInDevice::Event> steps(80, {{0xBF, 0x4F, 0x01}});
   device.send(Port::MidiCapture, steps);
   ASSERT_TRUE(testkit::wait_until([&] { return shared->volume.load() == 255; }));
-  EXPECT_EQ(locked([&] { return state->top_machine.state; }), controller::TopState(controller::top::Volume{}));
+  EXPECT_EQ(locked([&] { return state->machines().top_machine.state; }),
+            controller::TopState(controller::top::Volume{}));
   // The ramp to 255 is over once a block ends on the player's samples (the gain rises to 1).
   ASSERT_TRUE(testkit::wait_until([&] {
     const auto taken = tap.take();
@@ -177,7 +180,8 @@ TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
     }
   }
   ASSERT_TRUE(testkit::wait_until([&] {
-    return locked([&] { return state->shown_screen; }) == controller::ShownScreen{controller::Screen::Volume};
+    return locked([&] { return state->device().shown_screen; }) ==
+           controller::ShownScreen{controller::Screen::Volume};
   }));
   device.send(Port::MidiCapture, {0xBF, 0x4F, 0x7F});
   ASSERT_TRUE(testkit::wait_until([&] { return shared->volume.load() == 254; }));
@@ -194,7 +198,7 @@ TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
 TEST_F(LoopWorld, QuitFromThePowerMenuEndsHalfASecondAfterTheButton) {
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
-  locked([&] { state->top_machine.state = controller::top::PowerMenu{0}; });
+  locked([&] { state->machines().top_machine.state = controller::top::PowerMenu{0}; });
   const auto pressed = Clock::now();
   device.send(Port::MidiCapture, {0xBF, 0x03, 0x7F});
   ASSERT_TRUE(wait_end(3s));
@@ -249,10 +253,11 @@ TEST_F(LoopWorld, ShowsTheCrashScreenWhenACompanionExitsEarly) {
     ASSERT_TRUE(logged);
     EXPECT_EQ(logged->severity(), 3);
     ASSERT_TRUE(testkit::wait_until([&] {
-      return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Crashed{});
+      return locked([&] { return state->machines().top_machine.state; }) ==
+             controller::TopState(controller::top::Crashed{});
     }));
     EXPECT_FALSE(locked([&] { return state->common().apps_running; }));
-    EXPECT_EQ(locked([&] { return state->crashed_app->name; }), "early.sh");
+    EXPECT_EQ(locked([&] { return state->session().crashed_app->name; }), "early.sh");
     std::this_thread::sleep_for(500ms);  // the second exit is not reported
     EXPECT_FALSE(sink.wait_for([](const auto& m) { return m.text.find("later.sh exited") != std::string::npos; }, 0ms));
     stop();

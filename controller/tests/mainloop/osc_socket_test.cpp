@@ -1,5 +1,5 @@
 // Tests of the UDP OSC port: packet splitting, the sender rule, binding and reception.
-#include "main/osc_socket.hpp"
+#include "main/osc/osc_socket.hpp"
 
 #include <gtest/gtest.h>
 #include <oscpack/osc/OscOutboundPacketStream.h>

@@ -29,7 +29,7 @@ class RunnerLinkRun : public LoopWithRunner {
       osc_port = probe.local_endpoint().port();
     }
     start_with_runner(osc_port);
-    locked([&] { state->load_initial = false; });
+    locked([&] { state->session().load_initial = false; });
   }
 
   bool received_knob_colour(int k, midi::Rgb colour) {
@@ -40,7 +40,7 @@ class RunnerLinkRun : public LoopWithRunner {
   }
 
   void queue(controller::Cmd command) {
-    locked([&] { state->screen_machine.context.cmd_tx.send(std::move(command)); });
+    locked([&] { state->machines().screen_machine.context.cmd_tx.send(std::move(command)); });
   }
 
   uint16_t osc_port = 0;
@@ -60,7 +60,9 @@ TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
                      ["cutoff"]["VALUE"] == 0.51;
   }));
   EXPECT_TRUE(testkit::wait_until([&] {
-    return locked([&] { return state->params[0].pending && state->params[0].pending->first == 0.51; });
+    return locked([&] {
+      return state->model().params[0].pending && state->model().params[0].pending->first == 0.51;
+    });
   }));
 
   // A value the runner reports lights the knob at once.
@@ -94,42 +96,48 @@ TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
 
 TEST_F(RunnerLinkRun, CommandsChangeTheRunnersSetsAndPresets) {
   queue(controller::cmd::LoadSet{1});  // "B"
-  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->current_set_name; }) == "B"; }));
+  EXPECT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->menus().current_set_name; }) == "B"; }));
 
   queue(controller::cmd::SavePreset{});
-  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->preset_names.size(); }) == 4; }));
-  EXPECT_EQ(locked([&] { return state->popup.title; }), "Preset Saved");
+  EXPECT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->menus().preset_names.size(); }) == 4; }));
+  EXPECT_EQ(locked([&] { return state->device().popup.title; }), "Preset Saved");
 
   queue(controller::cmd::MakePresetInitial{1});  // "A"
   EXPECT_TRUE(testkit::wait_until([&] {
-    return locked([&] { return state->preset_names; }).front() == "initial" &&
-           locked([&] { return state->preset_names.size(); }) == 3;
+    return locked([&] { return state->menus().preset_names; }).front() == "initial" &&
+           locked([&] { return state->menus().preset_names.size(); }) == 3;
   }));
 
   queue(controller::cmd::LoadSet{0});  // no set: the runner unloads every instance
-  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->instances.empty(); }); }));
-  EXPECT_EQ(locked([&] { return state->current_set_name; }), std::nullopt);
+  EXPECT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->model().instances.empty(); }); }));
+  EXPECT_EQ(locked([&] { return state->menus().current_set_name; }), std::nullopt);
 }
 
 TEST_F(RunnerLinkRun, ATempoStepAsksTheRunnerAndShowsWhatItReports) {
   locked([&] {
-    state->bpm_step = 5.0f;  // Select held on the tempo screen
-    state->screen_machine.context.cmd_tx.send(controller::cmd::OffsetTempo{+1});
+    state->transport().bpm_step = 5.0f;  // Select held on the tempo screen
+    state->machines().screen_machine.context.cmd_tx.send(controller::cmd::OffsetTempo{+1});
   });
   ASSERT_TRUE(testkit::StandInRunner::wait_until([&] {
     const auto messages = runner.messages();
     return std::find(messages.begin(), messages.end(), OscMessage{"/vorn/jack/transport/bpm", {125.0f}}) !=
            messages.end();
   }));
-  EXPECT_TRUE(testkit::wait_until([&] { return locked([&] { return state->bpm; }) == 125.0f; }));
+  EXPECT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->transport().bpm; }) == 125.0f; }));
 }
 
 // The loop's branches take turns in arrival order: neither a flood of datagrams nor a runner
 // pushing OSC without pause holds up the display or the device's MIDI.
 TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
   device.send(Port::MidiCapture, {SELECT[0], SELECT[1], SELECT[2]});  // splash -> running
-  ASSERT_TRUE(testkit::wait_until(
-      [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Running{}); }));
+  ASSERT_TRUE(testkit::wait_until([&] {
+    return locked([&] { return state->machines().top_machine.state; }) ==
+           controller::TopState(controller::top::Running{});
+  }));
   // Display passes in one second, to compare with the same second under the flood. Both
   // windows see the same machine load: two threads spin through the quiet one as hard as the
   // flood's two senders, which on a small machine take their share of the processors.
@@ -167,7 +175,10 @@ TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
   // Device MIDI still flows: a touch on the volume knob shows its overlay.
   device.send(Port::MidiCapture, {0x9F, 0x08, 0x40});
   const bool midi_flows = testkit::wait_until(
-      [&] { return locked([&] { return state->top_machine.state; }) == controller::TopState(controller::top::Volume{}); },
+      [&] {
+        return locked([&] { return state->machines().top_machine.state; }) ==
+               controller::TopState(controller::top::Volume{});
+      },
       2s);
   flooding = false;
   udp.join();

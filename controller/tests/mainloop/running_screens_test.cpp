@@ -7,7 +7,7 @@
 
 #include "device_messages.hpp"
 #include "loop_with_runner.hpp"
-#include "main/osc_socket.hpp"
+#include "main/osc/osc_socket.hpp"
 #include "midi/device_protocol.hpp"
 #include "testkit/stand_in_device.hpp"
 #include "testkit/stand_in_layers.hpp"
@@ -49,7 +49,7 @@ class RunningScreens : public LoopWorld {
     start();
     locked([&] {
       state->set_ws(std::make_shared<Recorder>(sent));
-      state->load_initial = false;
+      state->session().load_initial = false;
       add_instance(0, 12);
       add_instance(3, 2);
       state->update_instance_params();
@@ -62,7 +62,7 @@ class RunningScreens : public LoopWorld {
     patcher::PatcherInst inst;
     inst.name = "synth";
     inst.index = runner_index;
-    state->instances.push_back(inst);
+    state->model().instances.push_back(inst);
     for (int i = 0; i < count; ++i) {
       param::Param p;
       p.instance = runner_index;
@@ -72,7 +72,7 @@ class RunningScreens : public LoopWorld {
       p.detail = param::Number{0, 0, 1};
       p.normalized = i / 11.0;
       p.knob_colour = param::knob_colour(p.normalized);
-      state->params.push_back(p);
+      state->model().params.push_back(p);
     }
   }
 
@@ -124,7 +124,9 @@ TEST_F(RunningScreens, WalkIntoAnInstanceTurnAKnobAndBackOut) {
 
   const Sent page0 = press_until(SELECT, "/vornctl/show/device/param/display");
   EXPECT_EQ(page0.args, (std::vector<int32_t>{0, 0}));
-  const auto colour = [&](std::size_t i) { return locked([&] { return state->params[i].knob_colour; }); };
+  const auto colour = [&](std::size_t i) {
+    return locked([&] { return state->model().params[i].knob_colour; });
+  };
   ASSERT_TRUE(testkit::wait_until([&] { return received_knob_colour(7, colour(7)); }));
   EXPECT_TRUE(received_knob_colour(1, colour(1)));
 
@@ -135,9 +137,9 @@ TEST_F(RunningScreens, WalkIntoAnInstanceTurnAKnobAndBackOut) {
   // A knob turn steps parameter 8 and shows it: the frame changes.
   std::this_thread::sleep_for(100ms);
   const Bytes before = last_frame();
-  const double normalized = locked([&] { return state->params[8].normalized; });
+  const double normalized = locked([&] { return state->model().params[8].normalized; });
   press_until(KNOB_0_UP, "/vorn/inst/0/params/p8/normalized");
-  EXPECT_GT(locked([&] { return state->params[8].normalized; }), normalized);
+  EXPECT_GT(locked([&] { return state->model().params[8].normalized; }), normalized);
   EXPECT_TRUE(testkit::wait_until([&] { return last_frame() != before; }));
 
   press_until(BACK, "/vornctl/show/device/param");
@@ -161,7 +163,8 @@ TEST_F(RunningScreensWithRunner, OpenTheRunnersFirstInstanceAndTurnAKnob) {
   ASSERT_EQ(page1.args.size(), 2u);
   EXPECT_EQ(testkit::as_number(page1.args[1]), 1.0);
 
-  const std::string path = locked([&] { return state->params[state->instance_params[0][8]].normalized_path; });
+  const std::string path = locked(
+      [&] { return state->model().params[state->model().instance_params[0][8]].normalized_path; });
   const auto turned = press_until(KNOB_0_UP, path);
   EXPECT_EQ(testkit::type_tags(turned), "d");
 
@@ -175,8 +178,10 @@ TEST_F(RunningScreensWithRunner, ShowsTheRunnersUserViewAndHidesItsLayersOnReque
   testkit::StandInLayers layers;
   runner.edit_tree([&](nlohmann::json& root) { layers.add_to(root); });
   runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", "/vorn/inst/0"}});  // instance 0 again
-  ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return state->user_views.size(); }) == 1; }));
-  EXPECT_EQ(locked([&] { return state->user_view_list; }), std::vector<std::string>{"Scope"});
+  ASSERT_TRUE(
+      testkit::wait_until([&] { return locked([&] { return state->user_views().size(); }) == 1; }));
+  EXPECT_EQ(locked([&] { return state->menus().user_view_list; }),
+            std::vector<std::string>{"Scope"});
 
   press_until(SELECT, "/vornctl/show/main");
   device.send(Port::MidiCapture, {JOG_UP[0], JOG_UP[1], JOG_UP[2]});
@@ -201,7 +206,7 @@ TEST_F(RunningScreensWithRunner, ShowsTheRunnersUserViewAndHidesItsLayersOnReque
   EXPECT_TRUE(testkit::wait_until([&] { return !bottom_row_lit(); }));
   runner.push_osc({"/vornctl/userview/layer/hide", {int32_t{1}, int32_t{255}, true}});
   EXPECT_TRUE(testkit::wait_until([&] {
-    return locked([&] { return state->user_views.at(1).layers.at(0).hidden; });  // z -1
+    return locked([&] { return state->user_views().at(1).layers.at(0).hidden; });  // z -1
   }));
 }
 

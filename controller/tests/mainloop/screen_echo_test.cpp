@@ -1,9 +1,9 @@
 // Tests of the screen announcement rule and its OSC message.
-#include "main/screen_echo.hpp"
+#include "main/loop/screen_echo.hpp"
 
 #include <gtest/gtest.h>
 
-#include "main/osc_socket.hpp"
+#include "main/osc/osc_socket.hpp"
 
 namespace app {
 namespace {

@@ -9,7 +9,7 @@
 #include <future>
 #include <type_traits>
 
-#include "main/async_mutex.hpp"
+#include "main/loop/async_mutex.hpp"
 
 // Runs f on io's thread while holding lock and returns its result. io must be running on
 // another thread (the call blocks until f is done).
