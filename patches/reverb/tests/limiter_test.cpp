@@ -1,7 +1,7 @@
 // The limiter's block form gives its sample-by-sample form's results bit for bit: whole-scale
 // peaks and NaN or infinite input, blocks of any length, rates with a fractional look-ahead,
 // and rings too short for the block form.
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,9 @@ struct Rings {
   }
 };
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter& b) {
   for (double VORN::reverb::Limiter::*field :
@@ -44,9 +46,9 @@ void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter
     EXPECT_TRUE(sameBits(a.previous_out[k], b.previous_out[k]));
     EXPECT_EQ(a.line[k].write, b.line[k].write);
     EXPECT_EQ(a.line[k].previous_write, b.line[k].previous_write);
-    EXPECT_EQ(std::memcmp(a.line[k].ring, b.line[k].ring,
-                          std::size_t(a.line[k].frames) * sizeof(double)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(a.line[k].ring, b.line[k].ring, std::size_t(a.line[k].frames) * sizeof(double)),
+        0);
   }
 }
 
@@ -57,7 +59,7 @@ void expectBlockMatchesSamples(VORN::reverb::Limiter& block, VORN::reverb::Limit
                                double rate) {
   const std::size_t n = x1.size();
   std::vector<double> y1(n), y2(n);
-  VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), n, rate);
+  VORN::reverb::limiter_block(block, x1.data(), x2.data(), y1.data(), y2.data(), n, rate);
   const auto k = VORN::reverb::Limiter::coefficients(rate);
   for (std::size_t i = 0; i < n; ++i) {
     double want1, want2;
@@ -73,8 +75,8 @@ struct Case {
   int64_t frames;  // ring size; 128 at 48 kHz is too short for the block form, and at
                    // 500 Hz the look-ahead is under one sample
 };
-constexpr Case CASES[] = {{48000, 8192}, {44100, 8192}, {96000, 16384}, {22050, 4096},
-                          {48000, 128},  {500, 256}};
+constexpr Case CASES[] = {{48000, 8192}, {44100, 8192}, {96000, 16384},
+                          {22050, 4096}, {48000, 128},  {500, 256}};
 
 TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
   for (const Case& c : CASES) {

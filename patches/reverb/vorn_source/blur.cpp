@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -24,7 +24,7 @@ const char* const RING_NAMES[16] = {
     "allpass_tilde_07_feedForward_bufferobj", "allpass_tilde_07_feedBack_bufferobj",
     "allpass_tilde_08_feedForward_bufferobj", "allpass_tilde_08_feedBack_bufferobj"};
 
-// The longest delay a stage's lines are read at: its fixed time at the rate, as allpassBlock
+// The longest delay a stage's lines are read at: its fixed time at the rate, as allpass_block
 // finds it, rounded up. A delay below 2 would read (with weight 0) the slot a whole ring back, so
 // such a stage keeps the allpass's full reach.
 int64_t stageReach(double ms, double rate) {
@@ -49,7 +49,8 @@ void VORNSubpatcher_1111::assignDefaults() {
 }
 
 void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again = prepareBlockState(rate, maxBlock, force, work1, work2, zeroBuffer, dummyBuffer);
+  const bool again =
+      prepareBlockState(rate, maxBlock, force, work1, work2, zeroBuffer, dummyBuffer);
   for (int s = 0; s < STAGES; ++s) {
     Stage& stage = allpass_tilde[s];
     if (!again && stage.setupDone) continue;
@@ -69,9 +70,9 @@ void VORNSubpatcher_1111::measureChains() {
   ops::Allpass* chains[2][4];
   for (Index channel = 0; channel < 2; ++channel) {
     chainOf(channel, chains[channel]);
-    chainApart[channel] = reverb::chainRingsApart(chains[channel], 4);
+    chainApart[channel] = ops::chain_rings_apart(chains[channel], 4);
   }
-  bothApart = reverb::chainRingsApart(&chains[0][0], 8);
+  bothApart = ops::chain_rings_apart(&chains[0][0], 8);
 }
 
 void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -86,18 +87,18 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
     out[channel] = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
     chainOf(channel, chains[channel]);
   }
-  if (!(bothApart && reverb::allpassChainPair(chains[0], chains[1], STAGE_MS, in[0], in[1],
-                                              out[0], out[1], n, sr)))
+  if (!(bothApart && reverb::allpass_chain_pair(chains[0], chains[1], STAGE_MS, in[0], in[1],
+                                                out[0], out[1], n, sr)))
     for (Index channel = 0; channel < 2; ++channel) {
       // In one loop, or stage by stage over the block where the rings overlap.
       ops::Allpass* const* chain = chains[channel];
       if (chainApart[channel] &&
-          reverb::allpassChainBlock(chain, STAGE_MS, in[channel], out[channel], n, sr))
+          reverb::allpass_chain_block(chain, STAGE_MS, in[channel], out[channel], n, sr))
         continue;
       const SampleValue* x = in[channel];
       SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out[channel]};
       for (int k = 0; k < 4; ++k) {
-        reverb::allpassBlock(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
+        reverb::allpass_block(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
         x = targets[k];
       }
     }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "apart.hpp"
 #include "chorus_sweep.hpp"
+#include "operator_blocks.hpp"
+#include "operators/apart.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -73,7 +73,7 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   // The outputs as if the wet were unheard, made beside the sweep, where they are apart from the
   // inputs and each other.
-  const bool passing = reverb::pairOutputsApart(inL, inR, outL, outR, n);
+  const bool passing = ops::pair_outputs_apart(inL, inR, outL, outR, n);
   reverb::InputMarks mark;
   if (passing) {
     const reverb::DryPair dry = {{inL, inR}, {outL, outR}};
@@ -91,16 +91,16 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   if (wetUnheard(restingZero, mark.negativeZero, n)) {
     // +0 times the wet sample is a zero, and a zero added to x gives x's bits when x is not -0
     // (a NaN quieted as the sum quiets it).
-    reverb::delayWriteBlock(delaytilde_07, inL, delayL.data(), n);
-    reverb::delayWriteBlock(delaytilde_08, inR, delayR.data(), n);
+    reverb::delay_write_block(delaytilde_07, inL, delayL.data(), n);
+    reverb::delay_write_block(delaytilde_08, inR, delayR.data(), n);
     if (!passing) {
       for (Index i = 0; i < n; ++i) outR[i] = 0.0 + inR[i];
       for (Index i = 0; i < n; ++i) outL[i] = 0.0 + inL[i];
     }
   } else {
     if (restingZero) ops::fill(gain.data(), long(n), gainRamp.value);
-    reverb::delayBlock(delaytilde_07, inL, delayL.data(), wetL.data(), n);
-    reverb::delayBlock(delaytilde_08, inR, delayR.data(), wetR.data(), n);
+    reverb::delay_block(delaytilde_07, inL, delayL.data(), wetL.data(), n);
+    reverb::delay_block(delaytilde_08, inR, delayR.data(), wetR.data(), n);
     for (Index i = 0; i < n; ++i) outR[i] = gain[i] * wetR[i] + inR[i];
     for (Index i = 0; i < n; ++i) outL[i] = gain[i] * wetL[i] + inL[i];
   }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
 #include "operators/triangle.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN::reverb {
 
@@ -67,8 +67,7 @@ struct EightMarks : Marks<Eight, EightMask> {
 template <bool PASSING>
 [[gnu::always_inline]] inline InputMarks sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left,
                                                      ops::Slide& right, double step, double* delayL,
-                                                     double* delayR, const DryPair* dry,
-                                                     Index n) {
+                                                     double* delayR, const DryPair* dry, Index n) {
   const Lanes one = {1, 1}, half = {0.5, 0.5}, two = {2, 2}, hundred = {100, 100};
   const Lanes coefficient = {left.coefficient, right.coefficient};
   Lanes y = {left.y, right.y};
@@ -113,13 +112,13 @@ template <bool PASSING>
 }
 
 X86_CLONES void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
-                         double* delayL, double* delayR, Index n) {
+                          double* delayL, double* delayR, Index n) {
   sweepSteady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
 }
 
 X86_CLONES InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                                  double step, double* delayL, double* delayR, const DryPair& dry,
-                                  Index n) {
+                                   double step, double* delayL, double* delayR, const DryPair& dry,
+                                   Index n) {
   return sweepSteady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
 }
 

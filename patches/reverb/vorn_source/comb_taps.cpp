@@ -1,8 +1,8 @@
 // The tap sections: ring set-up of the seven combs and the signed, scaled sum.
 #include "comb_taps.hpp"
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -53,9 +53,9 @@ void CombTaps::assignDefaults() {
 }
 
 void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again = prepareBlockState(rate, maxBlock, force, spread, tapTime, tapOut[0], tapOut[1],
-                                       tapOut[2], tapOut[3], tapOut[4], tapOut[5], tapOut[6], zeroBuffer,
-                                       dummyBuffer);
+  const bool again =
+      prepareBlockState(rate, maxBlock, force, spread, tapTime, tapOut[0], tapOut[1], tapOut[2],
+                        tapOut[3], tapOut[4], tapOut[5], tapOut[6], zeroBuffer, dummyBuffer);
   for (Tap& tap : taps) {
     if (!again && tap.setupDone) continue;
     prepareRing(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
@@ -77,8 +77,8 @@ void CombTaps::processSteady(ConstSampleArray inputs, Index numInputs, SampleArr
   run(inputs, numInputs, outputs, numOutputs, n, true);
 }
 
-void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                   Index numOutputs, Index n, bool steady) {
+void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                   Index n, bool steady) {
   beginBlock(n);
   const SampleValue* size = inputOrZero(inputs, numInputs, 7, zeroBuffer);
   const SampleValue* spreadIn = inputOrZero(inputs, numInputs, 8, zeroBuffer);
@@ -104,22 +104,22 @@ void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs
     kept[t] = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
     ms[t] = resting ? restingSpread * k.ms[t] : 0.0;
   }
-  if (resting && combTapsBlock(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {
+  if (resting && comb_taps_block(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {
     sampleCount += n;
     return;
   }
   for (int t = 0; t < 7; ++t) {
     if (resting) {
-      combBlock(taps[t].op, in[t], ms[t], tapOut[t].data(), n, sr, kept[t]);
+      comb_block(taps[t].op, in[t], ms[t], tapOut[t].data(), n, sr, kept[t]);
       continue;
     }
     for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];
-    combBlock(taps[t].op, in[t], tapTime.data(), tapOut[t].data(), n, sr);
+    comb_block(taps[t].op, in[t], tapTime.data(), tapOut[t].data(), n, sr);
   }
   const double* y[7] = {tapOut[0].data(), tapOut[1].data(), tapOut[2].data(), tapOut[3].data(),
                         tapOut[4].data(), tapOut[5].data(), tapOut[6].data()};
   for (Index i = 0; i < n; ++i)
-    out[i] = tapSum({y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i], y[6][i]}, OUTPUT_GAIN);
+    out[i] = tap_sum({y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i], y[6][i]}, OUTPUT_GAIN);
   sampleCount += n;
 }
 

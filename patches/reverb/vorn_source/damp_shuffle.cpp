@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -26,7 +26,7 @@ void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, Samp
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* cutoff = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  reverb::onePolePair(onepole_left, onepole_right, inL, inR, cutoff, outL, outR, n, sampleRate);
+  reverb::one_pole_pair(onepole_left, onepole_right, inL, inR, cutoff, outL, outR, n, sampleRate);
   sampleCount += n;
 }
 

@@ -1,7 +1,7 @@
 // "Delay~": the ms-to-samples boxes and the two crossfading delay lines.
 #include "delay.hpp"
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -49,13 +49,13 @@ void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, Samp
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   // A channel without an output (its samples heard by nobody) only takes its input in.
   if (outL == dummyBuffer.data())
-    reverb::delayWriteBlock(delaytilde_09, inL, n);
+    reverb::delay_write_block(delaytilde_09, inL, n);
   else
-    reverb::delayBlock(delaytilde_09, inL, outL, n);
+    reverb::delay_block(delaytilde_09, inL, outL, n);
   if (outR == dummyBuffer.data())
-    reverb::delayWriteBlock(delaytilde_10, inR, n);
+    reverb::delay_write_block(delaytilde_10, inR, n);
   else
-    reverb::delayBlock(delaytilde_10, inR, outR, n);
+    reverb::delay_block(delaytilde_10, inR, outR, n);
   sampleCount += n;
 }
 

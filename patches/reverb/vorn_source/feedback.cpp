@@ -8,10 +8,10 @@
 #include <cstring>
 #include <limits>
 
-#include "apart.hpp"
+#include "operator_blocks.hpp"
+#include "operators/apart.hpp"
 #include "operators/lanes.hpp"
 #include "pick.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -35,8 +35,8 @@ inline double cosineSign(double cycles) {
 // itself. Comparisons and masks only, so that a loop of it is a vector loop.
 inline uint64_t cosineNegative(double cycles, uint64_t& odd) {
   const double r = reverb::pick(cycles < 1, cycles, cycles - 1);
-  const bool plain = (cycles >= 0) & (cycles <= 2) & (std::fabs(r - 0.25) >= 1e-6) &
-                     (std::fabs(r - 0.75) >= 1e-6);
+  const bool plain =
+      (cycles >= 0) & (cycles <= 2) & (std::fabs(r - 0.25) >= 1e-6) & (std::fabs(r - 0.75) >= 1e-6);
   odd |= uint64_t(!plain);
   return uint64_t((r >= 0.25) & (r <= 0.75));
 }
@@ -93,8 +93,7 @@ void VORNSubpatcher_1119::initializeObjects() {
   monitor.mode = 1;
   announceNumberBoxes({OBJ_MONITOR});
   threshold = numberobj_30.value;
-  announceNumberBoxes(
-      {OBJ_ATTACK_MS, OBJ_RISE, OBJ_RATIO, OBJ_RANGE_DB, OBJ_RELEASE_MS, OBJ_FALL});
+  announceNumberBoxes({OBJ_ATTACK_MS, OBJ_RISE, OBJ_RATIO, OBJ_RANGE_DB, OBJ_RELEASE_MS, OBJ_FALL});
 }
 
 void VORNSubpatcher_1119::scheduleStartupEvents() {
@@ -182,13 +181,14 @@ bool VORNSubpatcher_1119::processSteady(double l, double r, SampleValue* outL, S
   beginBlock(n);
   const double g = restingGain();
   const double valueR = r * g, valueL = g * l;
-  const Kept now = {outL, outR, n, std::bit_cast<uint64_t>(valueL), std::bit_cast<uint64_t>(valueR)};
+  const Kept now = {outL, outR, n, std::bit_cast<uint64_t>(valueL),
+                    std::bit_cast<uint64_t>(valueR)};
   if (outL != kept.left || outR != kept.right || n > kept.frames || now.bitsL != kept.bitsL ||
       now.bitsR != kept.bitsR) {
     ops::fill(outR, long(n), valueR);
     ops::fill(outL, long(n), valueL);
   }
-  kept = reverb::apart(outL, outR, std::size_t(n)) ? now : Kept{};
+  kept = ops::apart(outL, outR, std::size_t(n)) ? now : Kept{};
   endBlock(n);
   return true;
 }
@@ -205,8 +205,7 @@ double VORNSubpatcher_1119::restingGain() {
 void VORNSubpatcher_1119::endBlock(Index n) {
   filled = 0;
   if (n > 0 && monitor.watch(gain[0], int64_t(n))) {
-    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this),
-                                             CLOCK_MONITOR,
+    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this), CLOCK_MONITOR,
                                              currentTime + double(n) * 1000 / sampleRate, gain[0]);
     report.length = 0;
     report.push(gain[0]);
@@ -304,7 +303,9 @@ void VORNSubpatcher_1119::range_value_set(number db) {
   ratio_value_set(std::pow(10.0, showNumber(numberobj_33, OBJ_RANGE_DB, db) * 0.05));
 }
 
-void VORNSubpatcher_1119::ratio_value_set(number v) { ratio = showNumber(numberobj_34, OBJ_RATIO, v); }
+void VORNSubpatcher_1119::ratio_value_set(number v) {
+  ratio = showNumber(numberobj_34, OBJ_RATIO, v);
+}
 
 void VORNSubpatcher_1119::numberobj_32_value_set(number ms) {
   rise_value_set(showNumber(numberobj_32, OBJ_ATTACK_MS, ms) * sampleRate * 0.001);
@@ -377,7 +378,7 @@ struct ShiftChannel {
 // twice: with FMA instructions the one-poles' fused steps are one instruction each instead of a
 // library call (the same bits).
 X86_CLONES void shiftBlock(ShiftChannel& ops, const double* gain, const double* in,
-                          const double* shift, double* out, Index n, double sampleRate) {
+                           const double* shift, double* out, Index n, double sampleRate) {
   ShiftChannel c = ops;
   for (Index i = 0; i < n; ++i) {
     const double x = gain[i] * in[i];
@@ -400,8 +401,8 @@ X86_CLONES void shiftBlock(ShiftChannel& ops, const double* gain, const double* 
 
 // One channel: gain, the 5000 Hz low-pass minus its own 100 Hz low-pass, then the single-
 // sideband shift by `shift` Hz.
-void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
-                                  const SampleValue* shift, int k, Index n) {
+void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out, const SampleValue* shift,
+                                  int k, Index n) {
   ShiftChannel c = {lowpass5000[k], lowpass100[k], network[k], oscillator[k]};
   shiftBlock(c, gainBuffer.data(), in, shift, out, n, sampleRate);
   lowpass5000[k] = c.lowpass5000;
@@ -443,8 +444,8 @@ bool VORNSubpatcher_1127::atRest(int k) const {
 // (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
 void VORNSubpatcher_1127::silentPhases(Index n) {
   if (plainPhases(n)) return;
-  using ops::Lanes;
   using ops::LaneMask;
+  using ops::Lanes;
   ops::RandomRamp& wanderL = random[0];
   ops::RandomRamp& wanderR = random[1];
   const Lanes one = {1, 1}, zero = {0, 0}, two = {2, 2};
@@ -503,8 +504,8 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
 // The plain steps' start from the channels' state: false when a random ramp is not rising from
 // its last phase on (it may draw a new segment within the block).
 bool VORNSubpatcher_1127::beginPlain(reverb::PlainPhases& s) {
-  using ops::Lanes;
   using ops::LaneMask;
+  using ops::Lanes;
   const ops::RandomRamp& wanderL = random[0];
   const ops::RandomRamp& wanderR = random[1];
   const Lanes zero = {0, 0};
@@ -531,8 +532,8 @@ bool VORNSubpatcher_1127::beginPlain(reverb::PlainPhases& s) {
 // lie within [0, 1] (the random ramps' rising all block from their last phases on, so that none
 // draws a new segment). False, with nothing kept, otherwise.
 bool VORNSubpatcher_1127::plainPhases(Index n) {
-  using ops::Lanes;
   using ops::LaneMask;
+  using ops::Lanes;
   reverb::PlainPhases s;
   if (!beginPlain(s)) return false;
   plainSteps(s, n);
@@ -553,8 +554,8 @@ bool VORNSubpatcher_1127::plainPhases(Index n) {
 // all lie within one quarter of a cycle and its ends are away from the cosines' zeros, so that
 // neither cosine changes its sign within the span.
 bool VORNSubpatcher_1127::oneZero(PhaseSpan span, double& zero) {
-  const bool oneQuarter = span.least >= 0 && span.most <= 1 &&
-                          std::floor(4 * span.least) == std::floor(4 * span.most);
+  const bool oneQuarter =
+      span.least >= 0 && span.most <= 1 && std::floor(4 * span.least) == std::floor(4 * span.most);
   uint64_t odd = 0;
   const double first = silentProduct(span.least, odd), last = silentProduct(span.most, odd);
   if (!oneQuarter || odd != 0 || std::signbit(first) != std::signbit(last)) return false;
@@ -573,7 +574,8 @@ void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* ou
   }
   if (silentProducts(phases, out, n)) return;
   const double h = 0.0, q = 0.0;
-  for (Index i = 0; i < n; ++i) out[i] = h * cosineSign(phases[i] + 0.25) + q * cosineSign(phases[i]);
+  for (Index i = 0; i < n; ++i)
+    out[i] = h * cosineSign(phases[i] + 0.25) + q * cosineSign(phases[i]);
 }
 
 void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,

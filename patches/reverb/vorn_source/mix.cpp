@@ -1,8 +1,8 @@
 // "Mix~": the mix percentage to a ramped fraction, and the crossfade per channel.
 #include "mix.hpp"
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -13,7 +13,7 @@ namespace {
 // out[i] = the crossfade of dry[i] and wet[i] at its resting gains (every position of the block
 // the one they were made for): a vector loop.
 X86_CLONES void restingFade(const ops::EqualPowerCrossfade& fade, const double* dry,
-                           const double* wet, double* out, Index n) {
+                            const double* wet, double* out, Index n) {
   const double a = fade.gains.a, b = fade.gains.b;
   for (Index i = 0; i < n; ++i) out[i] = dry[i] * a + wet[i] * b;
 }

@@ -1,7 +1,7 @@
 // "Pitch~" and "Octave~": block flow, start-up messages and the octave layer's low-pass.
 #include "pitch_octave.hpp"
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -54,8 +54,8 @@ void VORNSubpatcher_1122::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   runShifters(inputs, numInputs, shiftedL.data(), shiftedR.data(), n);
   performRamp(cutoffRamp, CLOCK_CUTOFF_RAMP, cutoff.data(), n);
-  reverb::onePolePair(onepole_left, onepole_right, shiftedL.data(), shiftedR.data(), cutoff.data(),
-                      outL, outR, n, sampleRate);
+  reverb::one_pole_pair(onepole_left, onepole_right, shiftedL.data(), shiftedR.data(),
+                        cutoff.data(), outL, outR, n, sampleRate);
   sampleCount += n;
 }
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "operator_blocks.hpp"
 #include "operators/phase_ramp.hpp"
 #include "pick.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN::reverb {
 
@@ -27,21 +27,21 @@ X86_CLONES void windowBlock(const double* phase, double* out, Index n) {
 // y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i] (products, then a sum: no fused
 // multiply-add).
 X86_CLONES void mixTaps(const double* windowA, const double* tapA, const double* windowB,
-                       const double* tapB, double* y, Index n) {
+                        const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i];
 }
 
 // y[i] = windowB * tapB[i] + windowA * tapA[i]: mixTaps of windows that hold one value.
 X86_CLONES void mixRestingTaps(double windowA, const double* tapA, double windowB,
-                              const double* tapB, double* y, Index n) {
+                               const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB * tapB[i] + windowA * tapA[i];
 }
 
 // The windows of phases pa and pb and the delays span * pa and span * pb, in one pass (the
 // outputs are a shifter's own buffers, apart from the inputs and each other).
 X86_CLONES void windowsAndDelays(const double* pa, const double* pb, const double* span,
-                                double* windowA, double* windowB, double* delayA, double* delayB,
-                                Index n) {
+                                 double* windowA, double* windowB, double* delayA, double* delayB,
+                                 Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     windowA[i] = window(pa[i]);
@@ -54,8 +54,8 @@ X86_CLONES void windowsAndDelays(const double* pa, const double* pb, const doubl
 // The taps of two shifters mixed under one pair of windows: mixTaps into yFirst, then into
 // ySecond, in one pass (the outputs lie apart from each other and from the taps and windows).
 X86_CLONES void mixTapPairs(const double* windowA, const double* windowB, const double* aFirst,
-                           const double* bFirst, const double* aSecond, const double* bSecond,
-                           double* yFirst, double* ySecond, Index n) {
+                            const double* bFirst, const double* aSecond, const double* bSecond,
+                            double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB[i] * bFirst[i] + windowA[i] * aFirst[i];
@@ -65,8 +65,9 @@ X86_CLONES void mixTapPairs(const double* windowA, const double* windowB, const 
 
 // mixTapPairs under windows that hold one value.
 X86_CLONES void mixRestingTapPairs(double windowA, double windowB, const double* aFirst,
-                                  const double* bFirst, const double* aSecond,
-                                  const double* bSecond, double* yFirst, double* ySecond, Index n) {
+                                   const double* bFirst, const double* aSecond,
+                                   const double* bSecond, double* yFirst, double* ySecond,
+                                   Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB * bFirst[i] + windowA * aFirst[i];
@@ -121,7 +122,9 @@ namespace {
   return true;
 }
 
-inline bool stepsFit(Index n) { return n >= 2 && n <= (Index{1} << 30); }
+inline bool stepsFit(Index n) {
+  return n >= 2 && n <= (Index{1} << 30);
+}
 
 }  // namespace
 
@@ -150,9 +153,8 @@ void Shifter::assignDefaults() {
 }
 
 void Shifter::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again =
-      prepareBlockState(rate, maxBlock, force, windowA, windowB, delay, tapOut, zeroBuffer,
-                        dummyBuffer);
+  const bool again = prepareBlockState(rate, maxBlock, force, windowA, windowB, delay, tapOut,
+                                       zeroBuffer, dummyBuffer);
   const int64_t maxDelay = ops::DelayLine::max_delay_for(sampleRate, 1000);
   for (int k = 0; k < 2; ++k) {
     if (!again && setupDone[k]) continue;
@@ -174,10 +176,10 @@ void Shifter::process(ConstSampleArray inputs, Index numInputs, SampleArray outp
   windowBlock(pa, windowA.data(), n);
   windowBlock(pb, windowB.data(), n);
   for (Index i = 0; i < n; ++i) delay[i] = span[i] * pa[i];
-  delayBlock(tap[0], x, delay.data(), tapOut.data(), n);
+  delay_block(tap[0], x, delay.data(), tapOut.data(), n);
   for (Index i = 0; i < n; ++i) windowA[i] = windowA[i] * tapOut[i];
   for (Index i = 0; i < n; ++i) delay[i] = span[i] * pb[i];
-  delayBlock(tap[1], x, delay.data(), tapOut.data(), n);
+  delay_block(tap[1], x, delay.data(), tapOut.data(), n);
   for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapOut[i] + windowA[i];
   sampleCount += n;
 }
@@ -187,8 +189,8 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
                           const SampleValue* span, SampleValue* yFirst, SampleValue* ySecond,
                           Index n) {
   // The second reads its inputs after the first has written its output.
-  if (!(apart(yFirst, xSecond, n) && apart(yFirst, pa, n) && apart(yFirst, pb, n) &&
-        apart(yFirst, span, n))) {
+  if (!(ops::apart(yFirst, xSecond, n) && ops::apart(yFirst, pa, n) && ops::apart(yFirst, pb, n) &&
+        ops::apart(yFirst, span, n))) {
     const SampleValue* inFirst[4] = {xFirst, pa, pb, span};
     const SampleValue* inSecond[4] = {xSecond, pa, pb, span};
     first.process(inFirst, 4, &yFirst, 1, n);
@@ -208,9 +210,9 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
   double* bFirst = second.windowA.data();
   double* bSecond = second.windowB.data();
   windowsAndDelays(pa, pb, span, windowA, windowB, delayA, delayB, n);
-  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delayA, aFirst, aSecond, n);
-  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delayB, bFirst, bSecond, n);
-  if (apart(yFirst, ySecond, n)) {
+  delay_pair_block(first.tap[0], second.tap[0], xFirst, xSecond, delayA, aFirst, aSecond, n);
+  delay_pair_block(first.tap[1], second.tap[1], xFirst, xSecond, delayB, bFirst, bSecond, n);
+  if (ops::apart(yFirst, ySecond, n)) {
     mixTapPairs(windowA, windowB, aFirst, bFirst, aSecond, bSecond, yFirst, ySecond, n);
   } else {
     mixTaps(windowA, aFirst, windowB, bFirst, yFirst, n);
@@ -224,17 +226,17 @@ bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleVa
                                  const SampleValue* xSecond, double pa, double pb, double span,
                                  SampleValue* yFirst, SampleValue* ySecond, Index n) {
   // The second reads its inputs after the first has written its output.
-  if (!apart(yFirst, xSecond, n)) return false;
+  if (!ops::apart(yFirst, xSecond, n)) return false;
   first.beginBlock(n);
   second.beginBlock(n);
   // Each tap's two lines at its delay (on a block of it while they take it up); tap A's samples
   // of each in its tapOut, tap B's in its windowA buffer.
   auto tapPair = [&](int k, double d, double* outFirst, double* outSecond) {
-    if (steadyPairBlock(first.tap[k], second.tap[k], xFirst, xSecond, d, outFirst, outSecond, n))
+    if (steady_pair_block(first.tap[k], second.tap[k], xFirst, xSecond, d, outFirst, outSecond, n))
       return;
     double* delay = first.delay.data();
     std::fill_n(delay, n, d);
-    delayPairBlock(first.tap[k], second.tap[k], xFirst, xSecond, delay, outFirst, outSecond, n);
+    delay_pair_block(first.tap[k], second.tap[k], xFirst, xSecond, delay, outFirst, outSecond, n);
   };
   double* aFirst = first.tapOut.data();
   double* aSecond = second.tapOut.data();
@@ -242,7 +244,7 @@ bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleVa
   double* bSecond = second.windowA.data();
   tapPair(0, span * pa, aFirst, aSecond);
   tapPair(1, span * pb, bFirst, bSecond);
-  if (apart(yFirst, ySecond, n)) {
+  if (ops::apart(yFirst, ySecond, n)) {
     mixRestingTapPairs(window(pa), window(pb), aFirst, bFirst, aSecond, bSecond, yFirst, ySecond,
                        n);
   } else {

@@ -3,22 +3,28 @@
 
 #include <cmath>
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
 namespace {
 
 constexpr reverb::TankConstants ROOM_A = {
-    22.58, 149.6, 60.48, 125,
+    22.58,
+    149.6,
+    60.48,
+    125,
     {"allpass_tilde_09_feedForward_bufferobj", "allpass_tilde_09_feedBack_bufferobj",
      "comb_tilde_01_feedForward_bufferobj", "comb_tilde_01_feedBack_bufferobj",
      "allpass_tilde_10_feedForward_bufferobj", "allpass_tilde_10_feedBack_bufferobj",
      "delaytilde_05_del_bufferobj"}};
 
 constexpr reverb::TankConstants ROOM_B = {
-    30.51, 141.7, 89.24, 106.28,
+    30.51,
+    141.7,
+    89.24,
+    106.28,
     {"allpass_tilde_11_feedForward_bufferobj", "allpass_tilde_11_feedBack_bufferobj",
      "comb_tilde_09_feedForward_bufferobj", "comb_tilde_09_feedBack_bufferobj",
      "allpass_tilde_12_feedForward_bufferobj", "allpass_tilde_12_feedBack_bufferobj",
@@ -39,8 +45,8 @@ namespace {
 // block's return plus the audio), in one pass: outputs are the half's own buffers, apart from
 // the inputs.
 X86_CLONES void loopInputs(const double* jitter, const double* noise, const double* size,
-                          double modulated_ms, const double* feedback, const double* audio,
-                          double* __restrict combTime, double* __restrict work, Index n) {
+                           double modulated_ms, const double* feedback, const double* audio,
+                           double* __restrict combTime, double* __restrict work, Index n) {
   for (Index i = 0; i < n; ++i) {
     combTime[i] = jitter[i] * noise[i] + size[i] * modulated_ms;
     work[i] = feedback[i] + audio[i];
@@ -49,8 +55,8 @@ X86_CLONES void loopInputs(const double* jitter, const double* noise, const doub
 
 // The times of a moving size: allpass 1's and 2's (ms) and the final delay's (samples).
 X86_CLONES void sizeTimes(const double* size, const TankConstants& k, double sr,
-                         double* __restrict time1, double* __restrict time2,
-                         double* __restrict delaySamples, Index n) {
+                          double* __restrict time1, double* __restrict time2,
+                          double* __restrict delaySamples, Index n) {
   for (Index i = 0; i < n; ++i) {
     time1[i] = size[i] * k.first_ms;
     time2[i] = size[i] * k.second_ms;
@@ -67,9 +73,13 @@ X86_CLONES void finiteReturn(const double* out, double* __restrict feedback, Ind
 }  // namespace
 
 ops::DelayLine& TankHalf::lineOf(int i) {
-  ops::DelayLine* lines[7] = {&allpass_1.feed_forward, &allpass_1.feed_back, &comb.feed_forward,
-                              &comb.feed_back,         &allpass_2.feed_forward,
-                              &allpass_2.feed_back,    &delay};
+  ops::DelayLine* lines[7] = {&allpass_1.feed_forward,
+                              &allpass_1.feed_back,
+                              &comb.feed_forward,
+                              &comb.feed_back,
+                              &allpass_2.feed_forward,
+                              &allpass_2.feed_back,
+                              &delay};
   return *lines[i];
 }
 
@@ -96,10 +106,12 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
   if (again || !setupDone[0]) noise.reset();
   // The output lines of allpass 1 (gain 0) and of the comb (c 0) are never read: they keep no
   // history, and a small part of their rings takes the writes.
-  const int64_t reach[4] = {ops::Allpass::MAX_DELAY, allpass_1.gain != 0 ? ops::Allpass::MAX_DELAY : 0,
-                            ops::Comb::MAX_DELAY, comb.c != 0 ? ops::Comb::MAX_DELAY : 0};
+  const int64_t reach[4] = {ops::Allpass::MAX_DELAY,
+                            allpass_1.gain != 0 ? ops::Allpass::MAX_DELAY : 0, ops::Comb::MAX_DELAY,
+                            comb.c != 0 ? ops::Comb::MAX_DELAY : 0};
   for (int i = 0; i < 4; ++i)
-    if (again || !setupDone[1 + i / 2]) prepareRing(lineOf(i), rings[i].view, reach[i], RING_FRAMES);
+    if (again || !setupDone[1 + i / 2])
+      prepareRing(lineOf(i), rings[i].view, reach[i], RING_FRAMES);
   if (again || !setupDone[3]) {
     damping.reset();
     for (int i = 4; i < 6; ++i)
@@ -138,7 +150,7 @@ void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   beginBlock(n);
   const Ports p = ports(inputs, numInputs, outputs, numOutputs, n);
   runToDamping(p, n);
-  onePoleBlock(damping, p.out[1], p.cutoff, p.decay, work.data(), n, sampleRate);
+  one_pole_block(damping, p.out[1], p.cutoff, p.decay, work.data(), n, sampleRate);
   runFromDamping(p, n);
 }
 
@@ -148,26 +160,26 @@ void TankHalf::runToDamping(const Ports& p, Index n) {
   loopInputs(p.jitter, noiseBuffer.data(), p.size, k.modulated_ms, feedback.data(), p.audio,
              combTime.data(), work.data(), n);
   if (p.oneSize) {
-    allpassBlock(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
+    allpass_block(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
   } else {
     sizeTimes(p.size, k, sr, time1.data(), time2.data(), delaySamples.data(), n);
-    allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
+    allpass_block(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
   }
-  combBlock(comb, p.out[0], combTime.data(), p.out[1], n, sr);
+  comb_block(comb, p.out[0], combTime.data(), p.out[1], n, sr);
 }
 
 void TankHalf::runFromDamping(const Ports& p, Index n) {
   settleDelayHistory(p, n);
   if (p.oneSize)
-    allpassBlock(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
+    allpass_block(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
   else
-    allpassBlock(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
+    allpass_block(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
   if (p.oneSize) {
     // Every sample's target is this one, so the line keeps it as its own.
     delay.target = p.restingSize * k.final_ms * sampleRate * 0.001;
-    delayBlock(delay, p.out[2], p.out[3], n, delayShared);
+    delay_block(delay, p.out[2], p.out[3], n, delayShared);
   } else {
-    delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
+    delay_block(delay, p.out[2], delaySamples.data(), p.out[3], n);
   }
   finiteReturn(p.out[3], feedback.data(), n);
   sampleCount += n;

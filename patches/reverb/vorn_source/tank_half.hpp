@@ -2,11 +2,11 @@
 // decay, an allpass and a final delay, whose output returns to the input one block later.
 #pragma once
 
+#include "operator_blocks.hpp"
 #include "operators/allpass.hpp"
 #include "operators/comb.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
-#include "ring_loops.hpp"
 #include "section.hpp"
 #include "shared_history.hpp"
 

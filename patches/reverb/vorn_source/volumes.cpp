@@ -1,7 +1,7 @@
 // "Volumes~": percent to gain boxes and the ramped three-layer sum.
 #include "volumes.hpp"
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -34,8 +34,8 @@ void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareBlockState(rate, maxBlock, force, gainA, gainB, gainC, p1, q3, zeroBuffer, dummyBuffer);
 }
 
-void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                   Index numOutputs, Index n) {
+void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                   Index n) {
   beginBlock(n);
   const SampleValue* in[6];
   for (Index k = 0; k < 6; ++k) in[k] = inputOrZero(inputs, numInputs, k, zeroBuffer);
@@ -65,7 +65,7 @@ namespace {
 // order, one frame at a time (a vector loop: the outputs lie apart from the inputs and from each
 // other, which restingSum() checks; too many pairs for the compiler to check them itself).
 X86_CLONES void restingLayers(const SampleValue* const in[6], double a, double b, double c,
-                             SampleValue* out0, SampleValue* out1, Index n) {
+                              SampleValue* out0, SampleValue* out1, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     const double p1 = in[1][i] * a, q3 = b * in[3][i];
@@ -85,8 +85,8 @@ bool Self::restingSum(const SampleValue* const in[6], SampleValue* out0, SampleV
       !linetilde_04.segments.empty())
     return false;
   for (const SampleValue* x : {in[0], in[1], in[2], in[3], in[4], in[5]})
-    if (!apart(x, out0, n) || !apart(x, out1, n)) return false;
-  if (!apart(out0, out1, n)) return false;
+    if (!ops::apart(x, out0, n) || !ops::apart(x, out1, n)) return false;
+  if (!ops::apart(out0, out1, n)) return false;
   restingLayers(in, linetilde_02.value, linetilde_03.value, linetilde_04.value, out0, out1, n);
   return true;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -35,8 +35,8 @@ void addHalf(const SampleValue* a, const SampleValue* dry, SampleValue* out, Ind
 
 void vornmatic<EXTERNALENGINE>::assignDefaults() {
   for (int k = 0; k < 4; ++k) dataRefs[k].setup(DATA_REF_NAMES[k], k);
-  const double ranges[15][2] = {{0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100},
-                                {0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100},
+  const double ranges[15][2] = {{0, 100},  {0, 100}, {0, 100}, {0, 100},  {0, 100},
+                                {0, 100},  {0, 100}, {0, 100}, {0, 100},  {0, 100},
                                 {-24, 24}, {0, 100}, {0, 100}, {25, 250}, {0, 1000}};
   ops::NumberBox* boxes[15] = {&numberobj_51, &numberobj_52, &numberobj_53, &numberobj_54,
                                &numberobj_55, &numberobj_56, &numberobj_57, &numberobj_58,
@@ -163,8 +163,8 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
 
   add(inL, feedbackL.data(), tankInL.data(), n);
   add(inR, feedbackR.data(), tankInR.data(), n);
-  limiterBlock(gen_02, tankInR.data(), tankInL.data(), limitedInR.data(), limitedInL.data(), n,
-               sampleRate);
+  limiter_block(gen_02, tankInR.data(), tankInL.data(), limitedInR.data(), limitedInL.data(), n,
+                sampleRate);
   run(plate, {limitedInL.data(), limitedInR.data()}, {reverbL.data(), reverbR.data()});
   run(pitch, {reverbL.data(), reverbR.data()}, {pitchL.data(), pitchR.data()});
   run(chorus, {pitchL.data(), pitchR.data()}, {chorusL.data(), chorusR.data()});
@@ -177,8 +177,8 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
       {octaveL.data(), octaveR.data(), reverbL.data(), reverbR.data(), chorusL.data(),
        chorusR.data()},
       {wetL.data(), wetR.data()});
-  limiterBlock(gen_01, wetL.data(), wetR.data(), limitedWetL.data(), limitedWetR.data(), n,
-               sampleRate);
+  limiter_block(gen_01, wetL.data(), wetR.data(), limitedWetL.data(), limitedWetR.data(), n,
+                sampleRate);
   run(mix, {inL, inR, limitedWetL.data(), limitedWetR.data()}, {outL, outR});
   globaltransport.advance();
 }
