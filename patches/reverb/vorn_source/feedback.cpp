@@ -81,7 +81,6 @@ void VORNSubpatcher_1119::assignDefaults() {
   rise = fall = 0;
   envelope = stepsLeft = step = lastInput = 0;
   monitor = {};
-  kept = {};
   report.length = 8;  // room for the one-value reports, so that sending never allocates
   report.length = 0;
   sampleRate = 44100;
@@ -103,7 +102,6 @@ void VORNSubpatcher_1119::scheduleStartupEvents() {
 }
 
 void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool force) {
-  kept = {};  // the caller's buffers may be new
   if (!prepareBlockState(rate, maxBlock, force, thresholds, gain, zeroBuffer, dummyBuffer)) return;
   lastInput = 0;
   filled = 0;
@@ -119,21 +117,6 @@ namespace {
   return std::isfinite(m) ? m : 0.0;
 }
 
-// True when every frame's level is `last`; selects by masks, so that it is a vector loop.
-X86_CLONES bool levelsRest(const double* inL, const double* inR, double last, Index n) {
-  int moved = 0;
-  for (Index i = 0; i < n; ++i) {
-    const double m = std::max(std::fabs(inL[i]), std::fabs(inR[i]));
-    moved |= reverb::pick(m <= std::numeric_limits<double>::max(), m, 0.0) != last;
-  }
-  return moved == 0;
-}
-
-// True when the n samples at `a` and those at `b` are the same or share no address.
-bool sameOrApart(const double* a, const double* b, Index n) {
-  return a == b || a + n <= b || b + n <= a;
-}
-
 }  // namespace
 
 // The gain for envelope e under threshold t: closed and fully open need no cosine, since
@@ -146,59 +129,13 @@ double VORNSubpatcher_1119::opening(double e, double t) const {
   return x == 0 ? 0.0 : (x == 1 ? 1.0 : (1 - std::cos(TWO_PI * x / 2)) / 2);
 }
 
-// True when the envelope rests through the block: no step running, one threshold, and every
-// frame's level the last one. Each frame then sets the envelope to that level, so the gain is
-// one value. The outputs must be the inputs or lie apart from them, as the frames' order needs.
-bool VORNSubpatcher_1119::resting(const SampleValue* inL, const SampleValue* inR,
-                                  const SampleValue* outL, const SampleValue* outR, Index n) const {
-  if (n == 0 || filled != 0 || stepsLeft > 0) return false;
-  for (const SampleValue* out : {outL, outR})
-    if (!sameOrApart(out, inL, n) || !sameOrApart(out, inR, n)) return false;
-  return levelsRest(inL, inR, lastInput, n);
-}
-
 void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
   beginBlock(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  kept = {};
-  if (resting(inL, inR, outL, outR, n)) {
-    const double g = restingGain();
-    for (Index i = 0; i < n; ++i) {
-      outR[i] = inR[i] * g;
-      outL[i] = g * inL[i];
-    }
-  } else {
-    steps(inL, inR, outL, outR, n);
-  }
+  steps(inL, inR, outL, outR, n);
   endBlock(n);
-}
-
-bool VORNSubpatcher_1119::processSteady(double l, double r, SampleValue* outL, SampleValue* outR,
-                                        Index n) {
-  if (n == 0 || filled != 0 || stepsLeft > 0 || level(l, r) != lastInput) return false;
-  beginBlock(n);
-  const double g = restingGain();
-  const double valueR = r * g, valueL = g * l;
-  const Kept now = {outL, outR, n, std::bit_cast<uint64_t>(valueL),
-                    std::bit_cast<uint64_t>(valueR)};
-  if (outL != kept.left || outR != kept.right || n > kept.frames || now.bitsL != kept.bitsL ||
-      now.bitsR != kept.bitsR) {
-    ops::fill(outR, long(n), valueR);
-    ops::fill(outL, long(n), valueL);
-  }
-  kept = ops::apart(outL, outR, std::size_t(n)) ? now : Kept{};
-  endBlock(n);
-  return true;
-}
-
-// A resting block's one gain: the envelope at the last level.
-double VORNSubpatcher_1119::restingGain() {
-  envelope = lastInput;
-  const double g = opening(lastInput, threshold);
-  gain[0] = g;  // what the monitor reads
-  return g;
 }
 
 // The block's monitor report and counts.
@@ -585,7 +522,8 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
   // A gain ramp resting at +-0 with both channels at rest: its buffer, which only channel()
-  // reads, is not written.
+  // reads, is not written. Silent channels take the phases and the signs of the products alone:
+  // with channel()'s steps instead the plate (no feedback) takes about 1.5 times as long.
   bool silentL = true, silentR = true;
   if (!ignoresInput()) {
     performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
@@ -595,13 +533,6 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
   }
   if (silentL && silentR) {
     silentPhases(n);
-    // One zero on each channel, which leaves the gate at rest: no buffers on the way.
-    double zeroL, zeroR;
-    if (oneZero(phaseSpan[0], zeroL) && oneZero(phaseSpan[1], zeroR) &&
-        gate.processSteady(zeroL, zeroR, outL, outR, n)) {
-      sampleCount += n;
-      return;
-    }
     silentShift(shiftR.data(), shiftedR.data(), n, phaseSpan[1]);
     silentShift(shiftL.data(), shiftedL.data(), n, phaseSpan[0]);
   } else {

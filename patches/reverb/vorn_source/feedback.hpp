@@ -45,12 +45,6 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   void processClockEvent(MillisecondTime time, ClockId index, bool hasValue,
                          ParameterValue value) override;
   void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
-  // process() for inputs that hold the frame (l, r) all block: true when that frame leaves the
-  // envelope at rest (the block is then done), false (nothing done) otherwise. Outputs that
-  // hold the block's two values from the last such block are not written again: the caller
-  // leaves them as they were written until then.
-  bool processSteady(double l, double r, SampleValue* outL, SampleValue* outR, Index n);
-
   void initializeObjects();
   void scheduleStartupEvents();
   // Start-up messages 3 to 6: threshold -24 dB, attack 250 ms, opening range -12 dB, release
@@ -71,16 +65,13 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
  private:
   void assignDefaults();
   double opening(double envelope, double threshold) const;
-  double restingGain();
   void endBlock(Index n);
-  bool resting(const SampleValue* inL, const SampleValue* inR, const SampleValue* outL,
-               const SampleValue* outR, Index n) const;
   void steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL, SampleValue* outR,
              Index n);
 
   ops::StartupMessage loadmess_03, loadmess_04, loadmess_05, loadmess_06;
-  ops::NumberBox numberobj_30, numberobj_31, numberobj_32, numberobj_33, numberobj_34,
-      numberobj_35, numberobj_36, numberobj_37;
+  ops::NumberBox numberobj_30, numberobj_31, numberobj_32, numberobj_33, numberobj_34, numberobj_35,
+      numberobj_36, numberobj_37;
   // The threshold as a sample-accurate control: the block's samples before `filled` hold
   // earlier values.
   number threshold = 0;
@@ -90,14 +81,6 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   // Envelope ramp.
   number envelope = 0, stepsLeft = 0, step = 0, lastInput = 0;
   ops::SignalMonitor monitor;
-  // What the outputs hold from the last block of processSteady(): `frames` samples of the
-  // values with bits `bitsL` and `bitsR` (none when the last block was another).
-  struct Kept {
-    const SampleValue *left = nullptr, *right = nullptr;
-    Index frames = 0;
-    uint64_t bitsL = 0, bitsR = 0;
-  };
-  Kept kept;
   list report;
   SignalBuffer thresholds, gain, zeroBuffer, dummyBuffer;
 
@@ -212,10 +195,8 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
       {OBJ_MAGNITUDE, &Self::numberobj_40, &Self::numberobj_40_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {OBJ_FEEDBACK, "Feedback~/number_obj-16"},
-      {OBJ_SEMITONES, "Feedback~/number_obj-34"},
-      {OBJ_FACTOR, "Feedback~/number_obj-40"},
-      {OBJ_GAIN, "Feedback~/number_obj-42"},
+      {OBJ_FEEDBACK, "Feedback~/number_obj-16"},  {OBJ_SEMITONES, "Feedback~/number_obj-34"},
+      {OBJ_FACTOR, "Feedback~/number_obj-40"},    {OBJ_GAIN, "Feedback~/number_obj-42"},
       {OBJ_MAGNITUDE, "Feedback~/number_obj-47"},
   };
 };
