@@ -21,7 +21,7 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr int64_t LONGEST = 3000;
 
 // The delay of sample i of block b, in samples.
-double delayAt(int b, std::size_t i) {
+double delay_at(int b, std::size_t i) {
   const double t = double(i);
   switch (b % 7) {
     case 0:
@@ -42,16 +42,16 @@ double delayAt(int b, std::size_t i) {
 }
 
 // The pair's lines and rings (storage 0 and 1) as those of the lines run alone (2 and 3).
-void expectLinesAlike(const ops::DelayLine (&pair)[2], const ops::DelayLine (&alone)[2],
-                      const std::vector<double> (&storage)[4]) {
+void expect_lines_alike(const ops::DelayLine (&pair)[2], const ops::DelayLine (&alone)[2],
+                        const std::vector<double> (&storage)[4]) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(pair[k].write, alone[k].write);
     EXPECT_EQ(pair[k].previous_write, alone[k].previous_write);
-    EXPECT_TRUE(sameBits(pair[k].target, alone[k].target));
-    EXPECT_TRUE(sameBits(pair[k].current, alone[k].current));
-    EXPECT_TRUE(sameBits(pair[k].previous, alone[k].previous));
-    EXPECT_TRUE(sameBits(pair[k].remaining, alone[k].remaining));
+    EXPECT_TRUE(same_bits(pair[k].target, alone[k].target));
+    EXPECT_TRUE(same_bits(pair[k].current, alone[k].current));
+    EXPECT_TRUE(same_bits(pair[k].previous, alone[k].previous));
+    EXPECT_TRUE(same_bits(pair[k].remaining, alone[k].remaining));
     EXPECT_EQ(storage[k], storage[k + 2]);
   }
 }
@@ -95,7 +95,7 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
       for (std::size_t i = 0; i < n; ++i) {
         x0[i] = noise(random);
         x1[i] = noise(random);
-        d[i] = delayAt(b, i);
+        d[i] = delay_at(b, i);
       }
       if (b == 3) x0[5] = NaN, x1[6] = INF, x0[10] = -1e308, x1[11] = 1e308;
       // Huge samples of both signs where the delays reach 1: a read of the slot written in its
@@ -119,10 +119,10 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
       VORN::reverb::delay_pair_block(pair[0], pair[1], x0.data(), x1, d.data(), firstOut,
                                      out1.data(), n);
       for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_TRUE(sameBits(firstOut[i], want0[i])) << i;
-        ASSERT_TRUE(sameBits(out1[i], want1[i])) << i;
+        ASSERT_TRUE(same_bits(firstOut[i], want0[i])) << i;
+        ASSERT_TRUE(same_bits(out1[i], want1[i])) << i;
       }
-      expectLinesAlike(pair, alone, storage);
+      expect_lines_alike(pair, alone, storage);
       ++b;
     }
   }
@@ -178,8 +178,8 @@ TEST(DelayPairLoops, SteadyPairReadsAsEachLineAlone) {
                                      out[0].data(), out[1].data(), n);
     }
     for (int k = 0; k < 2; ++k)
-      for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(out[k][i], want[k][i])) << k << i;
-    expectLinesAlike(pair, alone, storage);
+      for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(out[k][i], want[k][i])) << k << i;
+    expect_lines_alike(pair, alone, storage);
     ++b;
   }
 }

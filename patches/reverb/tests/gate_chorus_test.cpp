@@ -14,7 +14,7 @@ namespace {
 
 // The gate's gain, read from its output for a constant input of `level` dB after its envelope
 // has settled (attack 250 ms).
-double gateGain(double level_db) {
+double gate_gain(double level_db) {
   Rig<VORN::VORNSubpatcher_1119> rig(48000, 480);
   rig.section.initializeObjects();
   for (VORN::ClockId clock : VORN::VORNSubpatcher_1119::CLOCK_LOADMESS)
@@ -32,10 +32,10 @@ uint64_t bits(double x) {
 }
 
 TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
-  EXPECT_EQ(gateGain(-40), 0);
-  EXPECT_EQ(gateGain(-24), 1);
-  EXPECT_EQ(gateGain(-10), 1);
-  const double middle = gateGain(-30);
+  EXPECT_EQ(gate_gain(-40), 0);
+  EXPECT_EQ(gate_gain(-24), 1);
+  EXPECT_EQ(gate_gain(-10), 1);
+  const double middle = gate_gain(-30);
   EXPECT_GT(middle, 0);
   EXPECT_LT(middle, 1);
 }
@@ -86,7 +86,7 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
           negative += std::signbit(want);
         }
       for (int k = 0; k < 2; ++k)  // the phases the loop takes up again once it has gain
-        ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(model.oscillator[k].phase)) << block;
+        ASSERT_EQ(bits(rig.section.shift_phase(k)), bits(model.oscillator[k].phase)) << block;
       frames += int(n);
     }
     EXPECT_GT(negative, 10000);  // both signs seen
@@ -118,7 +118,7 @@ TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
       const double odd[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -0.0, -HUGE_VAL};
       strange[i] = i % 5 == 0 ? odd[i % 4] : 3 * in[i] - 0.5;
     }
-    const bool ignores = told.section.ignoresInput();
+    const bool ignores = told.section.ignores_input();
     (ignores ? ignored : heard) += 1;
     told.run({in.data(), in.data()}, {outL.data(), outR.data()}, 128);
     const double* otherIn = ignores ? strange.data() : in.data();

@@ -32,18 +32,18 @@ struct Rings {
   }
 };
 
-bool sameBits(double a, double b) {
+bool same_bits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter& b) {
+void expect_same_state(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter& b) {
   for (double VORN::reverb::Limiter::*field :
        {&VORN::reverb::Limiter::s1, &VORN::reverb::Limiter::s2, &VORN::reverb::Limiter::g,
         &VORN::reverb::Limiter::hold})
-    EXPECT_TRUE(sameBits(a.*field, b.*field));
+    EXPECT_TRUE(same_bits(a.*field, b.*field));
   for (int k = 0; k < 2; ++k) {
-    EXPECT_TRUE(sameBits(a.previous_in[k], b.previous_in[k]));
-    EXPECT_TRUE(sameBits(a.previous_out[k], b.previous_out[k]));
+    EXPECT_TRUE(same_bits(a.previous_in[k], b.previous_in[k]));
+    EXPECT_TRUE(same_bits(a.previous_out[k], b.previous_out[k]));
     EXPECT_EQ(a.line[k].write, b.line[k].write);
     EXPECT_EQ(a.line[k].previous_write, b.line[k].previous_write);
     EXPECT_EQ(
@@ -54,9 +54,9 @@ void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter
 
 // Runs one block through the block form and the same input sample by sample through the
 // plain limiter; outputs and every state must agree bit for bit.
-void expectBlockMatchesSamples(VORN::reverb::Limiter& block, VORN::reverb::Limiter& plain,
-                               const std::vector<double>& x1, const std::vector<double>& x2,
-                               double rate) {
+void expect_block_matches_samples(VORN::reverb::Limiter& block, VORN::reverb::Limiter& plain,
+                                  const std::vector<double>& x1, const std::vector<double>& x2,
+                                  double rate) {
   const std::size_t n = x1.size();
   std::vector<double> y1(n), y2(n);
   VORN::reverb::limiter_block(block, x1.data(), x2.data(), y1.data(), y2.data(), n, rate);
@@ -64,10 +64,10 @@ void expectBlockMatchesSamples(VORN::reverb::Limiter& block, VORN::reverb::Limit
   for (std::size_t i = 0; i < n; ++i) {
     double want1, want2;
     plain.process_sample(x1[i], x2[i], want1, want2, k);
-    ASSERT_TRUE(sameBits(y1[i], want1)) << i;
-    ASSERT_TRUE(sameBits(y2[i], want2)) << i;
+    ASSERT_TRUE(same_bits(y1[i], want1)) << i;
+    ASSERT_TRUE(same_bits(y2[i], want2)) << i;
   }
-  expectSameState(block, plain);
+  expect_same_state(block, plain);
 }
 
 struct Case {
@@ -82,7 +82,7 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
   for (const Case& c : CASES) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.frames << " frames");
     VORN::reverb::Limiter block, plain;
-    Rings blockRings(block, c.rate, c.frames), plainRings(plain, c.rate, c.frames);
+    Rings block_rings(block, c.rate, c.frames), plain_rings(plain, c.rate, c.frames);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> noise(-1, 1);
     int count = 0;
@@ -95,7 +95,7 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
         x2[i] = level * noise(random);
       }
       if (count == 3) x1[5] = NaN, x2[6] = INF, x2[7] = -INF;
-      expectBlockMatchesSamples(block, plain, x1, x2, c.rate);
+      expect_block_matches_samples(block, plain, x1, x2, c.rate);
       if (HasFatalFailure()) return;
       ++count;
     }
@@ -110,7 +110,7 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
 TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
   constexpr double RATE = 48000;
   VORN::reverb::Limiter block, plain;
-  Rings blockRings(block, RATE, 8192), plainRings(plain, RATE, 8192);
+  Rings block_rings(block, RATE, 8192), plain_rings(plain, RATE, 8192);
   std::mt19937 random(5);
   std::uniform_real_distribution<double> noise(-0.5, 0.5);
   for (int count = 0; count < 1510; ++count) {
@@ -122,7 +122,7 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
     for (std::size_t i = 0; i < n; ++i) x1[i] = noise(random), x2[i] = noise(random);
     if (count == 1200) {
       EXPECT_EQ(block.g, 1);  // at rest by now
-      EXPECT_TRUE(sameBits(block.s1, plain.s1));
+      EXPECT_TRUE(same_bits(block.s1, plain.s1));
       x2[70] = 3;  // a peak mid-chunk
     }
     if (count == 1350) {
@@ -137,7 +137,7 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
     }
     if (count == 1401) x2[20] = -INF;
     if (count == 1450) x1[40] = 1.5e308, x1[41] = -1.5e308;
-    expectBlockMatchesSamples(block, plain, x1, x2, rate);
+    expect_block_matches_samples(block, plain, x1, x2, rate);
     if (HasFatalFailure()) return;
   }
 }

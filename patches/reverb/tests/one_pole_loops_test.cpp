@@ -63,9 +63,9 @@ TEST(OnePoleLoops, BlockMatchesItsOperator) {
       for (std::size_t i = 0; i < n; ++i) {
         double want = plain.process(b.x[i], b.cutoff[i], RATE);
         if (withGain) want *= b.gain[i];
-        ASSERT_TRUE(sameBits(out[i], want)) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(out[i], want)) << n << " samples, at " << i;
       }
-      ASSERT_TRUE(sameBits(block.y, plain.y));
+      ASSERT_TRUE(same_bits(block.y, plain.y));
     }
   }
 }
@@ -86,11 +86,11 @@ TEST(OnePoleLoops, PairMatchesTwoOperators) {
       for (std::size_t i = 0; i < n; ++i) {
         const double wantR = aloneR.process(right[k].x[i], left[k].cutoff[i], RATE);
         const double wantL = aloneL.process(left[k].x[i], left[k].cutoff[i], RATE);
-        ASSERT_TRUE(sameBits(pairOutL[i], wantL)) << n << " samples, at " << i;
-        ASSERT_TRUE(sameBits(pairOutR[i], wantR)) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(pairOutL[i], wantL)) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(pairOutR[i], wantR)) << n << " samples, at " << i;
       }
-      ASSERT_TRUE(sameBits(pairL.y, aloneL.y));
-      ASSERT_TRUE(sameBits(pairR.y, aloneR.y));
+      ASSERT_TRUE(same_bits(pairL.y, aloneL.y));
+      ASSERT_TRUE(same_bits(pairR.y, aloneR.y));
     }
   }
 }
@@ -117,11 +117,11 @@ TEST(OnePoleLoops, GainPairMatchesTwoOperators) {
       VORN::reverb::one_pole_pair(pairA, pairB, inA.data(), inB.data(), b.cutoff.data(),
                                   b.gain.data(), pairOutA, outB.data(), n, RATE);
       for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_TRUE(sameBits(pairOutA[i], wantA[i])) << n << " samples, at " << i;
-        ASSERT_TRUE(sameBits(outB[i], wantB[i])) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(pairOutA[i], wantA[i])) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(outB[i], wantB[i])) << n << " samples, at " << i;
       }
-      ASSERT_TRUE(sameBits(pairA.y, aloneA.y));
-      ASSERT_TRUE(sameBits(pairB.y, aloneB.y));
+      ASSERT_TRUE(same_bits(pairA.y, aloneA.y));
+      ASSERT_TRUE(same_bits(pairB.y, aloneB.y));
     }
   }
 }

@@ -29,13 +29,13 @@ struct Ring {
   }
 };
 
-void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
+void expect_same_line(const ops::DelayLine& a, const ops::DelayLine& b) {
   EXPECT_EQ(a.write, b.write);
   EXPECT_EQ(a.previous_write, b.previous_write);
-  EXPECT_TRUE(sameBits(a.target, b.target));
-  EXPECT_TRUE(sameBits(a.current, b.current));
-  EXPECT_TRUE(sameBits(a.previous, b.previous));
-  EXPECT_TRUE(sameBits(a.remaining, b.remaining));
+  EXPECT_TRUE(same_bits(a.target, b.target));
+  EXPECT_TRUE(same_bits(a.current, b.current));
+  EXPECT_TRUE(same_bits(a.previous, b.previous));
+  EXPECT_TRUE(same_bits(a.remaining, b.remaining));
   ASSERT_EQ(a.frames, b.frames);
   EXPECT_EQ(std::memcmp(a.ring, b.ring, std::size_t(a.frames) * sizeof(double)), 0);
 }
@@ -43,7 +43,7 @@ void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
 // Blocks of these lengths, with per-sample times (or delays) from `time(block, i)`, and input
 // noise holding a NaN, an infinity and two huge samples.
 template <class Time, class Run>
-void forBlocks(Time&& time, Run&& run) {
+void for_blocks(Time&& time, Run&& run) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> noise(-1, 1);
   int block = 0;
@@ -87,17 +87,17 @@ TEST(RingLoops, AllpassMatchesItsOperator) {
     Ring r2(block.feed_back, 65536, ops::Allpass::MAX_DELAY);
     Ring r3(plain.feed_forward, 65536, ops::Allpass::MAX_DELAY);
     Ring r4(plain.feed_back, 65536, ops::Allpass::MAX_DELAY);
-    forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+    for_blocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
       std::vector<double> got(x.size()), fixed(x.size());
       VORN::reverb::allpass_block(block, x.data(), t.data(), got.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
-      expectSameLine(block.feed_forward, plain.feed_forward);
-      expectSameLine(block.feed_back, plain.feed_back);
+        ASSERT_TRUE(same_bits(got[i], plain.process(x[i], t[i], RATE))) << i;
+      expect_same_line(block.feed_forward, plain.feed_forward);
+      expect_same_line(block.feed_back, plain.feed_back);
       // One fixed time for the whole block.
       VORN::reverb::allpass_block(block, x.data(), t[0], fixed.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
+        ASSERT_TRUE(same_bits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
     });
   }
 }
@@ -110,13 +110,13 @@ TEST(RingLoops, AllpassOnRingsOfDifferentSizesMatchesItsOperator) {
   Ring r2(block.feed_back, 131072, ops::Allpass::MAX_DELAY);
   Ring r3(plain.feed_forward, 65536, ops::Allpass::MAX_DELAY);
   Ring r4(plain.feed_back, 131072, ops::Allpass::MAX_DELAY);
-  forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+  for_blocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
     std::vector<double> got(x.size());
     VORN::reverb::allpass_block(block, x.data(), t.data(), got.data(), x.size(), RATE);
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
-    expectSameLine(block.feed_forward, plain.feed_forward);
-    expectSameLine(block.feed_back, plain.feed_back);
+      ASSERT_TRUE(same_bits(got[i], plain.process(x[i], t[i], RATE))) << i;
+    expect_same_line(block.feed_forward, plain.feed_forward);
+    expect_same_line(block.feed_back, plain.feed_back);
   });
 }
 
@@ -151,8 +151,8 @@ TEST(RingLoops, AllpassKeepingFewerSlotsMatchesTheWholeRing) {
     VORN::reverb::allpass_block(kept, x.data(), t.data(), got.data(), n, RATE);
     for (std::size_t i = 0; i < n; ++i) {
       const double want = whole.process(x[i], t[i], RATE);
-      ASSERT_TRUE(sameBits(got[i], want)) << i;
-      ASSERT_TRUE(sameBits(plainKept.process(x[i], t[i], RATE), want)) << i;
+      ASSERT_TRUE(same_bits(got[i], want)) << i;
+      ASSERT_TRUE(same_bits(plainKept.process(x[i], t[i], RATE), want)) << i;
     }
     ASSERT_EQ(kept.feed_back.write, whole.feed_back.write);
   }
@@ -169,18 +169,18 @@ TEST(RingLoops, CombMatchesItsOperator) {
     Ring r2(block.feed_back, 65536, ops::Comb::MAX_DELAY);
     Ring r3(plain.feed_forward, 65536, ops::Comb::MAX_DELAY);
     Ring r4(plain.feed_back, 65536, ops::Comb::MAX_DELAY);
-    forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+    for_blocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
       std::vector<double> got(x.size()), fixed(x.size());
       VORN::reverb::comb_block(block, x.data(), t.data(), got.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
-      expectSameLine(block.feed_forward, plain.feed_forward);
-      expectSameLine(block.feed_back, plain.feed_back);
+        ASSERT_TRUE(same_bits(got[i], plain.process(x[i], t[i], RATE))) << i;
+      expect_same_line(block.feed_forward, plain.feed_forward);
+      expect_same_line(block.feed_back, plain.feed_back);
       // One fixed time for the whole block.
       VORN::reverb::comb_block(block, x.data(), t[0], fixed.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
-      expectSameLine(block.feed_forward, plain.feed_forward);
+        ASSERT_TRUE(same_bits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
+      expect_same_line(block.feed_forward, plain.feed_forward);
     });
   }
 }
@@ -205,16 +205,16 @@ TEST(RingLoops, OperatorsWithoutFeedbackLeaveAnUnreadOutputLine) {
   auto time = [](int block, std::size_t i, double r) {
     return block % 2 ? 40.0 : timeMs(block, i, r);
   };
-  forBlocks(time, [&](const std::vector<double>& x, const std::vector<double>& t) {
+  for_blocks(time, [&](const std::vector<double>& x, const std::vector<double>& t) {
     std::vector<double> got(x.size());
     VORN::reverb::comb_block(comb, x.data(), t.data(), got.data(), x.size(), RATE);
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plainComb.process(x[i], t[i], RATE))) << i;
-    expectSameLine(comb.feed_forward, plainComb.feed_forward);
+      ASSERT_TRUE(same_bits(got[i], plainComb.process(x[i], t[i], RATE))) << i;
+    expect_same_line(comb.feed_forward, plainComb.feed_forward);
     VORN::reverb::allpass_block(allpass, x.data(), t.data(), got.data(), x.size(), RATE);
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plainAllpass.process(x[i], t[i], RATE))) << i;
-    expectSameLine(allpass.feed_forward, plainAllpass.feed_forward);
+      ASSERT_TRUE(same_bits(got[i], plainAllpass.process(x[i], t[i], RATE))) << i;
+    expect_same_line(allpass.feed_forward, plainAllpass.feed_forward);
   });
   // Past the first block (not yet written, sample by sample) the output lines stay as they were.
   for (const std::vector<double>* ring : {&r2.storage, &r6.storage}) {
@@ -243,7 +243,7 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
         if (block >= 8 && i >= std::size_t(10 * (9 - block))) return 12.5;
         return block == 6 && i % 3 == 1 ? -1.0 : timeMs(block, i, r) * RATE * 0.001;
       };
-      forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+      for_blocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
         std::vector<double> got(x.size());
         if (heard)
           VORN::reverb::delay_block(block, x.data(), d.data(), got.data(), x.size());
@@ -253,10 +253,10 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
           plain.target = d[i];
           const double y = plain.process(x[i]);
           if (heard) {
-            ASSERT_TRUE(sameBits(got[i], y)) << i;
+            ASSERT_TRUE(same_bits(got[i], y)) << i;
           }
         }
-        expectSameLine(block, plain);
+        expect_same_line(block, plain);
       });
     }
   }
@@ -280,7 +280,7 @@ TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
     Ring r1(block, frames, longest);
     Ring r2(plain, frames, longest);
     auto delay = [](int block, std::size_t, double) { return 0.9 * (block / 2) * (block / 2); };
-    forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+    for_blocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
       block.target = plain.target = d[0];
       std::vector<double> got = x, separate(x.size());
       double* out = output == IN_PLACE ? got.data() : separate.data();
@@ -290,9 +290,9 @@ TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
       } else {
         VORN::reverb::delay_block(block, got.data(), out, x.size());
         for (std::size_t i = 0; i < x.size(); ++i)
-          ASSERT_TRUE(sameBits(out[i], plain.process(x[i]))) << i;
+          ASSERT_TRUE(same_bits(out[i], plain.process(x[i]))) << i;
       }
-      expectSameLine(block, plain);
+      expect_same_line(block, plain);
     });
   }
 }
@@ -311,8 +311,8 @@ TEST(RingLoops, DelayOfOneWeightsTheOldSlotByZero) {
     block.target = plain.target = b % 4 == 3 ? 1.0 : 0.5;
     VORN::reverb::delay_block(block, x.data(), got.data(), x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plain.process(x[i]))) << i;
-    expectSameLine(block, plain);
+      ASSERT_TRUE(same_bits(got[i], plain.process(x[i]))) << i;
+    expect_same_line(block, plain);
   }
 }
 
@@ -346,22 +346,22 @@ TEST(RingLoops, SteadyDelaysMatchTheOperators) {
     for (double& v : x) v = noise(random);
     VORN::reverb::allpass_block(allpass_block, x.data(), ms, got.data(), N, RATE);
     for (std::size_t i = 0; i < N; ++i)
-      ASSERT_TRUE(sameBits(got[i], allpass.process(x[i], ms, RATE))) << i;
+      ASSERT_TRUE(same_bits(got[i], allpass.process(x[i], ms, RATE))) << i;
     if (block % 2 == 0)
       VORN::reverb::comb_block(comb_block, x.data(), times.data(), got.data(), N, RATE);
     else
       VORN::reverb::comb_block(comb_block, x.data(), ms, got.data(), N, RATE);
     for (std::size_t i = 0; i < N; ++i)
-      ASSERT_TRUE(sameBits(got[i], comb.process(x[i], ms, RATE))) << i;
+      ASSERT_TRUE(same_bits(got[i], comb.process(x[i], ms, RATE))) << i;
     VORN::reverb::delay_block(lineBlock, x.data(), delays.data(), got.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
       line.target = delay;
-      ASSERT_TRUE(sameBits(got[i], line.process(x[i]))) << i;
+      ASSERT_TRUE(same_bits(got[i], line.process(x[i]))) << i;
     }
   }
-  expectSameLine(allpass_block.feed_back, allpass.feed_back);
-  expectSameLine(comb_block.feed_back, comb.feed_back);
-  expectSameLine(lineBlock, line);
+  expect_same_line(allpass_block.feed_back, allpass.feed_back);
+  expect_same_line(comb_block.feed_back, comb.feed_back);
+  expect_same_line(lineBlock, line);
 }
 
 // Two one-poles side by side give what each gives alone, also when the right output is the left
@@ -385,8 +385,8 @@ TEST(RingLoops, OnePolePairMatchesTwoOnePoles) {
     VORN::reverb::one_pole_pair(pairL, pairR, inL.data(), inR.data(), cutoff.data(), outL.data(),
                                 pairOutR, 300, RATE);
     for (std::size_t i = 0; i < 300; ++i) {
-      ASSERT_TRUE(sameBits(outL[i], wantL[i])) << i;
-      ASSERT_TRUE(sameBits(pairOutR[i], wantR[i])) << i;
+      ASSERT_TRUE(same_bits(outL[i], wantL[i])) << i;
+      ASSERT_TRUE(same_bits(pairOutR[i], wantR[i])) << i;
     }
   }
 }
@@ -414,22 +414,22 @@ TEST(RingLoops, AllpassChainPairMatchesEachChainsAllpasses) {
     ops::Allpass* const l[4] = {&left[0], &left[1], &left[2], &left[3]};
     ops::Allpass* const r[4] = {&right[0], &right[1], &right[2], &right[3]};
     for (int round = 0; round < 4; ++round)
-      forBlocks([](int, std::size_t, double) { return 0.0; },
-                [&](const std::vector<double>& x, const std::vector<double>&) {
-                  const std::size_t n = x.size();
-                  std::vector<double> xR(x.rbegin(), x.rend()), outL(n), outR(n);
-                  ASSERT_TRUE(VORN::reverb::allpass_chain_pair(l, r, ms, x.data(), xR.data(),
-                                                               outL.data(), outR.data(), n, RATE));
-                  for (std::size_t i = 0; i < n; ++i) {
-                    double yL = x[i], yR = xR[i];
-                    for (int k = 0; k < 4; ++k) {
-                      yL = aloneL[k].process(yL, ms[k], RATE);
-                      yR = aloneR[k].process(yR, ms[k], RATE);
-                    }
-                    ASSERT_TRUE(sameBits(outL[i], yL)) << "left, frame " << i;
-                    ASSERT_TRUE(sameBits(outR[i], yR)) << "right, frame " << i;
-                  }
-                });
+      for_blocks([](int, std::size_t, double) { return 0.0; },
+                 [&](const std::vector<double>& x, const std::vector<double>&) {
+                   const std::size_t n = x.size();
+                   std::vector<double> xR(x.rbegin(), x.rend()), outL(n), outR(n);
+                   ASSERT_TRUE(VORN::reverb::allpass_chain_pair(l, r, ms, x.data(), xR.data(),
+                                                                outL.data(), outR.data(), n, RATE));
+                   for (std::size_t i = 0; i < n; ++i) {
+                     double yL = x[i], yR = xR[i];
+                     for (int k = 0; k < 4; ++k) {
+                       yL = aloneL[k].process(yL, ms[k], RATE);
+                       yR = aloneR[k].process(yR, ms[k], RATE);
+                     }
+                     ASSERT_TRUE(same_bits(outL[i], yL)) << "left, frame " << i;
+                     ASSERT_TRUE(same_bits(outR[i], yR)) << "right, frame " << i;
+                   }
+                 });
   }
 }
 

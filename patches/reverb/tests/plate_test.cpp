@@ -41,7 +41,7 @@ struct Plate {
   }
 };
 
-std::vector<double> noiseBurst(std::size_t total, std::size_t burst) {
+std::vector<double> noise_burst(std::size_t total, std::size_t burst) {
   std::mt19937 gen(3);
   std::uniform_real_distribution<double> u(-0.5, 0.5);
   std::vector<double> x(total, 0.0);
@@ -50,7 +50,7 @@ std::vector<double> noiseBurst(std::size_t total, std::size_t burst) {
 }
 
 // Energy in dB of x[from, from + len) after a band-pass around 1 kHz (Q 4).
-double bandDb(const std::vector<double>& x, std::size_t from, std::size_t len) {
+double band_db(const std::vector<double>& x, std::size_t from, std::size_t len) {
   const double w = 2 * M_PI * 1000 / RATE, alpha = std::sin(w) / 8, a0 = 1 + alpha;
   const double b0 = alpha / a0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0, e = 0;
@@ -67,18 +67,18 @@ double bandDb(const std::vector<double>& x, std::size_t from, std::size_t len) {
 
 // Decay rate near 1 kHz in dB/s from 0.5 s to 2 s after a short burst. The allpass inside the
 // loop spreads the modes' loop times, so the late tail decays more slowly than the early one.
-double decayRate(Settings s) {
+double decay_rate(Settings s) {
   Plate plate(s);
-  const auto out = plate.render(noiseBurst(std::size_t(RATE * 2.5), 4800));
+  const auto out = plate.render(noise_burst(std::size_t(RATE * 2.5), 4800));
   const std::size_t window = std::size_t(RATE / 2);
-  return (bandDb(out, window, window) - bandDb(out, 4 * window, window)) / 1.5;
+  return (band_db(out, window, window) - band_db(out, 4 * window, window)) / 1.5;
 }
 
 TEST(Plate, TailFallsAtTheRateOfTheLoopGain) {
-  const double full = decayRate({.decay = 100});
+  const double full = decay_rate({.decay = 100});
   EXPECT_GT(full, 8);
   EXPECT_LT(full, 10);
-  const double half = decayRate({.decay = 50});
+  const double half = decay_rate({.decay = 50});
   EXPECT_GT(half, 22);
   EXPECT_LT(half, 27);
 }
@@ -89,7 +89,7 @@ TEST(Plate, SilenceGivesExactSilence) {
 }
 
 TEST(Plate, WithoutJitterTwoRunsAgreeBitForBit) {
-  const auto in = noiseBurst(BLOCK * 200, 1000);
+  const auto in = noise_burst(BLOCK * 200, 1000);
   EXPECT_EQ(Plate({.jitter = 0}, 1).render(in), Plate({.jitter = 0}, 99).render(in));
   EXPECT_NE(Plate({.jitter = 50}, 1).render(in), Plate({.jitter = 50}, 99).render(in));
 }
@@ -97,7 +97,7 @@ TEST(Plate, WithoutJitterTwoRunsAgreeBitForBit) {
 TEST(Plate, FullDampingRemovesTheHighsFromTheTail) {
   auto brightness = [](double damp) {
     Plate plate({.damp = damp});
-    const auto out = plate.render(noiseBurst(std::size_t(RATE), 4800));
+    const auto out = plate.render(noise_burst(std::size_t(RATE), 4800));
     double diff = 0, total = 0;
     for (std::size_t i = std::size_t(RATE / 2); i < out.size(); ++i) {
       diff += (out[i] - out[i - 1]) * (out[i] - out[i - 1]);
@@ -110,7 +110,7 @@ TEST(Plate, FullDampingRemovesTheHighsFromTheTail) {
 
 TEST(Plate, AForcedPrepareEmptiesTheLinesAndAnUnforcedOneKeepsThem) {
   Plate plate({});
-  plate.render(noiseBurst(BLOCK * 20, 4800));
+  plate.render(noise_burst(BLOCK * 20, 4800));
   plate.rig.section.prepareToProcess(RATE, BLOCK, false);
   const auto kept = plate.render(std::vector<double>(BLOCK * 4, 0.0));
   EXPECT_NE(kept.back(), 0);
@@ -130,7 +130,7 @@ TEST(Plate, AnnouncesFiftyEightRingsOfFullSizeAtAnyRate) {
 
 TEST(Plate, NonFiniteInputNeverStaysInTheTank) {
   Plate plate({});
-  auto in = noiseBurst(BLOCK * 100, 4800);
+  auto in = noise_burst(BLOCK * 100, 4800);
   in[10] = std::numeric_limits<double>::quiet_NaN();
   in[20] = std::numeric_limits<double>::infinity();
   const auto out = plate.render(in);

@@ -25,8 +25,8 @@ struct Taps {
 
   Taps(bool share, VORN::Index maxBlock)
       : roomA(RATE, maxBlock), roomB(RATE, maxBlock), left(RATE, maxBlock), right(RATE, maxBlock) {
-    roomA.section.seedNoise(3);
-    roomB.section.seedNoise(4);
+    roomA.section.seed_noise(3);
+    roomB.section.seed_noise(4);
     twins.enabled = share;
     twins.compare();
   }
@@ -47,7 +47,7 @@ struct Taps {
   }
 
   bool borrowing(VORN::reverb::CombTaps& later, int tap, const ops::DelayLine& first) {
-    return later.inputLine(tap).ring == first.ring;
+    return later.input_line(tap).ring == first.ring;
   }
 };
 
@@ -59,8 +59,8 @@ struct Block {
 
 // Noise into the tank over blocks: the tank's outputs feed the taps, and each tap's output must
 // be what it gives on its own rings. `told`: the sharing taps are told when size and spread rest.
-void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, double size,
-                    bool& sharedAtRest, bool& apartAtZero, bool told = false) {
+void expect_same_taps(const std::vector<Block>& blocks, VORN::Index maxBlock, double size,
+                      bool& sharedAtRest, bool& apartAtZero, bool told = false) {
   Taps shared(true, maxBlock), plain(false, maxBlock);
   std::mt19937 random(6);
   std::uniform_real_distribution<double> noise(-1, 1);
@@ -69,8 +69,8 @@ void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, doub
   int at = 0;
   for (const Block& b : blocks) {
     SCOPED_TRACE(testing::Message() << "block " << at++ << " of " << b.n);
-    std::vector<double> audioA(b.n), audioB(b.n), other(b.n), cutoff(b.n, 4000.0),
-        decay(b.n, 0.8), jitter(b.n, 0.6), roomSize(b.n, 0.02);
+    std::vector<double> audioA(b.n), audioB(b.n), other(b.n), cutoff(b.n, 4000.0), decay(b.n, 0.8),
+        jitter(b.n, 0.6), roomSize(b.n, 0.02);
     for (VORN::Index i = 0; i < b.n; ++i) {
       audioA[i] = noise(random);
       audioB[i] = noise(random);
@@ -78,7 +78,7 @@ void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, doub
     }
     audioA[b.n / 2] = std::numeric_limits<double>::quiet_NaN();
     audioB[0] = -0.0;
-    const std::vector<const double*> roomIn = {audioA.data(), cutoff.data(), decay.data(),
+    const std::vector<const double*> roomIn = {audioA.data(), cutoff.data(),   decay.data(),
                                                jitter.data(), roomSize.data(), audioB.data()};
     std::vector<double> tapSize(b.n, size), spread(b.n, b.spread);
     if (std::isnan(b.spread))
@@ -113,10 +113,10 @@ void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, doub
     auto& L = shared.left.section;
     auto& R = shared.right.section;
     if (b.spread == 0.5)
-      sharedAtRest = sharedAtRest || (shared.borrowing(L, 2, A.outputHistory(0)) &&
-                                      shared.borrowing(R, 6, A.outputHistory(2)) &&
-                                      shared.borrowing(R, 4, L.inputLine(0)));
-    if (b.spread == 0.0) apartAtZero = apartAtZero && !shared.borrowing(L, 2, A.outputHistory(0));
+      sharedAtRest = sharedAtRest || (shared.borrowing(L, 2, A.output_history(0)) &&
+                                      shared.borrowing(R, 6, A.output_history(2)) &&
+                                      shared.borrowing(R, 4, L.input_line(0)));
+    if (b.spread == 0.0) apartAtZero = apartAtZero && !shared.borrowing(L, 2, A.output_history(0));
   }
 }
 
@@ -126,15 +126,15 @@ void expectSameTaps(const std::vector<Block>& blocks, VORN::Index maxBlock, doub
 // that stretch back).
 TEST(TapTwins, MatchTheTapsOnTheirOwnRings) {
   const double moving = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<Block> blocks = {
-      {128, 0.5, false}, {256, 0.5, false}, {7, 0.5, false},   {128, 0.0, false},
-      {64, 0.0, false},  {128, 0.5, false}, {100, moving, false}, {128, 0.3, false},
-      {128, 0.3, true},  {1, 0.3, false},   {200, 0.3, false}, {128, 0.05, false},
-      {128, 0.0, false}, {256, 0.7, false}};
+  const std::vector<Block> blocks = {{128, 0.5, false},    {256, 0.5, false}, {7, 0.5, false},
+                                     {128, 0.0, false},    {64, 0.0, false},  {128, 0.5, false},
+                                     {100, moving, false}, {128, 0.3, false}, {128, 0.3, true},
+                                     {1, 0.3, false},      {200, 0.3, false}, {128, 0.05, false},
+                                     {128, 0.0, false},    {256, 0.7, false}};
   for (bool told : {false, true}) {
     SCOPED_TRACE(told);
     bool sharedAtRest = false, apartAtZero = true;
-    expectSameTaps(blocks, 256, 1.0, sharedAtRest, apartAtZero, told);
+    expect_same_taps(blocks, 256, 1.0, sharedAtRest, apartAtZero, told);
     EXPECT_TRUE(sharedAtRest);
     EXPECT_TRUE(apartAtZero);
   }
@@ -145,8 +145,8 @@ TEST(TapTwins, MatchTheTapsOnTheirOwnRings) {
 // slots a tap reads, so the tap goes back to its own ring.
 TEST(TapTwins, LongBlocksReadingFarBackKeepTheirOwnRings) {
   bool sharedAtRest = false, apartAtZero = true;
-  expectSameTaps({{20000, 0.5, false}, {30000, 0.5, false}, {30000, 0.5, false}}, 30000, 12.0,
-                 sharedAtRest, apartAtZero);
+  expect_same_taps({{20000, 0.5, false}, {30000, 0.5, false}, {30000, 0.5, false}}, 30000, 12.0,
+                   sharedAtRest, apartAtZero);
   EXPECT_TRUE(sharedAtRest);
 }
 

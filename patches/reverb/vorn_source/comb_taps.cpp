@@ -42,8 +42,8 @@ namespace VORN::reverb {
 void CombTaps::assignDefaults() {
   for (int t = 0; t < 7; ++t) {
     Tap& tap = taps[t];
-    nameRing(tap.feedForwardRef, tap.feedForward, k.rings[2 * t], 4 + 2 * t);
-    nameRing(tap.feedBackRef, tap.feedBack, k.rings[2 * t + 1], 5 + 2 * t);
+    name_ring(tap.feedForwardRef, tap.feedForward, k.rings[2 * t], 4 + 2 * t);
+    name_ring(tap.feedBackRef, tap.feedBack, k.rings[2 * t + 1], 5 + 2 * t);
     tap.op = {};
     tap.op.b = 0.99;
     tap.setupDone = false;
@@ -58,11 +58,11 @@ void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
                         tapOut[3], tapOut[4], tapOut[5], tapOut[6], zeroBuffer, dummyBuffer);
   for (Tap& tap : taps) {
     if (!again && tap.setupDone) continue;
-    prepareRing(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
+    prepare_ring(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
     // Without output feedback (c is 0 in every tap) the output line is never read: it keeps no
     // history, and a small part of its ring takes the writes.
-    prepareRing(tap.op.feed_back, tap.feedBack, tap.op.c != 0 ? ops::Comb::MAX_DELAY : 0,
-                ops::Comb::FRAMES);
+    prepare_ring(tap.op.feed_back, tap.feedBack, tap.op.c != 0 ? ops::Comb::MAX_DELAY : 0,
+                 ops::Comb::FRAMES);
     tap.setupDone = true;
   }
 }
@@ -72,14 +72,14 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   run(inputs, numInputs, outputs, numOutputs, n, false);
 }
 
-void CombTaps::processSteady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                             Index numOutputs, Index n) {
+void CombTaps::process_steady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                              Index numOutputs, Index n) {
   run(inputs, numInputs, outputs, numOutputs, n, true);
 }
 
 void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
                    Index n, bool steady) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* size = inputOrZero(inputs, numInputs, 7, zeroBuffer);
   const SampleValue* spreadIn = inputOrZero(inputs, numInputs, 8, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
@@ -125,8 +125,8 @@ void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs
 
 void CombTaps::allocateDataRefs() {
   for (Tap& tap : taps) {
-    allocateRing(tap.feedForward, ops::Comb::FRAMES);
-    allocateRing(tap.feedBack, ops::Comb::FRAMES);
+    allocate_ring(tap.feedForward, ops::Comb::FRAMES);
+    allocate_ring(tap.feedBack, ops::Comb::FRAMES);
   }
 }
 
@@ -141,9 +141,9 @@ void CombTaps::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   if (index < 4 || index > 17) return;
   Tap& tap = taps[(index - 4) / 2];
   if ((index - 4) % 2 == 0)
-    rebindRing(tap.op.feed_forward, tap.feedForward);
+    rebind_ring(tap.op.feed_forward, tap.feedForward);
   else
-    rebindRing(tap.op.feed_back, tap.feedBack);
+    rebind_ring(tap.op.feed_back, tap.feedBack);
 }
 
 }  // namespace VORN::reverb

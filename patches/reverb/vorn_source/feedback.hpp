@@ -65,7 +65,7 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
  private:
   void assignDefaults();
   double opening(double envelope, double threshold) const;
-  void endBlock(Index n);
+  void end_block(Index n);
   void steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL, SampleValue* outR,
              Index n);
 
@@ -131,7 +131,7 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   static constexpr ClockId CLOCK_GAIN_RAMP = -62043057;
 
   // The semitones: a magnitude beyond 1, an infinite one too, sets the pitch factor 1.
-  static constexpr bool takesInfinity(MessageTag objectId) { return objectId == OBJ_SEMITONES; }
+  static constexpr bool takes_infinity(MessageTag objectId) { return objectId == OBJ_SEMITONES; }
 
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
@@ -149,28 +149,28 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
 
   // True when the next block's outputs will not depend on its inputs: no loop gain (its ramp
   // resting at +-0) and both channels' filters at rest, so that only the oscillators move.
-  bool ignoresInput() const;
+  bool ignores_input() const;
 
   // Where channel k's frequency shift stands: its oscillator's phase in cycles.
-  double shiftPhase(int k) const { return oscillator[k].phase; }
+  double shift_phase(int k) const { return oscillator[k].phase; }
 
   VORNSubpatcher_1119 gate;
 
  private:
   void assignDefaults();
   void channel(const SampleValue* in, SampleValue* out, const SampleValue* shift, int k, Index n);
-  bool noLoopGain(Index n);
-  bool atRest(int k) const;
+  bool no_loop_gain(Index n);
+  bool at_rest(int k) const;
   // The least and greatest of a block's phases of one oscillator; by default an empty span
   // (nothing known).
   struct PhaseSpan {
     double least = 2, most = -1;
   };
-  void silentPhases(Index n);
-  bool beginPlain(reverb::PlainPhases& s);
-  bool plainPhases(Index n);
-  static bool oneZero(PhaseSpan span, double& zero);
-  void silentShift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
+  void silent_phases(Index n);
+  bool begin_plain(reverb::PlainPhases& s);
+  bool plain_phases(Index n);
+  static bool one_zero(PhaseSpan span, double& zero);
+  void silent_shift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
 
   ops::ScaleMap scale_01{0, 100, 0, 0.7, 1};  // feedback to gain
   ops::ScaleMap scale_02{0, 1, 0.8, 1.0, 1};  // semitone magnitude to factor
@@ -180,10 +180,10 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   ops::RandomRamp random[2];
   ops::OnePoleLowpass lowpass5000[2], lowpass100[2];
   ops::QuadratureAllpass network[2];
-  // atRest(k), kept where the states change: by channel() alone, once they are cleared.
+  // at_rest(k), kept where the states change: by channel() alone, once they are cleared.
   bool resting[2] = {true, true};
   ops::PhaseRamp oscillator[2];
-  PhaseSpan phaseSpan[2];  // of the last silentPhases()
+  PhaseSpan phaseSpan[2];  // of the last silent_phases()
   SignalBuffer shiftL, shiftR, gainBuffer, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1127;

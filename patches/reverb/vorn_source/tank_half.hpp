@@ -47,12 +47,12 @@ class TankHalf : public Section<TankHalf> {
   // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
   // (allpass 2's output, the final delay's input). Each block writes the whole output to it,
   // before anything of the block after the tank reads it.
-  ops::DelayLine& outputHistory(int output) {
+  ops::DelayLine& output_history(int output) {
     return output == 0 ? comb.feed_forward : allpass_2.feed_back;
   }
 
   // Seeds the jitter noise (the top's object set-up, once).
-  void seedNoise(double seed) { noise.seed(seed); }
+  void seed_noise(double seed) { noise.seed(seed); }
 
  private:
   void assignDefaults();
@@ -68,19 +68,19 @@ class TankHalf : public Section<TankHalf> {
               Index n);
   // The loop before the damping: its input (the block's audio and the last block's return),
   // allpass 1 and the comb into out[0] and out[1].
-  void runToDamping(const Ports& p, Index n);
+  void run_to_damping(const Ports& p, Index n);
   // The loop after the damping (in `work`): allpass 2, the final delay and the return.
-  void runFromDamping(const Ports& p, Index n);
+  void run_from_damping(const Ports& p, Index n);
   // Before a block: whether the final delay reads the history of its input on allpass 2's output
   // ring this block, or on its own (see delayShared).
-  void settleDelayHistory(const Ports& p, Index n);
+  void settle_delay_history(const Ports& p, Index n);
   // The final delay back on its own ring, with the shared history copied there when `keep`.
-  void stopSharingDelayHistory(bool keep);
+  void stop_sharing_delay_history(bool keep);
   struct Ring {
     DataRef ref;
     Float64BufferRef view;
   };
-  ops::DelayLine& lineOf(int k);
+  ops::DelayLine& line_of(int k);
 
   const TankConstants& k;
   ops::Allpass allpass_1;

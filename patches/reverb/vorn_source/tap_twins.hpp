@@ -44,7 +44,7 @@ class TapTwins {
     bool same = false;       // both rings hold the same samples
     bool borrowing = false;  // the later tap's line is on the first's ring
   };
-  void stopBorrowing(Pair& p, bool keepHistory);
+  void stop_borrowing(Pair& p, bool keepHistory);
 
   static constexpr int PAIRS = 10;
   const CombTaps* right;
