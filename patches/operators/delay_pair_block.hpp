@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "operators/apart.hpp"
 #include "operators/delay_line.hpp"
@@ -17,82 +16,18 @@ namespace ops {
 
 namespace ring {
 
-#if defined(__x86_64__)
-// Four doubles, four 64-bit, four and eight 32-bit integers in vector registers (GCC's vector
-// extension), for the x86-64 builds' permuted reads.
-using Quad = double __attribute__((vector_size(32)));
-using QuadIndex = long long __attribute__((vector_size(32)));
-using QuadSlot = int __attribute__((vector_size(16)));
-using OctetIndex = int __attribute__((vector_size(32)));
-#endif
-
 // out_first[j] and out_second[j] = the interpolated samples of two rings (`mask` their slots kept)
-// at r's frame j, for j in [0, n). On x86-64, four frames whose slots lie within the first's and
-// the three after it, none of them the last slot kept, take their earlier samples from one load
-// of those four slots of each ring and their later ones from the load one slot on, each
-// permuted into place: the samples the frame-by-frame reads take, and two loads a ring instead
-// of eight. Slots within eight of the first (reads moving up to two slots a frame) take two
-// loads each, blended.
+// at r's frame j, for j in [0, n), each place read in both rings in turn.
 OPS_INLINE void sweeping_pair_reads(const double* ring_first, const double* ring_second, int mask,
                                     const Reads& r, double* out_first, double* out_second,
                                     Index n) {
-  auto frame = [&](Index j) __attribute__((always_inline)) {
+  for (Index j = 0; j < n; ++j) {
     const int slot = r.slot[j], next = (slot + 1) & mask;
     const double f = r.fraction[j];
     const double a = ring_first[slot], b = ring_second[slot];
     out_first[j] = std::fma(f, ring_first[next] - a, a);
     out_second[j] = std::fma(f, ring_second[next] - b, b);
-  };
-  Index j = 0;
-#if defined(__x86_64__)
-  for (; j + 4 <= n; j += 4) {
-    const int* slot = r.slot + j;
-    const int base = slot[0];
-    const int spread = (slot[1] - base) | (slot[2] - base) | (slot[3] - base);
-    // Within the four slots from the first, or (two more loads a ring) within eight.
-    const bool near = (spread & ~3) == 0 && base + 4 <= mask;
-    const bool wide = !near && (spread & ~7) == 0 && base + 8 <= mask;
-    if (!near && !wide) {
-      for (Index k = j; k < j + 4; ++k) frame(k);
-      continue;
-    }
-    QuadSlot s;
-    std::memcpy(&s, slot, sizeof s);
-    // The halves of each double: 32-bit lanes 2k and 2k + 1 of the lane pair at offset o are
-    // 2 o and 2 o + 1 (taken modulo 8: offsets 4 to 7 pick from the second four slots).
-    const QuadIndex offset = __builtin_convertvector(s - base, QuadIndex);
-    const OctetIndex halves =
-        OctetIndex((offset << 33) + (offset << 1) + (QuadIndex{} + (1LL << 32)));
-    const QuadIndex further = offset >= 4;
-    Quad f;
-    std::memcpy(&f, r.fraction + j, sizeof f);
-    // Slots from `at` on, each frame's from the first four or (where further) the next four.
-    auto gather = [&](const double* at, Quad& into) __attribute__((always_inline)) {
-      OctetIndex first;
-      std::memcpy(&first, at, sizeof first);
-      QuadIndex picked = QuadIndex(__builtin_shuffle(first, halves));
-      if (wide) {
-        OctetIndex second;
-        std::memcpy(&second, at + 4, sizeof second);
-        const QuadIndex later = QuadIndex(__builtin_shuffle(second, halves));
-        picked = (later & further) | (picked & ~further);
-      }
-      into = Quad(picked);
-    };
-    auto four = [&](const double* ring, double* out) __attribute__((always_inline)) {
-      Quad a, on;
-      gather(ring + base, a);
-      gather(ring + base + 1, on);
-      const Quad difference = on - a;
-      Quad y;
-      for (int k = 0; k < 4; ++k) y[k] = std::fma(f[k], difference[k], a[k]);
-      std::memcpy(out + j, &y, sizeof y);
-    };
-    four(ring_first, out_first);
-    four(ring_second, out_second);
   }
-#endif
-  for (; j < n; ++j) frame(j);
 }
 
 // True when two lines differ only in their rings and what these hold: the same delays then read
