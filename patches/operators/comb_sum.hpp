@@ -37,7 +37,9 @@ OPS_INLINE bool taps_apart(Comb* const combs[TAPS], const double* const in[TAPS]
   for (int t = 0; t < TAPS; ++t) {
     const DelayLine& ff = combs[t]->feed_forward;
     const Index slots = Index(ff.kept_frames());
-    if (ff.ring == nullptr || !apart(out, in[t], n) || !apart(out, ff.ring, std::max(n, slots)))
+    const DelayLine& fb = combs[t]->feed_back;
+    if (ff.ring == nullptr || !apart(out, in[t], n) || !apart(out, ff.ring, std::max(n, slots)) ||
+        (fb.ring != nullptr && !apart(out, fb.ring, std::max(n, Index(fb.kept_frames())))))
       return false;
     if (kept[t]) continue;
     for (int u = 0; u < TAPS; ++u) {
@@ -63,16 +65,15 @@ OPS_INLINE double sum_of(Sum& sum, Comb_& comb, std::index_sequence<T...>) {
 
 // out[j] = sum(y) of the outputs y[t] of TAPS combs over a block, comb t at one fixed time
 // time_ms[t] on its own input in[t] (kept[t]: comb t's input line's ring holds in[t] already,
-// written by another line on it in this block). For combs without output feedback whose output
-// lines are never read; false, with nothing done, otherwise and when buffers and rings the loop
-// reads and writes overlap.
+// written by another line on it in this block). For combs without output feedback; false, with
+// nothing done, otherwise and when buffers and rings the loop reads and writes overlap.
 template <int TAPS, class Sum>
 OPS_INLINE bool comb_sum_block(Comb* const combs[TAPS], const double* const in[TAPS],
                                const bool kept[TAPS], const double time_ms[TAPS], Sum sum,
                                double* out, std::size_t n, double sample_rate) {
   using ring::CHUNK;
   for (int t = 0; t < TAPS; ++t)
-    if (combs[t]->c != 0 || !ring::never_read(combs[t]->feed_back)) return false;
+    if (combs[t]->c != 0) return false;
   if (!ring::taps_apart<TAPS>(combs, in, kept, out, n)) return false;
   double d[TAPS], ga[TAPS], gb[TAPS], gc[TAPS];
   for (int t = 0; t < TAPS; ++t) {
@@ -116,8 +117,15 @@ OPS_INLINE bool comb_sum_block(Comb* const combs[TAPS], const double* const in[T
         return Comb::output(x[t][j], ring::steady_read(a[t], s[t].fraction, j), 0.0, ga[t], gb[t],
                             gc[t]);
       };
-      o[j] = ring::sum_of<TAPS>(sum, comb, std::make_index_sequence<TAPS>());
+      for (int t = 0; t < TAPS; ++t) y[t][j] = comb(t);
+      auto kept_output = [&](int t) __attribute__((always_inline)) {
+        return y[t][j];
+      };
+      o[j] = ring::sum_of<TAPS>(sum, kept_output, std::make_index_sequence<TAPS>());
     }
+    // Each comb's outputs into its output line, as Comb::run writes them.
+    for (int t = 0; t < TAPS; ++t)
+      if (!ring::never_read(combs[t]->feed_back)) ring::write_chunk(combs[t]->feed_back, y[t], len);
   }
   return true;
 }

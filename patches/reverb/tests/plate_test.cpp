@@ -2,8 +2,10 @@
 #include "plate.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "section_fixture.hpp"
@@ -125,6 +127,48 @@ TEST(Plate, AnnouncesFiftyEightRingsOfFullSizeAtAnyRate) {
     Rig<VORN::VORNSubpatcher_1125> rig(rate, 64);
     EXPECT_EQ(rig.engine.dataRefs.size(), 58u);
     EXPECT_EQ(rig.section.roomA.getDataRef(10)->size, 65536u * 8);
+  }
+}
+
+// Every line keeps its own history on its own ring: a tap's input line holds what the tank line
+// that takes the same signal holds, the final delay's ring what allpass 2's output line holds,
+// slot for slot over the whole ring, and the output lines of the operators without feedback
+// hold their outputs too (not a few slots of them).
+TEST(Plate, EveryRingHoldsItsOwnLinesHistory) {
+  Plate plate(Settings{});
+  plate.render(noise_burst(std::size_t(RATE * 2), std::size_t(RATE)));
+  VORN::VORNSubpatcher_1125& p = plate.rig.section;
+  auto ring = [](VORN::DataRef* ref) { return reinterpret_cast<const double*>(ref->data); };
+  struct Same {
+    const char* what;
+    VORN::DataRef *a, *b;
+  };
+  const Same cases[] = {
+      {"CombL~ tap 2 input, RoomA~ comb input", p.combL.getDataRef(6), p.roomA.getDataRef(6)},
+      {"CombL~ tap 3 input, RoomA~ comb input", p.combL.getDataRef(8), p.roomA.getDataRef(6)},
+      {"CombR~ tap 2 input, RoomB~ comb input", p.combR.getDataRef(6), p.roomB.getDataRef(6)},
+      {"CombL~ tap 4 input, RoomA~ allpass 2 output", p.combL.getDataRef(10),
+       p.roomA.getDataRef(9)},
+      {"RoomA~ final delay, RoomA~ allpass 2 output", p.roomA.getDataRef(10),
+       p.roomA.getDataRef(9)},
+      {"RoomB~ final delay, RoomB~ allpass 2 output", p.roomB.getDataRef(10),
+       p.roomB.getDataRef(9)},
+      {"CombR~ tap 1 input, CombL~ tap 5 input", p.combR.getDataRef(4), p.combL.getDataRef(12)},
+      {"RoomA~ comb output, CombL~ tap 2 input", p.roomA.getDataRef(7), p.combL.getDataRef(6)},
+  };
+  for (const Same& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.a->size, 65536u * 8);
+    ASSERT_EQ(c.b->size, 65536u * 8);
+    if (std::string(c.what).rfind("RoomA~ comb output", 0) == 0) {
+      // The comb's output line holds the comb's outputs: not its input, and not silence.
+      EXPECT_NE(std::memcmp(c.a->data, c.b->data, c.a->size), 0);
+      double energy = 0;
+      for (int k = 0; k < 65536; ++k) energy += ring(c.a)[k] * ring(c.a)[k];
+      EXPECT_GT(energy, 1.0);
+      continue;
+    }
+    EXPECT_EQ(std::memcmp(c.a->data, c.b->data, c.a->size), 0);
   }
 }
 

@@ -24,15 +24,6 @@ const char* const RING_NAMES[16] = {
     "allpass_tilde_07_feedForward_bufferobj", "allpass_tilde_07_feedBack_bufferobj",
     "allpass_tilde_08_feedForward_bufferobj", "allpass_tilde_08_feedBack_bufferobj"};
 
-// The longest delay a stage's lines are read at: its fixed time at the rate, as allpass_block
-// finds it, rounded up. A delay below 2 would read (with weight 0) the slot a whole ring back, so
-// such a stage keeps the allpass's full reach.
-int64_t stage_reach(double ms, double rate) {
-  const double d = ms * rate * 0.001;
-  if (!(d >= 2 && d <= double(ops::Allpass::MAX_DELAY))) return ops::Allpass::MAX_DELAY;
-  return int64_t(std::ceil(d));
-}
-
 }  // namespace
 
 void VORNSubpatcher_1111::assignDefaults() {
@@ -54,9 +45,9 @@ void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool for
   for (int s = 0; s < STAGES; ++s) {
     Stage& stage = allpass_tilde[s];
     if (!again && stage.setupDone) continue;
-    const int64_t reach = stage_reach(STAGE_MS[3 - s % 4], sampleRate);
-    prepare_ring(stage.op.feed_forward, stage.feedForward, reach, ops::Allpass::FRAMES);
-    prepare_ring(stage.op.feed_back, stage.feedBack, reach, ops::Allpass::FRAMES);
+    prepare_ring(stage.op.feed_forward, stage.feedForward, ops::Allpass::MAX_DELAY,
+                 ops::Allpass::FRAMES);
+    prepare_ring(stage.op.feed_back, stage.feedBack, ops::Allpass::MAX_DELAY, ops::Allpass::FRAMES);
     stage.setupDone = true;
   }
   measure_chains();

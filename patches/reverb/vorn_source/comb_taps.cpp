@@ -59,10 +59,7 @@ void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
   for (Tap& tap : taps) {
     if (!again && tap.setupDone) continue;
     prepare_ring(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
-    // Without output feedback (c is 0 in every tap) the output line is never read: it keeps no
-    // history, and a small part of its ring takes the writes.
-    prepare_ring(tap.op.feed_back, tap.feedBack, tap.op.c != 0 ? ops::Comb::MAX_DELAY : 0,
-                 ops::Comb::FRAMES);
+    prepare_ring(tap.op.feed_back, tap.feedBack, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
     tap.setupDone = true;
   }
 }
@@ -100,8 +97,7 @@ void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs
   for (int t = 0; t < 7; ++t) {
     combs[t] = &taps[t].op;
     in[t] = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
-    // A line on a twin's ring (TapTwins) finds this block's input there, written by the twin.
-    kept[t] = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
+    kept[t] = false;
     ms[t] = resting ? restingSpread * k.ms[t] : 0.0;
   }
   if (resting && comb_taps_block(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {

@@ -38,21 +38,6 @@ class CombTaps : public Section<CombTaps> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
-  // For TapTwins: tap t's input line, the input it reads (0..6), its own input ring (the line
-  // may be on another tap's ring) and the line put back on that ring.
-  ops::DelayLine& input_line(int t) { return taps[t].op.feed_forward; }
-  int input_of(int t) const { return k.input[t]; }
-  double* own_input_ring(int t) { return taps[t].feedForward->data; }
-  void restore_input_ring(int t) { rebind_ring(taps[t].op.feed_forward, taps[t].feedForward); }
-  // True when every read of tap t in a block whose least spread (input 8 times input 7, NaN
-  // when one is) is least_spread reaches more than one sample back, so never the slot the sample
-  // being written replaces.
-  bool reads_past_one_sample(int t, double least_spread) const {
-    // process()'s delay before its limits (above 1 it stays above 1: the upper limit is a
-    // second); its roundings keep the order of the spreads, so the least spread reads nearest.
-    return least_spread * k.ms[t] * sampleRate * 0.001 > 1;
-  }
-
  private:
   void assignDefaults();
   // process(), `steady` as process_steady() has it.

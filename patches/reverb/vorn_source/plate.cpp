@@ -26,7 +26,6 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
   prepareBlockState(rate, maxBlock, force, cutoff, decay, jitter, size, spread, dampL, dampR, diffL,
                     diffR, roomA1, roomAComb, roomA2, roomADelay, roomB1, roomBComb, roomB2,
                     roomBDelay, zeroBuffer, dummyBuffer);
-  twins.part();
   blur.prepareToProcess(rate, maxBlock, force);
   roomA.prepareToProcess(rate, maxBlock, force);
   damp.prepareToProcess(rate, maxBlock, force);
@@ -35,7 +34,6 @@ void VORNSubpatcher_1125::prepareToProcess(number rate, Index maxBlock, bool for
   roomB.prepareToProcess(rate, maxBlock, force);
   map_params.prepareToProcess(rate, maxBlock, force);
   combR.prepareToProcess(rate, maxBlock, force);
-  twins.compare();
 }
 
 void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -61,7 +59,6 @@ void VORNSubpatcher_1125::process(ConstSampleArray inputs, Index numInputs, Samp
                                          tapIn[5], tapIn[6], size.data(), spread.data()};
   const SampleValue* const combRIn[9] = {tapIn[7],  tapIn[8],  tapIn[9],    tapIn[10],    tapIn[11],
                                          tapIn[12], tapIn[13], size.data(), spread.data()};
-  twins.settle(tankOut, combLIn, combRIn, n);
   run(roomA, {diffL.data(), cutoff.data(), decay.data(), jitter.data(), size.data()},
       {roomA1.data(), roomAComb.data(), roomA2.data(), roomADelay.data()});
   run(roomB, {diffR.data(), cutoff.data(), decay.data(), jitter.data(), size.data()},

@@ -82,8 +82,7 @@ class Section : public SectionPatcher<Self> {
   }
 
   // Sizes a ring to `frames` one-channel frames, announces it, binds the line to it and clears
-  // it; the line reads at most maxDelay samples back, so it keeps no more of the ring than
-  // kept_frames(maxDelay).
+  // it; the line reads at most maxDelay samples back.
   void prepare_ring(ops::DelayLine& line, Float64BufferRef& view, int64_t maxDelay,
                     int64_t frames) {
     line.max_delay = maxDelay;
@@ -98,17 +97,7 @@ class Section : public SectionPatcher<Self> {
   // Re-reads a view the runner may have replaced and re-measures the line on it.
   static void rebind_ring(ops::DelayLine& line, Float64BufferRef& view) {
     view->reInit();
-    line.bind(view->data, int64_t(view->frames), kept_frames(line.max_delay));
-  }
-
-  // The ring frames kept for a line reading at most maxDelay samples back: no read reaches a
-  // sample further back, so fewer slots hold the same samples for it, and stay in the cache. (A
-  // line whose max delay is cut below its ring must never read at a delay below 2, which would
-  // weight, by 0, the slot a whole ring back.) The room of 256 frames lets the ring loops write a
-  // block ahead of its reads.
-  static int64_t kept_frames(int64_t maxDelay) {
-    const int64_t most = int64_t{1} << 62;  // ring_size_for's own limit
-    return ops::DelayLine::ring_size_for(maxDelay < most ? maxDelay + 256 : most);
+    line.bind(view->data, int64_t(view->frames));
   }
 
   // A new ramp target from the current event's sample on.

@@ -100,15 +100,11 @@ void TankHalf::assignDefaults() {
 }
 
 void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
-  if (delayShared) stop_sharing_delay_history(true);
   const bool again = prepareBlockState(rate, maxBlock, force, feedback, noiseBuffer, delaySamples,
                                        time1, time2, combTime, work, zeroBuffer, dummyBuffer);
   if (again || !setupDone[0]) noise.reset();
-  // The output lines of allpass 1 (gain 0) and of the comb (c 0) are never read: they keep no
-  // history, and a small part of their rings takes the writes.
-  const int64_t reach[4] = {ops::Allpass::MAX_DELAY,
-                            allpass_1.gain != 0 ? ops::Allpass::MAX_DELAY : 0, ops::Comb::MAX_DELAY,
-                            comb.c != 0 ? ops::Comb::MAX_DELAY : 0};
+  const int64_t reach[4] = {ops::Allpass::MAX_DELAY, ops::Allpass::MAX_DELAY, ops::Comb::MAX_DELAY,
+                            ops::Comb::MAX_DELAY};
   for (int i = 0; i < 4; ++i)
     if (again || !setupDone[1 + i / 2])
       prepare_ring(line_of(i), rings[i].view, reach[i], RING_FRAMES);
@@ -123,7 +119,6 @@ void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
     prepare_ring(delay, rings[6].view, DELAY_MAX, RING_FRAMES);
   }
   for (bool& done : setupDone) done = true;
-  delaySame = same_history(allpass_2.feed_back, delay);
 }
 
 TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -169,7 +164,6 @@ void TankHalf::run_to_damping(const Ports& p, Index n) {
 }
 
 void TankHalf::run_from_damping(const Ports& p, Index n) {
-  settle_delay_history(p, n);
   if (p.oneSize)
     allpass_block(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
   else
@@ -177,39 +171,12 @@ void TankHalf::run_from_damping(const Ports& p, Index n) {
   if (p.oneSize) {
     // Every sample's target is this one, so the line keeps it as its own.
     delay.target = p.restingSize * k.final_ms * sampleRate * 0.001;
-    delay_block(delay, p.out[2], p.out[3], n, delayShared);
+    delay_block(delay, p.out[2], p.out[3], n);
   } else {
     delay_block(delay, p.out[2], delaySamples.data(), p.out[3], n);
   }
   finite_return(p.out[3], feedback.data(), n);
   sampleCount += n;
-}
-
-void TankHalf::settle_delay_history(const Ports& p, Index n) {
-  const ops::DelayLine& output = allpass_2.feed_back;
-  // A ring rebound since the last block (the runner replaced it) ends the sharing.
-  if (delayShared && delay.ring != output.ring) stop_sharing_delay_history(false);
-  // Allpass 2 writes every output to its ring before the delay runs (it feeds back: gain not 0).
-  // The delay shares while it reads more than one sample back all block (never the slot the
-  // allpass has just overwritten): the delay in use and the size's target both above 1.
-  const double target = p.restingSize * k.final_ms * sampleRate * 0.001;
-  const bool share = delaySame && allpass_2.gain != 0 && p.oneSize && target > 1 &&
-                     delay.current > 1 && rings_in_step(output, delay) &&
-                     reads_before_writes_of(delay, n);
-  if (delayShared && !share) {
-    stop_sharing_delay_history(true);
-  } else if (!delayShared && share) {
-    delay.ring = output.ring;
-    delayShared = true;
-  }
-  delaySame = delaySame && allpass_2.gain != 0 && rings_in_step(output, delay);
-}
-
-void TankHalf::stop_sharing_delay_history(bool keep) {
-  const bool kept = keep && copy_history(allpass_2.feed_back, delay, rings[6].view->data);
-  rebind_ring(delay, rings[6].view);
-  delayShared = false;
-  delaySame = delaySame && kept;
 }
 
 void TankHalf::allocateDataRefs() {

@@ -8,7 +8,6 @@
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
 #include "section.hpp"
-#include "shared_history.hpp"
 
 namespace VORN::reverb {
 
@@ -44,13 +43,6 @@ class TankHalf : public Section<TankHalf> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
-  // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
-  // (allpass 2's output, the final delay's input). Each block writes the whole output to it,
-  // before anything of the block after the tank reads it.
-  ops::DelayLine& output_history(int output) {
-    return output == 0 ? comb.feed_forward : allpass_2.feed_back;
-  }
-
   // Seeds the jitter noise (the top's object set-up, once).
   void seed_noise(double seed) { noise.seed(seed); }
 
@@ -71,11 +63,6 @@ class TankHalf : public Section<TankHalf> {
   void run_to_damping(const Ports& p, Index n);
   // The loop after the damping (in `work`): allpass 2, the final delay and the return.
   void run_from_damping(const Ports& p, Index n);
-  // Before a block: whether the final delay reads the history of its input on allpass 2's output
-  // ring this block, or on its own (see delayShared).
-  void settle_delay_history(const Ports& p, Index n);
-  // The final delay back on its own ring, with the shared history copied there when `keep`.
-  void stop_sharing_delay_history(bool keep);
   struct Ring {
     DataRef ref;
     Float64BufferRef view;
@@ -91,10 +78,6 @@ class TankHalf : public Section<TankHalf> {
   ops::OnePoleLowpass damping;
   Ring rings[7];
   bool setupDone[5] = {};  // noise filter, allpass 1, comb, damping + allpass 2, delay
-  // The final delay takes allpass 2's outputs, which that allpass's output line keeps too: while
-  // both rings hold the same samples (delaySame), the delay may read the allpass's ring and only
-  // move past the block there (delayShared).
-  bool delaySame = false, delayShared = false;
   SignalBuffer feedback, noiseBuffer, delaySamples, time1, time2, combTime, work;
   SignalBuffer zeroBuffer, dummyBuffer;
 };
