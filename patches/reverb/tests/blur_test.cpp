@@ -118,7 +118,7 @@ TEST(Blur, ChainsMatchTheirAllpassesSampleBySampleBitForBit) {
         for (VORN::Index i = 0; i < n; ++i) {
           double y = in[c][i];
           for (int k = 0; k < 4; ++k) y = whole[c][k].process(y, stageMs[k], rate);
-          ASSERT_TRUE(sameBits(out[c][i], y))
+          ASSERT_TRUE(same_bits(out[c][i], y))
               << "channel " << c << " block " << block << " sample " << i;
         }
       frames += n;
@@ -137,23 +137,19 @@ TEST(Blur, AChainWhoseRingsComeToOverlapRunsStageByStage) {
   const VORN::Index n = 128;
   const std::size_t size = 65536 + 1024;
   Rig<VORN::VORNSubpatcher_1111> rig(rate, n);
-  // The left chain's allpasses on rings kept as Blur~ keeps them: the slots its delay reaches
-  // and a block more, as a power of two.
+  // The left chain's allpasses on whole rings, as Blur~ keeps them.
   std::vector<std::vector<double>> rings(8, std::vector<double>(65536));
   ops::Allpass whole[4];
-  int64_t kept[4];
   for (int k = 0; k < 4; ++k) {
     whole[k].gain = stageGain[k];
-    const int64_t reach = int64_t(std::ceil(stageMs[k] * rate * 0.001));
-    kept[k] = ops::DelayLine::ring_size_for(reach + 256);
     int r = 2 * k;
     for (ops::DelayLine* line : {&whole[k].feed_forward, &whole[k].feed_back}) {
-      line->max_delay = reach;
-      line->bind(rings[r++].data(), 65536, kept[k]);
+      line->max_delay = ops::Allpass::MAX_DELAY;
+      line->bind(rings[r++].data(), 65536);
       line->clear();
     }
   }
-  std::vector<double> lent(size, 0.0), lentCopy(size, 0.0);
+  std::vector<double> lent(size, 0.0), lent_copy(size, 0.0);
   std::mt19937 random(5);
   std::uniform_real_distribution<double> noise(-1, 1);
   std::vector<double> in(n), outL(n), outR(n), y(n);
@@ -168,8 +164,8 @@ TEST(Blur, AChainWhoseRingsComeToOverlapRunsStageByStage) {
         ref->size = ref->allocatedSize = (size - offset) * sizeof(double);
         rig.section.processDataViewUpdate(index, 0);
       }
-      whole[0].feed_forward.bind(lentCopy.data(), int64_t(size), kept[0]);
-      whole[1].feed_back.bind(lentCopy.data() + 172, int64_t(size - 172), kept[1]);
+      whole[0].feed_forward.bind(lent_copy.data(), int64_t(size));
+      whole[1].feed_back.bind(lent_copy.data() + 172, int64_t(size - 172));
     }
     for (double& x : in) x = noise(random);
     rig.run({in.data(), in.data()}, {outL.data(), outR.data()}, n);
@@ -177,7 +173,7 @@ TEST(Blur, AChainWhoseRingsComeToOverlapRunsStageByStage) {
     for (int k = 0; k < 4; ++k)
       for (double& v : y) v = whole[k].process(v, stageMs[k], rate);
     for (VORN::Index i = 0; i < n; ++i)
-      ASSERT_TRUE(sameBits(outL[i], y[i])) << "block " << block << " sample " << i;
+      ASSERT_TRUE(same_bits(outL[i], y[i])) << "block " << block << " sample " << i;
   }
   for (int index : {10, 9}) {  // the runner keeps its own memory
     VORN::DataRef* ref = rig.section.getDataRef(index);

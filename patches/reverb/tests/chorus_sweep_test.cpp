@@ -57,17 +57,17 @@ TEST(ChorusSweep, MatchesTheOperatorsFrameByFrame) {
     }
     for (long n : {128L, 1L, 7L, 1000L, 64L, 3L}) {
       std::vector<double> fastL(n), fastR(n), slowL(n), slowR(n);
-      VORN::reverb::sweepDelays(fast.ramp, fast.left, fast.right, c.rate, fastL.data(),
-                                fastR.data(), VORN::Index(n));
+      VORN::reverb::sweep_delays(fast.ramp, fast.left, fast.right, c.rate, fastL.data(),
+                                 fastR.data(), VORN::Index(n));
       stepped(slow, c.rate, slowL.data(), slowR.data(), n);
       for (long i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(sameBits(fastL[i], slowL[i])) << fastL[i] << " " << slowL[i];
-        ASSERT_TRUE(sameBits(fastR[i], slowR[i])) << fastR[i] << " " << slowR[i];
+        ASSERT_TRUE(same_bits(fastL[i], slowL[i])) << fastL[i] << " " << slowL[i];
+        ASSERT_TRUE(same_bits(fastR[i], slowR[i])) << fastR[i] << " " << slowR[i];
       }
-      ASSERT_TRUE(sameBits(fast.ramp.phase, slow.ramp.phase));
-      ASSERT_TRUE(sameBits(fast.left.y, slow.left.y));
-      ASSERT_TRUE(sameBits(fast.right.y, slow.right.y));
+      ASSERT_TRUE(same_bits(fast.ramp.phase, slow.ramp.phase));
+      ASSERT_TRUE(same_bits(fast.left.y, slow.left.y));
+      ASSERT_TRUE(same_bits(fast.right.y, slow.right.y));
     }
   }
 }
@@ -81,8 +81,8 @@ TEST(ChorusSweep, PassingTheDryPairAddsItsOwnSteps) {
   for (const long n : {67L, 8L, 5L})
     for (const double rate : {2.0, 150000.0})
       for (int oddAt = -1; oddAt < 2 * 9; ++oddAt) {
-        SCOPED_TRACE(testing::Message() << "frames " << n << " rate " << rate << " odd sample "
-                                        << oddAt);
+        SCOPED_TRACE(testing::Message()
+                     << "frames " << n << " rate " << rate << " odd sample " << oddAt);
         Sweep fast, slow;
         for (Sweep* s : {&fast, &slow}) s->ramp.prepare(RATE), s->ramp.phase = 0.3;
         std::vector<double> in[2], out[2], delay[2], slowDelay[2];
@@ -93,25 +93,25 @@ TEST(ChorusSweep, PassingTheDryPairAddsItsOwnSteps) {
         if (oddAt >= 0) in[oddAt % 2][(oddAt * 7) % n] = odd[oddAt / 2];
         const VORN::reverb::DryPair dry = {{in[0].data(), in[1].data()},
                                            {out[0].data(), out[1].data()}};
-        const VORN::reverb::InputMarks marks = VORN::reverb::sweepDelaysPassing(
+        const VORN::reverb::InputMarks marks = VORN::reverb::sweep_delays_passing(
             fast.ramp, fast.left, fast.right, rate, delay[0].data(), delay[1].data(), dry, n);
-        VORN::reverb::sweepDelays(slow.ramp, slow.left, slow.right, rate, slowDelay[0].data(),
-                                  slowDelay[1].data(), n);
+        VORN::reverb::sweep_delays(slow.ramp, slow.left, slow.right, rate, slowDelay[0].data(),
+                                   slowDelay[1].data(), n);
         bool loud = false, negativeZero = false;
         for (int k = 0; k < 2; ++k)
           for (long i = 0; i < n; ++i) {
             SCOPED_TRACE(testing::Message() << "channel " << k << " frame " << i);
-            ASSERT_TRUE(sameBits(delay[k][i], slowDelay[k][i]));
-            ASSERT_TRUE(sameBits(out[k][i], 0.0 + in[k][i]));
+            ASSERT_TRUE(same_bits(delay[k][i], slowDelay[k][i]));
+            ASSERT_TRUE(same_bits(out[k][i], 0.0 + in[k][i]));
             const double x = in[k][i];
             loud = loud || (std::isfinite(x) && std::fabs(x) >= 0x1p1023);
             negativeZero = negativeZero || (x == 0 && std::signbit(x));
           }
         EXPECT_EQ(marks.loud, loud);
         EXPECT_EQ(marks.negativeZero, negativeZero);
-        ASSERT_TRUE(sameBits(fast.ramp.phase, slow.ramp.phase));
-        ASSERT_TRUE(sameBits(fast.left.y, slow.left.y));
-        ASSERT_TRUE(sameBits(fast.right.y, slow.right.y));
+        ASSERT_TRUE(same_bits(fast.ramp.phase, slow.ramp.phase));
+        ASSERT_TRUE(same_bits(fast.left.y, slow.left.y));
+        ASSERT_TRUE(same_bits(fast.right.y, slow.right.y));
       }
 }
 

@@ -68,7 +68,7 @@ class PlainTaps {
   std::vector<std::vector<double>> rings;
 };
 
-// True when x[0..n) is one value, not a NaN: what processSteady() takes of size and spread.
+// True when x[0..n) is one value, not a NaN: what process_steady() takes of size and spread.
 bool steady(const std::vector<double>& x) {
   return !x.empty() && !std::isnan(x[0]) &&
          std::all_of(x.begin(), x.end(), [&](double v) { return v == x[0]; });
@@ -76,10 +76,10 @@ bool steady(const std::vector<double>& x) {
 
 // Runs CombL~ and its plain combs over blocks of these lengths, with noise inputs changed by
 // `change(block, inputs)` first, and compares every sample. With `useSteady`, blocks whose size
-// and spread are steady run through processSteady().
+// and spread are steady run through process_steady().
 template <class Change>
-void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change change,
-                               bool useSteady = false) {
+void expect_the_sums_of_plain_combs(const std::vector<VORN::Index>& lengths, Change change,
+                                    bool useSteady = false) {
   Rig<VORN::VORNSubpatcher_1115> rig{PlainTaps::RATE, 256};
   PlainTaps plain;
   std::mt19937 random(4);
@@ -98,7 +98,7 @@ void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change c
     std::vector<double> out(n);
     if (useSteady && steady(in[7]) && steady(in[8])) {
       double* outs[1] = {out.data()};
-      rig.section.processSteady(ins.data(), 9, outs, 1, n);
+      rig.section.process_steady(ins.data(), 9, outs, 1, n);
       rig.engine.now += double(n) * 1000 / PlainTaps::RATE;
     } else {
       rig.run({ins.begin(), ins.begin() + 9}, {out.data()}, n);
@@ -115,20 +115,21 @@ void expectTheSumsOfPlainCombs(const std::vector<VORN::Index>& lengths, Change c
 
 // Blocks of several lengths with a resting spread (one time a tap), a moving one, and a NaN input.
 TEST(CombTaps, MatchesItsCombsSampleBySample) {
-  expectTheSumsOfPlainCombs({128, 128, 7, 256, 64, 128, 1, 128, 200},
-                            [](int block, std::vector<std::vector<double>>& in) {
-                              if (block == 4)
-                                for (std::size_t i = 0; i < in[8].size(); ++i)
-                                  in[8][i] = 0.5 + 0.001 * double(i);
-                              if (block == 5) in[2][7] = std::numeric_limits<double>::quiet_NaN();
-                            });
+  expect_the_sums_of_plain_combs({128, 128, 7, 256, 64, 128, 1, 128, 200},
+                                 [](int block, std::vector<std::vector<double>>& in) {
+                                   if (block == 4)
+                                     for (std::size_t i = 0; i < in[8].size(); ++i)
+                                       in[8][i] = 0.5 + 0.001 * double(i);
+                                   if (block == 5)
+                                     in[2][7] = std::numeric_limits<double>::quiet_NaN();
+                                 });
 }
 
 // A resting spread while the writes and the reads pass the end of the rings (each tap then
 // reads a block in two runs), at a spread whose reads reach far back, between two samples.
 TEST(CombTaps, MatchesItsCombsPastTheRingsEnd) {
   const std::vector<VORN::Index> lengths(ops::Comb::FRAMES / 128 + 40, 128);
-  expectTheSumsOfPlainCombs(lengths, [](int, std::vector<std::vector<double>>& in) {
+  expect_the_sums_of_plain_combs(lengths, [](int, std::vector<std::vector<double>>& in) {
     std::fill(in[8].begin(), in[8].end(), 43.1);
   });
 }
@@ -136,7 +137,7 @@ TEST(CombTaps, MatchesItsCombsPastTheRingsEnd) {
 // Steady size and spread at several values, over blocks of several lengths: a plain spread, -0,
 // a product that is a NaN (inf times 0: the frames' general path), a moving spread between them.
 TEST(CombTaps, SteadyInputsMatchItsCombsSampleBySample) {
-  expectTheSumsOfPlainCombs(
+  expect_the_sums_of_plain_combs(
       {128, 128, 7, 256, 64, 128, 1, 128, 200, 128},
       [](int block, std::vector<std::vector<double>>& in) {
         if (block == 2) std::fill(in[8].begin(), in[8].end(), -0.0);
@@ -155,7 +156,7 @@ TEST(CombTaps, SteadyInputsMatchItsCombsSampleBySample) {
 // Steady inputs while the writes and the reads pass the end of the rings.
 TEST(CombTaps, SteadyInputsMatchItsCombsPastTheRingsEnd) {
   const std::vector<VORN::Index> lengths(ops::Comb::FRAMES / 128 + 40, 128);
-  expectTheSumsOfPlainCombs(
+  expect_the_sums_of_plain_combs(
       lengths,
       [](int, std::vector<std::vector<double>>& in) {
         std::fill(in[8].begin(), in[8].end(), 43.1);

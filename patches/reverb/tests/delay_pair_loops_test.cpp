@@ -1,4 +1,4 @@
-// Two delay lines on one array of delays (delayPairBlock) give what each gives alone, bit for
+// Two delay lines on one array of delays (delay_pair_block) give what each gives alone, bit for
 // bit: sweeping delays whose read positions repeat or skip slots, steady and one-sample delays,
 // delays near the write position, NaN, -1 and far targets, non-finite input; lines that differ
 // (written apart, other rings), an output over the other line's input, and reads passing the
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 #include "same_bits.hpp"
 
 namespace {
@@ -21,30 +21,37 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr int64_t LONGEST = 3000;
 
 // The delay of sample i of block b, in samples.
-double delayAt(int b, std::size_t i) {
+double delay_at(int b, std::size_t i) {
   const double t = double(i);
   switch (b % 7) {
-    case 0: return 200.3 + 0.5 * t + 0.37 * b;  // reads advance half a slot a sample
-    case 1: return 2500.1 - 0.498 * t;          // and one and a half
-    case 2: return 700.25;                      // steady
-    case 3: return 0;                           // one sample back
-    case 4: return i % 9 == 2 ? NaN : i % 9 == 5 ? -1 : i % 9 == 7 ? 5e6 : 40 + t;
-    case 5: return 3 - 0.02 * t;  // down through 2 and 1 within the block
-    default: return 1500 + 300 * std::sin(0.05 * t);
+    case 0:
+      return 200.3 + 0.5 * t + 0.37 * b;  // reads advance half a slot a sample
+    case 1:
+      return 2500.1 - 0.498 * t;  // and one and a half
+    case 2:
+      return 700.25;  // steady
+    case 3:
+      return 0;  // one sample back
+    case 4:
+      return i % 9 == 2 ? NaN : i % 9 == 5 ? -1 : i % 9 == 7 ? 5e6 : 40 + t;
+    case 5:
+      return 3 - 0.02 * t;  // down through 2 and 1 within the block
+    default:
+      return 1500 + 300 * std::sin(0.05 * t);
   }
 }
 
 // The pair's lines and rings (storage 0 and 1) as those of the lines run alone (2 and 3).
-void expectLinesAlike(const ops::DelayLine (&pair)[2], const ops::DelayLine (&alone)[2],
-                      const std::vector<double> (&storage)[4]) {
+void expect_lines_alike(const ops::DelayLine (&pair)[2], const ops::DelayLine (&alone)[2],
+                        const std::vector<double> (&storage)[4]) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(pair[k].write, alone[k].write);
     EXPECT_EQ(pair[k].previous_write, alone[k].previous_write);
-    EXPECT_TRUE(sameBits(pair[k].target, alone[k].target));
-    EXPECT_TRUE(sameBits(pair[k].current, alone[k].current));
-    EXPECT_TRUE(sameBits(pair[k].previous, alone[k].previous));
-    EXPECT_TRUE(sameBits(pair[k].remaining, alone[k].remaining));
+    EXPECT_TRUE(same_bits(pair[k].target, alone[k].target));
+    EXPECT_TRUE(same_bits(pair[k].current, alone[k].current));
+    EXPECT_TRUE(same_bits(pair[k].previous, alone[k].previous));
+    EXPECT_TRUE(same_bits(pair[k].remaining, alone[k].remaining));
     EXPECT_EQ(storage[k], storage[k + 2]);
   }
 }
@@ -77,8 +84,8 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> noise(-1, 1);
     int b = 0;
-    for (std::size_t n : {1u, 7u, 128u, 300u, 64u, 129u, 128u, 33u, 128u, 256u, 128u, 128u, 200u,
-                          128u, 128u}) {
+    for (std::size_t n :
+         {1u, 7u, 128u, 300u, 64u, 129u, 128u, 33u, 128u, 256u, 128u, 128u, 200u, 128u, 128u}) {
       SCOPED_TRACE(testing::Message() << "block " << b << " of " << n);
       // The second line's input x1 lies SHIFT samples into a buffer whose start the first line's
       // output may take.
@@ -88,7 +95,7 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
       for (std::size_t i = 0; i < n; ++i) {
         x0[i] = noise(random);
         x1[i] = noise(random);
-        d[i] = delayAt(b, i);
+        d[i] = delay_at(b, i);
       }
       if (b == 3) x0[5] = NaN, x1[6] = INF, x0[10] = -1e308, x1[11] = 1e308;
       // Huge samples of both signs where the delays reach 1: a read of the slot written in its
@@ -109,19 +116,19 @@ TEST(DelayPairLoops, MatchEachLineAlone) {
         want1[i] = alone[1].process(secondIn[i]);
       }
       double* firstOut = c == Case::OutputOverInput ? buffer.data() : out0.data();
-      VORN::reverb::delayPairBlock(pair[0], pair[1], x0.data(), x1, d.data(), firstOut,
-                                   out1.data(), n);
+      VORN::reverb::delay_pair_block(pair[0], pair[1], x0.data(), x1, d.data(), firstOut,
+                                     out1.data(), n);
       for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_TRUE(sameBits(firstOut[i], want0[i])) << i;
-        ASSERT_TRUE(sameBits(out1[i], want1[i])) << i;
+        ASSERT_TRUE(same_bits(firstOut[i], want0[i])) << i;
+        ASSERT_TRUE(same_bits(out1[i], want1[i])) << i;
       }
-      expectLinesAlike(pair, alone, storage);
+      expect_lines_alike(pair, alone, storage);
       ++b;
     }
   }
 }
 
-// Lines that read one delay already (steadyPairBlock) give what each gives alone at that delay:
+// Lines that read one delay already (steady_pair_block) give what each gives alone at that delay:
 // steady, one sample back, below 2 (reads of the block's own slots), the longest and beyond, -1,
 // across the ring's end; they refuse a delay they have not taken up (taken up then on a block of
 // it), a NaN, and an output over an input, with nothing done.
@@ -140,8 +147,9 @@ TEST(DelayPairLoops, SteadyPairReadsAsEachLineAlone) {
   }
   std::mt19937 random(4);
   std::uniform_real_distribution<double> noise(-1, 1);
-  const double delays[] = {700.25, 700.25, 0, 0, 1.5, 1.5, 2, 2, 2999.5, 2999.5, 2999.5, 5e6,
-                           5e6, -1, -1, NaN, 700.25, 700.25, 700.25, 700.25, 33, 33};
+  const double delays[] = {700.25, 700.25, 0,      0,      1.5, 1.5, 2,  2,
+                           2999.5, 2999.5, 2999.5, 5e6,    5e6, -1,  -1, NaN,
+                           700.25, 700.25, 700.25, 700.25, 33,  33};
   const std::size_t sizes[] = {128, 300, 7, 1, 128, 129, 256};
   int b = 0;
   for (double delay : delays) {
@@ -158,20 +166,20 @@ TEST(DelayPairLoops, SteadyPairReadsAsEachLineAlone) {
     }
     const bool taken = b > 0 && delays[b - 1] == delay;
     const ops::DelayLine before = pair[0];
-    EXPECT_FALSE(VORN::reverb::steadyPairBlock(pair[0], pair[1], x[0].data(), x[1].data(), delay,
-                                               out[0].data(), x[1].data(), n));
+    EXPECT_FALSE(VORN::reverb::steady_pair_block(pair[0], pair[1], x[0].data(), x[1].data(), delay,
+                                                 out[0].data(), x[1].data(), n));
     EXPECT_TRUE(std::memcmp(&before, &pair[0], sizeof before) == 0);
-    const bool steady = VORN::reverb::steadyPairBlock(pair[0], pair[1], x[0].data(), x[1].data(),
-                                                      delay, out[0].data(), out[1].data(), n);
+    const bool steady = VORN::reverb::steady_pair_block(pair[0], pair[1], x[0].data(), x[1].data(),
+                                                        delay, out[0].data(), out[1].data(), n);
     ASSERT_EQ(steady, taken);
     if (!steady) {
       const std::vector<double> d(n, delay);
-      VORN::reverb::delayPairBlock(pair[0], pair[1], x[0].data(), x[1].data(), d.data(),
-                                   out[0].data(), out[1].data(), n);
+      VORN::reverb::delay_pair_block(pair[0], pair[1], x[0].data(), x[1].data(), d.data(),
+                                     out[0].data(), out[1].data(), n);
     }
     for (int k = 0; k < 2; ++k)
-      for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(out[k][i], want[k][i])) << k << i;
-    expectLinesAlike(pair, alone, storage);
+      for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(out[k][i], want[k][i])) << k << i;
+    expect_lines_alike(pair, alone, storage);
     ++b;
   }
 }

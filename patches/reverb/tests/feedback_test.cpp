@@ -42,18 +42,17 @@ TEST(FeedbackPath, DelayTimeReachesTheDelaySectionInSamples) {
 }
 
 // Every layer audible, the feedback loop and the gate at work.
-void everyLayer(ReverbHost& r, double jitter, double feedback) {
+void every_layer(ReverbHost& r, double jitter, double feedback) {
   const std::pair<std::size_t, double> SETTINGS[] = {
-      {DECAY, 70},   {SIZE, 60},      {DIFF, 50},      {JITTER, jitter}, {DAMP, 30},
-      {PITCH, 7},    {WINDOW, 100},   {DELAY, 250},    {FEEDBACK, feedback},
-      {CHORUS, 50},  {REVVOL, 100},   {PITCHVOL, 100}, {OCTVOL, 100},    {OCTDAMP, 40},
-      {MIX, 100}};
+      {DECAY, 70},   {SIZE, 60},      {DIFF, 50},    {JITTER, jitter},     {DAMP, 30},
+      {PITCH, 7},    {WINDOW, 100},   {DELAY, 250},  {FEEDBACK, feedback}, {CHORUS, 50},
+      {REVVOL, 100}, {PITCHVOL, 100}, {OCTVOL, 100}, {OCTDAMP, 40},        {MIX, 100}};
   for (auto [p, v] : SETTINGS) r.set(p, v);
 }
 
 TEST(EveryLayer, StaysFiniteWithinFullScaleAndSilenceGivesSilence) {
   ReverbHost r;
-  everyLayer(r, 30, 80);
+  every_layer(r, 30, 80);
   const Stereo quiet = r.silence(48000);
   for (double y : quiet.left) ASSERT_EQ(y, 0);
   const Stereo out = r.run(sine(330, 96000, 48000, 0.9));
@@ -67,7 +66,7 @@ TEST(EveryLayer, StaysFiniteWithinFullScaleAndSilenceGivesSilence) {
 
 TEST(EveryLayer, TransportEventsLeaveTheOutputUnchanged) {
   ReverbHost plain, moved;
-  for (ReverbHost* r : {&plain, &moved}) everyLayer(*r, 0, 0);
+  for (ReverbHost* r : {&plain, &moved}) every_layer(*r, 0, 0);
   moved.host().send_tempo(90, 10);
   moved.host().send_transport(VORN::TransportState(1), 20);
   moved.host().send_beat_time(4, 30);

@@ -14,7 +14,7 @@ namespace {
 
 // The gate's gain, read from its output for a constant input of `level` dB after its envelope
 // has settled (attack 250 ms).
-double gateGain(double level_db) {
+double gate_gain(double level_db) {
   Rig<VORN::VORNSubpatcher_1119> rig(48000, 480);
   rig.section.initializeObjects();
   for (VORN::ClockId clock : VORN::VORNSubpatcher_1119::CLOCK_LOADMESS)
@@ -32,10 +32,10 @@ uint64_t bits(double x) {
 }
 
 TEST(Gate, ClosedBelowMinus36OpenFromMinus24) {
-  EXPECT_EQ(gateGain(-40), 0);
-  EXPECT_EQ(gateGain(-24), 1);
-  EXPECT_EQ(gateGain(-10), 1);
-  const double middle = gateGain(-30);
+  EXPECT_EQ(gate_gain(-40), 0);
+  EXPECT_EQ(gate_gain(-24), 1);
+  EXPECT_EQ(gate_gain(-10), 1);
+  const double middle = gate_gain(-30);
   EXPECT_GT(middle, 0);
   EXPECT_LT(middle, 1);
 }
@@ -86,7 +86,7 @@ TEST(Feedback, SilentLoopGivesTheSignsOfItsShiftedZeros) {
           negative += std::signbit(want);
         }
       for (int k = 0; k < 2; ++k)  // the phases the loop takes up again once it has gain
-        ASSERT_EQ(bits(rig.section.shiftPhase(k)), bits(model.oscillator[k].phase)) << block;
+        ASSERT_EQ(bits(rig.section.shift_phase(k)), bits(model.oscillator[k].phase)) << block;
       frames += int(n);
     }
     EXPECT_GT(negative, 10000);  // both signs seen
@@ -118,7 +118,7 @@ TEST(Feedback, IgnoresItsInputOnlyWhenItSaysSo) {
       const double odd[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -0.0, -HUGE_VAL};
       strange[i] = i % 5 == 0 ? odd[i % 4] : 3 * in[i] - 0.5;
     }
-    const bool ignores = told.section.ignoresInput();
+    const bool ignores = told.section.ignores_input();
     (ignores ? ignored : heard) += 1;
     told.run({in.data(), in.data()}, {outL.data(), outR.data()}, 128);
     const double* otherIn = ignores ? strange.data() : in.data();
@@ -148,9 +148,9 @@ struct QuickGate : Rig<VORN::VORNSubpatcher_1119> {
   }
 };
 
-// Blocks whose level rests (the envelope at its level, one threshold) take one gain for the
-// block; the reference gate gets the same threshold again on the block's last sample before
-// every block, which keeps it on the frame-by-frame steps. Same bits throughout: levels in the
+// Blocks whose level rests (the envelope at its level, one threshold) give the same bits when
+// the same threshold comes again on the block's last sample before every block, as the
+// reference gate gets it. Same bits throughout: levels in the
 // middle of the cosine curve, closed and open, signed zeros, non-finite input (level 0), a level
 // held while the envelope still climbs towards it.
 TEST(Gate, RestingBlocksMatchTheFrameByFrameSteps) {
@@ -162,8 +162,8 @@ TEST(Gate, RestingBlocksMatchTheFrameByFrameSteps) {
     int blocks;
   };
   const Stretch stretches[] = {
-      {0.02, 0.01, 6},  {0.0, 0.0, 4},   {0.1, 0.3, 4},   {-0.0, 0.0, 3},  {0.03, 0.02, 5},
-      {inf, 0.0, 2},    {nan, 0.0, 2},   {0.001, 0.0, 3}, {0.5, 0.5, 2},   {0.04, 0.045, 40},
+      {0.02, 0.01, 6}, {0.0, 0.0, 4}, {0.1, 0.3, 4},   {-0.0, 0.0, 3}, {0.03, 0.02, 5},
+      {inf, 0.0, 2},   {nan, 0.0, 2}, {0.001, 0.0, 3}, {0.5, 0.5, 2},  {0.04, 0.045, 40},
   };
   std::vector<double> inL(128), inR(128), outL(128), outR(128), refL(128), refR(128);
   int block = 0;
@@ -187,48 +187,6 @@ TEST(Gate, RestingBlocksMatchTheFrameByFrameSteps) {
   // The last stretch ends at rest part-way open.
   EXPECT_GT(std::fabs(outR[0]), 0);
   EXPECT_LT(std::fabs(outR[0]), 0.045);
-}
-
-// A block of one steady frame takes the resting form only where process() on buffers of it
-// would: the same outputs, bit for bit, block after block, through levels that move the
-// envelope, signed zeros and a NaN.
-TEST(Gate, SteadyFramesMatchBlocksOfThem) {
-  QuickGate gate, reference;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  // Frames held for some blocks of changing lengths: a steady block after a shorter one writes
-  // the frames that one left alone, and after a block of another frame its own again.
-  struct Held {
-    double l, r;
-    int blocks;
-  };
-  const Held frames[] = {{0.0, 0.0, 6}, {0.03, -0.02, 6}, {-0.0, 0.0, 6},  {0.0, -0.0, 6},
-                         {nan, 0.0, 6}, {0.5, 0.25, 6},   {0.0, 0.0, 6},   {0.02, 0.001, 6},
-                         {0.5, 0.25, 1}, {0.02, 0.001, 6}};
-  std::vector<double> inL(128), inR(128), outL(128), outR(128), refL(128), refR(128);
-  const VORN::Index sizes[] = {128, 64, 32, 128, 37, 128};
-  int steady = 0, stepped = 0;
-  for (const auto& [l, r, blocks] : frames) {
-    for (int b = 0; b < blocks; ++b) {
-      SCOPED_TRACE(testing::Message() << l << ", " << r << " block " << b);
-      const VORN::Index n = sizes[b];
-      std::fill(inL.begin(), inL.end(), l);
-      std::fill(inR.begin(), inR.end(), r);
-      if (gate.section.processSteady(l, r, outL.data(), outR.data(), n)) {
-        gate.engine.now += double(n) * 1000.0 / 48000;
-        ++steady;
-      } else {
-        gate.run({inL.data(), inR.data()}, {outL.data(), outR.data()}, n);
-        ++stepped;
-      }
-      reference.run({inL.data(), inR.data()}, {refL.data(), refR.data()}, n);
-      for (VORN::Index i = 0; i < n; ++i) {
-        ASSERT_EQ(bits(outL[i]), bits(refL[i])) << i;
-        ASSERT_EQ(bits(outR[i]), bits(refR[i])) << i;
-      }
-    }
-  }
-  EXPECT_GT(steady, 10);
-  EXPECT_GT(stepped, 5);
 }
 
 TEST(Chorus, ZeroPassesTheInputAndTheSweepStaysWithinAHundredSamples) {

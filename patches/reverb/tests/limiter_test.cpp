@@ -1,7 +1,7 @@
 // The limiter's block form gives its sample-by-sample form's results bit for bit: whole-scale
 // peaks and NaN or infinite input, blocks of any length, rates with a fractional look-ahead,
 // and rings too short for the block form.
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,40 +32,42 @@ struct Rings {
   }
 };
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
-void expectSameState(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter& b) {
+void expect_same_state(const VORN::reverb::Limiter& a, const VORN::reverb::Limiter& b) {
   for (double VORN::reverb::Limiter::*field :
        {&VORN::reverb::Limiter::s1, &VORN::reverb::Limiter::s2, &VORN::reverb::Limiter::g,
         &VORN::reverb::Limiter::hold})
-    EXPECT_TRUE(sameBits(a.*field, b.*field));
+    EXPECT_TRUE(same_bits(a.*field, b.*field));
   for (int k = 0; k < 2; ++k) {
-    EXPECT_TRUE(sameBits(a.previous_in[k], b.previous_in[k]));
-    EXPECT_TRUE(sameBits(a.previous_out[k], b.previous_out[k]));
+    EXPECT_TRUE(same_bits(a.previous_in[k], b.previous_in[k]));
+    EXPECT_TRUE(same_bits(a.previous_out[k], b.previous_out[k]));
     EXPECT_EQ(a.line[k].write, b.line[k].write);
     EXPECT_EQ(a.line[k].previous_write, b.line[k].previous_write);
-    EXPECT_EQ(std::memcmp(a.line[k].ring, b.line[k].ring,
-                          std::size_t(a.line[k].frames) * sizeof(double)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(a.line[k].ring, b.line[k].ring, std::size_t(a.line[k].frames) * sizeof(double)),
+        0);
   }
 }
 
 // Runs one block through the block form and the same input sample by sample through the
 // plain limiter; outputs and every state must agree bit for bit.
-void expectBlockMatchesSamples(VORN::reverb::Limiter& block, VORN::reverb::Limiter& plain,
-                               const std::vector<double>& x1, const std::vector<double>& x2,
-                               double rate) {
+void expect_block_matches_samples(VORN::reverb::Limiter& block, VORN::reverb::Limiter& plain,
+                                  const std::vector<double>& x1, const std::vector<double>& x2,
+                                  double rate) {
   const std::size_t n = x1.size();
   std::vector<double> y1(n), y2(n);
-  VORN::reverb::limiterBlock(block, x1.data(), x2.data(), y1.data(), y2.data(), n, rate);
+  VORN::reverb::limiter_block(block, x1.data(), x2.data(), y1.data(), y2.data(), n, rate);
   const auto k = VORN::reverb::Limiter::coefficients(rate);
   for (std::size_t i = 0; i < n; ++i) {
     double want1, want2;
     plain.process_sample(x1[i], x2[i], want1, want2, k);
-    ASSERT_TRUE(sameBits(y1[i], want1)) << i;
-    ASSERT_TRUE(sameBits(y2[i], want2)) << i;
+    ASSERT_TRUE(same_bits(y1[i], want1)) << i;
+    ASSERT_TRUE(same_bits(y2[i], want2)) << i;
   }
-  expectSameState(block, plain);
+  expect_same_state(block, plain);
 }
 
 struct Case {
@@ -73,14 +75,14 @@ struct Case {
   int64_t frames;  // ring size; 128 at 48 kHz is too short for the block form, and at
                    // 500 Hz the look-ahead is under one sample
 };
-constexpr Case CASES[] = {{48000, 8192}, {44100, 8192}, {96000, 16384}, {22050, 4096},
-                          {48000, 128},  {500, 256}};
+constexpr Case CASES[] = {{48000, 8192}, {44100, 8192}, {96000, 16384},
+                          {22050, 4096}, {48000, 128},  {500, 256}};
 
 TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
   for (const Case& c : CASES) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.frames << " frames");
     VORN::reverb::Limiter block, plain;
-    Rings blockRings(block, c.rate, c.frames), plainRings(plain, c.rate, c.frames);
+    Rings block_rings(block, c.rate, c.frames), plain_rings(plain, c.rate, c.frames);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> noise(-1, 1);
     int count = 0;
@@ -93,7 +95,7 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
         x2[i] = level * noise(random);
       }
       if (count == 3) x1[5] = NaN, x2[6] = INF, x2[7] = -INF;
-      expectBlockMatchesSamples(block, plain, x1, x2, c.rate);
+      expect_block_matches_samples(block, plain, x1, x2, c.rate);
       if (HasFatalFailure()) return;
       ++count;
     }
@@ -108,7 +110,7 @@ TEST(Limiter, BlocksMatchTheSampleBySampleForm) {
 TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
   constexpr double RATE = 48000;
   VORN::reverb::Limiter block, plain;
-  Rings blockRings(block, RATE, 8192), plainRings(plain, RATE, 8192);
+  Rings block_rings(block, RATE, 8192), plain_rings(plain, RATE, 8192);
   std::mt19937 random(5);
   std::uniform_real_distribution<double> noise(-0.5, 0.5);
   for (int count = 0; count < 1510; ++count) {
@@ -120,7 +122,7 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
     for (std::size_t i = 0; i < n; ++i) x1[i] = noise(random), x2[i] = noise(random);
     if (count == 1200) {
       EXPECT_EQ(block.g, 1);  // at rest by now
-      EXPECT_TRUE(sameBits(block.s1, plain.s1));
+      EXPECT_TRUE(same_bits(block.s1, plain.s1));
       x2[70] = 3;  // a peak mid-chunk
     }
     if (count == 1350) {
@@ -135,7 +137,7 @@ TEST(Limiter, ARestingGainMatchesTheSampleBySampleForm) {
     }
     if (count == 1401) x2[20] = -INF;
     if (count == 1450) x1[40] = 1.5e308, x1[41] = -1.5e308;
-    expectBlockMatchesSamples(block, plain, x1, x2, rate);
+    expect_block_matches_samples(block, plain, x1, x2, rate);
     if (HasFatalFailure()) return;
   }
 }

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 #include "same_bits.hpp"
 
 namespace {
@@ -56,16 +56,16 @@ TEST(OnePoleLoops, BlockMatchesItsOperator) {
       const std::size_t n = b.x.size();
       std::vector<double> out(n);
       if (withGain)
-        VORN::reverb::onePoleBlock(block, b.x.data(), b.cutoff.data(), b.gain.data(), out.data(),
-                                   n, RATE);
+        VORN::reverb::one_pole_block(block, b.x.data(), b.cutoff.data(), b.gain.data(), out.data(),
+                                     n, RATE);
       else
-        VORN::reverb::onePoleBlock(block, b.x.data(), b.cutoff.data(), out.data(), n, RATE);
+        VORN::reverb::one_pole_block(block, b.x.data(), b.cutoff.data(), out.data(), n, RATE);
       for (std::size_t i = 0; i < n; ++i) {
         double want = plain.process(b.x[i], b.cutoff[i], RATE);
         if (withGain) want *= b.gain[i];
-        ASSERT_TRUE(sameBits(out[i], want)) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(out[i], want)) << n << " samples, at " << i;
       }
-      ASSERT_TRUE(sameBits(block.y, plain.y));
+      ASSERT_TRUE(same_bits(block.y, plain.y));
     }
   }
 }
@@ -81,16 +81,16 @@ TEST(OnePoleLoops, PairMatchesTwoOperators) {
       std::vector<double> inL = left[k].x, inR = right[k].x, outL(n), outR(n);
       double* pairOutL = inPlace ? inL.data() : outL.data();
       double* pairOutR = inPlace ? inR.data() : outR.data();
-      VORN::reverb::onePolePair(pairL, pairR, inL.data(), inR.data(), left[k].cutoff.data(),
-                                pairOutL, pairOutR, n, RATE);
+      VORN::reverb::one_pole_pair(pairL, pairR, inL.data(), inR.data(), left[k].cutoff.data(),
+                                  pairOutL, pairOutR, n, RATE);
       for (std::size_t i = 0; i < n; ++i) {
         const double wantR = aloneR.process(right[k].x[i], left[k].cutoff[i], RATE);
         const double wantL = aloneL.process(left[k].x[i], left[k].cutoff[i], RATE);
-        ASSERT_TRUE(sameBits(pairOutL[i], wantL)) << n << " samples, at " << i;
-        ASSERT_TRUE(sameBits(pairOutR[i], wantR)) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(pairOutL[i], wantL)) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(pairOutR[i], wantR)) << n << " samples, at " << i;
       }
-      ASSERT_TRUE(sameBits(pairL.y, aloneL.y));
-      ASSERT_TRUE(sameBits(pairR.y, aloneR.y));
+      ASSERT_TRUE(same_bits(pairL.y, aloneL.y));
+      ASSERT_TRUE(same_bits(pairR.y, aloneR.y));
     }
   }
 }
@@ -114,14 +114,14 @@ TEST(OnePoleLoops, GainPairMatchesTwoOperators) {
       const std::vector<double>& inOfB = chained ? wantA : inB;
       for (std::size_t i = 0; i < n; ++i)
         wantB[i] = aloneB.process(inOfB[i], b.cutoff[i], RATE) * b.gain[i];
-      VORN::reverb::onePolePair(pairA, pairB, inA.data(), inB.data(), b.cutoff.data(),
-                                b.gain.data(), pairOutA, outB.data(), n, RATE);
+      VORN::reverb::one_pole_pair(pairA, pairB, inA.data(), inB.data(), b.cutoff.data(),
+                                  b.gain.data(), pairOutA, outB.data(), n, RATE);
       for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_TRUE(sameBits(pairOutA[i], wantA[i])) << n << " samples, at " << i;
-        ASSERT_TRUE(sameBits(outB[i], wantB[i])) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(pairOutA[i], wantA[i])) << n << " samples, at " << i;
+        ASSERT_TRUE(same_bits(outB[i], wantB[i])) << n << " samples, at " << i;
       }
-      ASSERT_TRUE(sameBits(pairA.y, aloneA.y));
-      ASSERT_TRUE(sameBits(pairB.y, aloneB.y));
+      ASSERT_TRUE(same_bits(pairA.y, aloneA.y));
+      ASSERT_TRUE(same_bits(pairB.y, aloneB.y));
     }
   }
 }

@@ -10,7 +10,7 @@ namespace reverb_test {
 namespace {
 
 // Energy of x[from..] at hz (Goertzel).
-double energyAt(const std::vector<double>& x, std::size_t from, double hz, double rate) {
+double energy_at(const std::vector<double>& x, std::size_t from, double hz, double rate) {
   const double w = 2 * M_PI * hz / rate, c = 2 * std::cos(w);
   double s1 = 0, s2 = 0;
   for (std::size_t i = from; i < x.size(); ++i) {
@@ -29,7 +29,7 @@ double strongest(ReverbHost& r) {
   double best = 0, best_hz = 0;
   for (double hz : {110.0, 220.0, 440.0, 880.0}) {
     double e = 0;
-    for (double f = 0.9 * hz; f <= 1.1 * hz; f += 1) e += energyAt(out.left, 48000, f, 48000);
+    for (double f = 0.9 * hz; f <= 1.1 * hz; f += 1) e += energy_at(out.left, 48000, f, 48000);
     if (e > best) {
       best = e;
       best_hz = hz;

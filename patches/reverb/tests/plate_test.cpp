@@ -2,8 +2,10 @@
 #include "plate.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "section_fixture.hpp"
@@ -41,7 +43,7 @@ struct Plate {
   }
 };
 
-std::vector<double> noiseBurst(std::size_t total, std::size_t burst) {
+std::vector<double> noise_burst(std::size_t total, std::size_t burst) {
   std::mt19937 gen(3);
   std::uniform_real_distribution<double> u(-0.5, 0.5);
   std::vector<double> x(total, 0.0);
@@ -50,7 +52,7 @@ std::vector<double> noiseBurst(std::size_t total, std::size_t burst) {
 }
 
 // Energy in dB of x[from, from + len) after a band-pass around 1 kHz (Q 4).
-double bandDb(const std::vector<double>& x, std::size_t from, std::size_t len) {
+double band_db(const std::vector<double>& x, std::size_t from, std::size_t len) {
   const double w = 2 * M_PI * 1000 / RATE, alpha = std::sin(w) / 8, a0 = 1 + alpha;
   const double b0 = alpha / a0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0, e = 0;
@@ -67,18 +69,18 @@ double bandDb(const std::vector<double>& x, std::size_t from, std::size_t len) {
 
 // Decay rate near 1 kHz in dB/s from 0.5 s to 2 s after a short burst. The allpass inside the
 // loop spreads the modes' loop times, so the late tail decays more slowly than the early one.
-double decayRate(Settings s) {
+double decay_rate(Settings s) {
   Plate plate(s);
-  const auto out = plate.render(noiseBurst(std::size_t(RATE * 2.5), 4800));
+  const auto out = plate.render(noise_burst(std::size_t(RATE * 2.5), 4800));
   const std::size_t window = std::size_t(RATE / 2);
-  return (bandDb(out, window, window) - bandDb(out, 4 * window, window)) / 1.5;
+  return (band_db(out, window, window) - band_db(out, 4 * window, window)) / 1.5;
 }
 
 TEST(Plate, TailFallsAtTheRateOfTheLoopGain) {
-  const double full = decayRate({.decay = 100});
+  const double full = decay_rate({.decay = 100});
   EXPECT_GT(full, 8);
   EXPECT_LT(full, 10);
-  const double half = decayRate({.decay = 50});
+  const double half = decay_rate({.decay = 50});
   EXPECT_GT(half, 22);
   EXPECT_LT(half, 27);
 }
@@ -89,7 +91,7 @@ TEST(Plate, SilenceGivesExactSilence) {
 }
 
 TEST(Plate, WithoutJitterTwoRunsAgreeBitForBit) {
-  const auto in = noiseBurst(BLOCK * 200, 1000);
+  const auto in = noise_burst(BLOCK * 200, 1000);
   EXPECT_EQ(Plate({.jitter = 0}, 1).render(in), Plate({.jitter = 0}, 99).render(in));
   EXPECT_NE(Plate({.jitter = 50}, 1).render(in), Plate({.jitter = 50}, 99).render(in));
 }
@@ -97,7 +99,7 @@ TEST(Plate, WithoutJitterTwoRunsAgreeBitForBit) {
 TEST(Plate, FullDampingRemovesTheHighsFromTheTail) {
   auto brightness = [](double damp) {
     Plate plate({.damp = damp});
-    const auto out = plate.render(noiseBurst(std::size_t(RATE), 4800));
+    const auto out = plate.render(noise_burst(std::size_t(RATE), 4800));
     double diff = 0, total = 0;
     for (std::size_t i = std::size_t(RATE / 2); i < out.size(); ++i) {
       diff += (out[i] - out[i - 1]) * (out[i] - out[i - 1]);
@@ -110,7 +112,7 @@ TEST(Plate, FullDampingRemovesTheHighsFromTheTail) {
 
 TEST(Plate, AForcedPrepareEmptiesTheLinesAndAnUnforcedOneKeepsThem) {
   Plate plate({});
-  plate.render(noiseBurst(BLOCK * 20, 4800));
+  plate.render(noise_burst(BLOCK * 20, 4800));
   plate.rig.section.prepareToProcess(RATE, BLOCK, false);
   const auto kept = plate.render(std::vector<double>(BLOCK * 4, 0.0));
   EXPECT_NE(kept.back(), 0);
@@ -128,9 +130,51 @@ TEST(Plate, AnnouncesFiftyEightRingsOfFullSizeAtAnyRate) {
   }
 }
 
+// Every line keeps its own history on its own ring: a tap's input line holds what the tank line
+// that takes the same signal holds, the final delay's ring what allpass 2's output line holds,
+// slot for slot over the whole ring, and the output lines of the operators without feedback
+// hold their outputs too (not a few slots of them).
+TEST(Plate, EveryRingHoldsItsOwnLinesHistory) {
+  Plate plate(Settings{});
+  plate.render(noise_burst(std::size_t(RATE * 2), std::size_t(RATE)));
+  VORN::VORNSubpatcher_1125& p = plate.rig.section;
+  auto ring = [](VORN::DataRef* ref) { return reinterpret_cast<const double*>(ref->data); };
+  struct Same {
+    const char* what;
+    VORN::DataRef *a, *b;
+  };
+  const Same cases[] = {
+      {"CombL~ tap 2 input, RoomA~ comb input", p.combL.getDataRef(6), p.roomA.getDataRef(6)},
+      {"CombL~ tap 3 input, RoomA~ comb input", p.combL.getDataRef(8), p.roomA.getDataRef(6)},
+      {"CombR~ tap 2 input, RoomB~ comb input", p.combR.getDataRef(6), p.roomB.getDataRef(6)},
+      {"CombL~ tap 4 input, RoomA~ allpass 2 output", p.combL.getDataRef(10),
+       p.roomA.getDataRef(9)},
+      {"RoomA~ final delay, RoomA~ allpass 2 output", p.roomA.getDataRef(10),
+       p.roomA.getDataRef(9)},
+      {"RoomB~ final delay, RoomB~ allpass 2 output", p.roomB.getDataRef(10),
+       p.roomB.getDataRef(9)},
+      {"CombR~ tap 1 input, CombL~ tap 5 input", p.combR.getDataRef(4), p.combL.getDataRef(12)},
+      {"RoomA~ comb output, CombL~ tap 2 input", p.roomA.getDataRef(7), p.combL.getDataRef(6)},
+  };
+  for (const Same& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.a->size, 65536u * 8);
+    ASSERT_EQ(c.b->size, 65536u * 8);
+    if (std::string(c.what).rfind("RoomA~ comb output", 0) == 0) {
+      // The comb's output line holds the comb's outputs: not its input, and not silence.
+      EXPECT_NE(std::memcmp(c.a->data, c.b->data, c.a->size), 0);
+      double energy = 0;
+      for (int k = 0; k < 65536; ++k) energy += ring(c.a)[k] * ring(c.a)[k];
+      EXPECT_GT(energy, 1.0);
+      continue;
+    }
+    EXPECT_EQ(std::memcmp(c.a->data, c.b->data, c.a->size), 0);
+  }
+}
+
 TEST(Plate, NonFiniteInputNeverStaysInTheTank) {
   Plate plate({});
-  auto in = noiseBurst(BLOCK * 100, 4800);
+  auto in = noise_burst(BLOCK * 100, 4800);
   in[10] = std::numeric_limits<double>::quiet_NaN();
   in[20] = std::numeric_limits<double>::infinity();
   const auto out = plate.render(in);

@@ -6,7 +6,7 @@
 namespace reverb_test {
 namespace {
 
-// A section whose blocks only start: beginBlock(), beside updateTime() at the engine's time.
+// A section whose blocks only start: begin_block(), beside updateTime() at the engine's time.
 class TimeProbe final : public VORN::reverb::Section<TimeProbe> {
   friend VORN::SectionPatcher<TimeProbe>;
   friend VORN::PatcherCore<TimeProbe>;
@@ -19,7 +19,7 @@ class TimeProbe final : public VORN::reverb::Section<TimeProbe> {
   }
   void process(VORN::ConstSampleArray, VORN::Index, VORN::SampleArray, VORN::Index,
                VORN::Index n) override {
-    beginBlock(n);
+    begin_block(n);
   }
   // A block's start through updateTime(), which asks the engine for the offset.
   void startThroughUpdateTime(VORN::Index n) {

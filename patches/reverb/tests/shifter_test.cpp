@@ -1,4 +1,4 @@
-// Two shifters on one pair of phases and one span (Shifter::processPair) give what each gives
+// Two shifters on one pair of phases and one span (Shifter::process_pair) give what each gives
 // alone, bit for bit: phases resting and sweeping down an octave and up, a moving span, phases
 // outside 0..1 and NaN, non-finite input, and the first's output over the second's input or
 // output.
@@ -88,23 +88,23 @@ TEST(Shifter, PairMatchesEachShifterAlone) {
       double* const firstOuts[] = {gotR.data(), k.left.data(), gotL.data(), gotL.data()};
       double* firstOut = firstOuts[int(place)];
       double* secondOut = gotL.data() + (place == FirstOut::OneOn ? 1 : 0);
-      VORN::reverb::Shifter::processPair(pairR.section, pairL.section, k.right.data(),
-                                         k.left.data(), k.phaseA.data(), k.phaseB.data(),
-                                         k.span.data(), firstOut, secondOut, n);
+      VORN::reverb::Shifter::process_pair(pairR.section, pairL.section, k.right.data(),
+                                          k.left.data(), k.phaseA.data(), k.phaseB.data(),
+                                          k.span.data(), firstOut, secondOut, n);
       for (VORN::Index i = 0; i < n; ++i) {
         if (place == FirstOut::Apart || place == FirstOut::OverInput) {
-          ASSERT_TRUE(sameBits(firstOut[i], wantR[i])) << i;
+          ASSERT_TRUE(same_bits(firstOut[i], wantR[i])) << i;
         }
-        ASSERT_TRUE(sameBits(secondOut[i], wantL[i])) << i;
+        ASSERT_TRUE(same_bits(secondOut[i], wantL[i])) << i;
       }
       if (place == FirstOut::OneOn) {
-        ASSERT_TRUE(sameBits(firstOut[0], wantR[0]));
+        ASSERT_TRUE(same_bits(firstOut[0], wantR[0]));
       }
     }
   }
 }
 
-// A resting pair (processRestingPair: phases and span as numbers) gives what each shifter gives
+// A resting pair (process_resting_pair: phases and span as numbers) gives what each shifter gives
 // alone on blocks of those numbers: phases 0 and 0.5 (one tap a sample back), others, ends and
 // outside 0..1, delays below 2, spans of 0 and NaN; a change of delay; the first's output over
 // the second's input refused, with nothing done; both outputs in one buffer.
@@ -112,10 +112,10 @@ TEST(Shifter, RestingPairMatchesEachShifterAlone) {
   struct Rest {
     double pa, pb, span;
   };
-  const Rest rests[] = {
-      {0, 0.5, 4800}, {0, 0.5, 4800}, {0, 0.5, 4800},    {0.3, 0.8, 4800}, {0.3, 0.8, 4800},
-      {1, 0.5, 3},    {1, 0.5, 3},    {0.25, 0.75, 6000}, {1.5, -0.25, 40}, {0.7, 0.2, 0},
-      {0.7, 0.2, NaN}, {0.7, 0.2, NaN}, {0, 0.5, 4800},  {0, 0.5, 4800}};
+  const Rest rests[] = {{0, 0.5, 4800},   {0, 0.5, 4800}, {0, 0.5, 4800},  {0.3, 0.8, 4800},
+                        {0.3, 0.8, 4800}, {1, 0.5, 3},    {1, 0.5, 3},     {0.25, 0.75, 6000},
+                        {1.5, -0.25, 40}, {0.7, 0.2, 0},  {0.7, 0.2, NaN}, {0.7, 0.2, NaN},
+                        {0, 0.5, 4800},   {0, 0.5, 4800}};
   std::mt19937 random(6);
   std::uniform_real_distribution<double> noise(-1, 1);
   Rig<VORN::VORNSubpatcher_1109> aloneL{RATE, MAX_BLOCK}, pairL{RATE, MAX_BLOCK};
@@ -125,32 +125,31 @@ TEST(Shifter, RestingPairMatchesEachShifterAlone) {
   int b = 0;
   for (const Rest& r : rests) {
     const VORN::Index n = b % 3 == 2 ? 7 : 128;
-    SCOPED_TRACE(testing::Message() << "block " << b++ << ": " << r.pa << ", " << r.pb << ", "
-                                    << r.span);
+    SCOPED_TRACE(testing::Message()
+                 << "block " << b++ << ": " << r.pa << ", " << r.pb << ", " << r.span);
     std::vector<double> left(n), right(n), pa(n, r.pa), pb(n, r.pb), span(n, r.span);
     std::vector<double> wantL(n), wantR(n), gotL(n), gotR(n);
     for (VORN::Index i = 0; i < n; ++i) left[i] = noise(random), right[i] = noise(random);
     aloneR.run({right.data(), pa.data(), pb.data(), span.data()}, {wantR.data()}, n);
     aloneL.run({left.data(), pa.data(), pb.data(), span.data()}, {wantL.data()}, n);
-    EXPECT_FALSE(VORN::reverb::Shifter::processRestingPair(pairR.section, pairL.section,
-                                                           right.data(), left.data(), r.pa, r.pb,
-                                                           r.span, left.data(), gotL.data(), n));
-    ASSERT_TRUE(VORN::reverb::Shifter::processRestingPair(pairR.section, pairL.section,
-                                                          right.data(), left.data(), r.pa, r.pb,
-                                                          r.span, gotR.data(), gotL.data(), n));
+    EXPECT_FALSE(VORN::reverb::Shifter::process_resting_pair(pairR.section, pairL.section,
+                                                             right.data(), left.data(), r.pa, r.pb,
+                                                             r.span, left.data(), gotL.data(), n));
+    ASSERT_TRUE(VORN::reverb::Shifter::process_resting_pair(pairR.section, pairL.section,
+                                                            right.data(), left.data(), r.pa, r.pb,
+                                                            r.span, gotR.data(), gotL.data(), n));
     for (VORN::Index i = 0; i < n; ++i) {
-      ASSERT_TRUE(sameBits(gotR[i], wantR[i])) << i;
-      ASSERT_TRUE(sameBits(gotL[i], wantL[i])) << i;
+      ASSERT_TRUE(same_bits(gotR[i], wantR[i])) << i;
+      ASSERT_TRUE(same_bits(gotL[i], wantL[i])) << i;
     }
     // Both outputs in one buffer, the second's one sample on: written over all but the first's
     // first sample. The twin pair runs the same block on the same state.
     std::vector<double> both(n + 1);
-    ASSERT_TRUE(VORN::reverb::Shifter::processRestingPair(twinR.section, twinL.section,
-                                                          right.data(), left.data(), r.pa, r.pb,
-                                                          r.span, both.data(), both.data() + 1,
-                                                          n));
-    ASSERT_TRUE(sameBits(both[0], wantR[0]));
-    for (VORN::Index i = 0; i < n; ++i) ASSERT_TRUE(sameBits(both[i + 1], wantL[i])) << i;
+    ASSERT_TRUE(VORN::reverb::Shifter::process_resting_pair(
+        twinR.section, twinL.section, right.data(), left.data(), r.pa, r.pb, r.span, both.data(),
+        both.data() + 1, n));
+    ASSERT_TRUE(same_bits(both[0], wantR[0]));
+    for (VORN::Index i = 0; i < n; ++i) ASSERT_TRUE(same_bits(both[i + 1], wantL[i])) << i;
   }
 }
 
@@ -170,9 +169,9 @@ TEST(Shifter, HalfCycleOnWrapsEachPhase) {
   for (const std::vector<double>& phase : cases) {
     SCOPED_TRACE(c++);
     std::vector<double> out(phase.size());
-    VORN::reverb::halfCycleOn(phase.data(), out.data(), phase.size());
+    VORN::reverb::half_cycle_on(phase.data(), out.data(), phase.size());
     for (std::size_t i = 0; i < phase.size(); ++i)
-      ASSERT_TRUE(sameBits(out[i], ops::wrap_phase(phase[i] - 0.5))) << i;
+      ASSERT_TRUE(same_bits(out[i], ops::wrap_phase(phase[i] - 0.5))) << i;
   }
 }
 
@@ -200,16 +199,16 @@ TEST(Shifter, RampPhasesGivesTheRampsPhases) {
       }
       for (std::size_t n : {1u, 2u, 7u, 128u, 300u, 128u, 64u}) {
         SCOPED_TRACE(n);
-        std::vector<double> hz(n, c.hz), wantOut(n), gotOut(n), oneOut(n);
+        std::vector<double> hz(n, c.hz), wantOut(n), gotOut(n), one_out(n);
         if (changing && n > 3) hz[n / 2] = c.hz * 0.5;
         const bool wantRests = want.run(hz.data(), wantOut.data(), long(n));
-        ASSERT_EQ(VORN::reverb::rampPhases(got, hz.data(), gotOut.data(), n), wantRests);
-        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(gotOut[i], wantOut[i])) << i;
-        ASSERT_TRUE(sameBits(got.phase, want.phase));
+        ASSERT_EQ(VORN::reverb::ramp_phases(got, hz.data(), gotOut.data(), n), wantRests);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(gotOut[i], wantOut[i])) << i;
+        ASSERT_TRUE(same_bits(got.phase, want.phase));
         if (changing) continue;
-        ASSERT_EQ(VORN::reverb::rampPhases(gotOne, c.hz, oneOut.data(), n), wantRests);
-        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(oneOut[i], wantOut[i])) << i;
-        ASSERT_TRUE(sameBits(gotOne.phase, want.phase));
+        ASSERT_EQ(VORN::reverb::ramp_phases(gotOne, c.hz, one_out.data(), n), wantRests);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(one_out[i], wantOut[i])) << i;
+        ASSERT_TRUE(same_bits(gotOne.phase, want.phase));
       }
     }
   }

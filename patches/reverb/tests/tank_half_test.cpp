@@ -16,7 +16,9 @@ namespace {
 constexpr double RATE = 48000;
 constexpr VORN::Index MAX_BLOCK = 256;
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // One block's five inputs of a half: audio, cutoff (Hz), decay gain, jitter (ms), size factor.
 struct Inputs {
@@ -63,9 +65,9 @@ struct PlainRoomA {
   explicit PlainRoomA(double seed, VORN::Index maxBlock = MAX_BLOCK) : feedback(maxBlock, 0.0) {
     allpass2.gain = 0.5;
     comb.b = 0.99;
-    for (ops::DelayLine* line : {&allpass1.feed_forward, &allpass1.feed_back, &comb.feed_forward,
-                                 &comb.feed_back, &allpass2.feed_forward, &allpass2.feed_back,
-                                 &delay}) {
+    for (ops::DelayLine* line :
+         {&allpass1.feed_forward, &allpass1.feed_back, &comb.feed_forward, &comb.feed_back,
+          &allpass2.feed_forward, &allpass2.feed_back, &delay}) {
       rings.emplace_back(65536);
       line->max_delay = line == &delay ? VORN::reverb::TankHalf::DELAY_MAX : 44100;
       line->bind(rings.back().data(), 65536);
@@ -94,7 +96,7 @@ struct PlainRoomA {
 
 TEST(TankHalf, MatchesItsOperatorsSampleBySample) {
   Rig<VORN::VORNSubpatcher_1112> room{RATE, MAX_BLOCK};
-  room.section.seedNoise(5);
+  room.section.seed_noise(5);
   PlainRoomA plain(5);
   std::mt19937 random(2);
   for (const Inputs& in : blocks(random)) {
@@ -104,7 +106,7 @@ TEST(TankHalf, MatchesItsOperatorsSampleBySample) {
     plain.run(in, want);
     for (int j = 0; j < 4; ++j)
       for (VORN::Index i = 0; i < n; ++i)
-        ASSERT_TRUE(sameBits(got[j][i], want[j][i]) ||
+        ASSERT_TRUE(same_bits(got[j][i], want[j][i]) ||
                     (std::isnan(got[j][i]) && std::isnan(want[j][i])))
             << n << " samples, output " << j << ", at " << i;
   }
@@ -115,7 +117,7 @@ TEST(TankHalf, MatchesItsOperatorsSampleBySample) {
 TEST(TankHalf, LongBlocksReadingFarBackMatchItsOperators) {
   constexpr VORN::Index LONG = 30000;
   Rig<VORN::VORNSubpatcher_1112> room{RATE, LONG};
-  room.section.seedNoise(5);
+  room.section.seed_noise(5);
   PlainRoomA plain(5, LONG);
   std::mt19937 random(4);
   std::uniform_real_distribution<double> noise(-1, 1);

@@ -48,10 +48,10 @@ TEST(ReverbTransport, EventsBringTheSectionsThatFollowThemToTheirTime) {
     SCOPED_TRACE(c.event);
     TopRig r;
     c.send(*r.top);
-    for (const char* name : {"Octave~", "Mix~", "Volumes~", "Reverb~", "Chorus~", "Feedback~",
-                             "Delay~", "Pitch~"}) {
+    for (const char* name :
+         {"Octave~", "Mix~", "Volumes~", "Reverb~", "Chorus~", "Feedback~", "Delay~", "Pitch~"}) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(r.top->sectionTime(name) == T, c.reached.count(name) == 1);
+      EXPECT_EQ(r.top->section_time(name) == T, c.reached.count(name) == 1);
     }
   }
 }

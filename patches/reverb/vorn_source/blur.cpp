@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -24,22 +24,13 @@ const char* const RING_NAMES[16] = {
     "allpass_tilde_07_feedForward_bufferobj", "allpass_tilde_07_feedBack_bufferobj",
     "allpass_tilde_08_feedForward_bufferobj", "allpass_tilde_08_feedBack_bufferobj"};
 
-// The longest delay a stage's lines are read at: its fixed time at the rate, as allpassBlock
-// finds it, rounded up. A delay below 2 would read (with weight 0) the slot a whole ring back, so
-// such a stage keeps the allpass's full reach.
-int64_t stageReach(double ms, double rate) {
-  const double d = ms * rate * 0.001;
-  if (!(d >= 2 && d <= double(ops::Allpass::MAX_DELAY))) return ops::Allpass::MAX_DELAY;
-  return int64_t(std::ceil(d));
-}
-
 }  // namespace
 
 void VORNSubpatcher_1111::assignDefaults() {
   for (int s = 0; s < STAGES; ++s) {
     Stage& stage = allpass_tilde[s];
-    nameRing(stage.feedForwardRef, stage.feedForward, RING_NAMES[2 * s], 4 + 2 * s);
-    nameRing(stage.feedBackRef, stage.feedBack, RING_NAMES[2 * s + 1], 5 + 2 * s);
+    name_ring(stage.feedForwardRef, stage.feedForward, RING_NAMES[2 * s], 4 + 2 * s);
+    name_ring(stage.feedBackRef, stage.feedBack, RING_NAMES[2 * s + 1], 5 + 2 * s);
     stage.op = {};
     stage.op.gain = STAGE_GAIN[3 - s % 4];
     stage.setupDone = false;
@@ -49,34 +40,35 @@ void VORNSubpatcher_1111::assignDefaults() {
 }
 
 void VORNSubpatcher_1111::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again = prepareBlockState(rate, maxBlock, force, work1, work2, zeroBuffer, dummyBuffer);
+  const bool again =
+      prepareBlockState(rate, maxBlock, force, work1, work2, zeroBuffer, dummyBuffer);
   for (int s = 0; s < STAGES; ++s) {
     Stage& stage = allpass_tilde[s];
     if (!again && stage.setupDone) continue;
-    const int64_t reach = stageReach(STAGE_MS[3 - s % 4], sampleRate);
-    prepareRing(stage.op.feed_forward, stage.feedForward, reach, ops::Allpass::FRAMES);
-    prepareRing(stage.op.feed_back, stage.feedBack, reach, ops::Allpass::FRAMES);
+    prepare_ring(stage.op.feed_forward, stage.feedForward, ops::Allpass::MAX_DELAY,
+                 ops::Allpass::FRAMES);
+    prepare_ring(stage.op.feed_back, stage.feedBack, ops::Allpass::MAX_DELAY, ops::Allpass::FRAMES);
     stage.setupDone = true;
   }
-  measureChains();
+  measure_chains();
 }
 
-void VORNSubpatcher_1111::chainOf(Index channel, ops::Allpass* (&chain)[4]) {
+void VORNSubpatcher_1111::chain_of(Index channel, ops::Allpass* (&chain)[4]) {
   for (int k = 0; k < 4; ++k) chain[k] = &allpass_tilde[4 * channel + 3 - k].op;
 }
 
-void VORNSubpatcher_1111::measureChains() {
+void VORNSubpatcher_1111::measure_chains() {
   ops::Allpass* chains[2][4];
   for (Index channel = 0; channel < 2; ++channel) {
-    chainOf(channel, chains[channel]);
-    chainApart[channel] = reverb::chainRingsApart(chains[channel], 4);
+    chain_of(channel, chains[channel]);
+    chainApart[channel] = ops::chain_rings_apart(chains[channel], 4);
   }
-  bothApart = reverb::chainRingsApart(&chains[0][0], 8);
+  bothApart = ops::chain_rings_apart(&chains[0][0], 8);
 }
 
 void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const double sr = sampleRate;
   const SampleValue* in[2];
   SampleValue* out[2];
@@ -84,20 +76,20 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
   for (Index channel = 0; channel < 2; ++channel) {
     in[channel] = inputOrZero(inputs, numInputs, channel, zeroBuffer);
     out[channel] = outputOrDummy(outputs, numOutputs, channel, dummyBuffer);
-    chainOf(channel, chains[channel]);
+    chain_of(channel, chains[channel]);
   }
-  if (!(bothApart && reverb::allpassChainPair(chains[0], chains[1], STAGE_MS, in[0], in[1],
-                                              out[0], out[1], n, sr)))
+  if (!(bothApart && reverb::allpass_chain_pair(chains[0], chains[1], STAGE_MS, in[0], in[1],
+                                                out[0], out[1], n, sr)))
     for (Index channel = 0; channel < 2; ++channel) {
       // In one loop, or stage by stage over the block where the rings overlap.
       ops::Allpass* const* chain = chains[channel];
       if (chainApart[channel] &&
-          reverb::allpassChainBlock(chain, STAGE_MS, in[channel], out[channel], n, sr))
+          reverb::allpass_chain_block(chain, STAGE_MS, in[channel], out[channel], n, sr))
         continue;
       const SampleValue* x = in[channel];
       SampleValue* targets[4] = {work1.data(), work2.data(), work1.data(), out[channel]};
       for (int k = 0; k < 4; ++k) {
-        reverb::allpassBlock(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
+        reverb::allpass_block(*chain[k], x, STAGE_MS[k], targets[k], n, sr);
         x = targets[k];
       }
     }
@@ -106,8 +98,8 @@ void VORNSubpatcher_1111::process(ConstSampleArray inputs, Index numInputs, Samp
 
 void VORNSubpatcher_1111::allocateDataRefs() {
   for (Stage& stage : allpass_tilde) {
-    allocateRing(stage.feedForward, ops::Allpass::FRAMES);
-    allocateRing(stage.feedBack, ops::Allpass::FRAMES);
+    allocate_ring(stage.feedForward, ops::Allpass::FRAMES);
+    allocate_ring(stage.feedBack, ops::Allpass::FRAMES);
   }
 }
 
@@ -122,10 +114,10 @@ void VORNSubpatcher_1111::processDataViewUpdate(DataRefIndex index, MillisecondT
   if (index < 4 || index > 19) return;
   Stage& stage = allpass_tilde[(index - 4) / 2];
   if ((index - 4) % 2 == 0)
-    rebindRing(stage.op.feed_forward, stage.feedForward);
+    rebind_ring(stage.op.feed_forward, stage.feedForward);
   else
-    rebindRing(stage.op.feed_back, stage.feedBack);
-  measureChains();
+    rebind_ring(stage.op.feed_back, stage.feedBack);
+  measure_chains();
 }
 
 }  // namespace VORN

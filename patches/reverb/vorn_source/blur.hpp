@@ -27,9 +27,9 @@ class VORNSubpatcher_1111 final : public reverb::Section<VORNSubpatcher_1111> {
 
   void assignDefaults();
   // Stage k of a channel's chain is allpass 4 - k (left) or 8 - k (right).
-  void chainOf(Index channel, ops::Allpass* (&chain)[4]);
+  void chain_of(Index channel, ops::Allpass* (&chain)[4]);
   // Finds whether each chain's rings are apart, after a ring or its kept size may have changed.
-  void measureChains();
+  void measure_chains();
 
   struct Stage {
     ops::Allpass op;

@@ -39,7 +39,7 @@ class VORNSubpatcher_1126 final : public reverb::Section<VORNSubpatcher_1126> {
 
  private:
   void assignDefaults();
-  bool wetUnheard(bool restingZero, bool negativeZeroIn, Index n);
+  bool wet_unheard(bool restingZero, bool negativeZeroIn, Index n);
 
   ops::NumberBox numberobj_27, numberobj_28, numberobj_29;
   ops::ScaleMap scale_01{0, 100, 0.5, 2.0, 1};

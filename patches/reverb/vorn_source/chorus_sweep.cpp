@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
 #include "operators/triangle.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN::reverb {
 
@@ -16,7 +16,7 @@ namespace {
 using ops::Lanes;
 
 // True when the steady loop may take the ramp's block with the given step.
-bool steadySweep(const ops::PhaseRamp& ramp, double step) {
+bool steady_sweep(const ops::PhaseRamp& ramp, double step) {
   // From a phase in [-1, 2] the ramp's wraps give a phase in [0, 1], and a step of at most 1
   // either way leaves the next one in [-1, 2] again.
   return ramp.phase >= -1 && ramp.phase <= 2 && step >= -1 && step <= 1;
@@ -59,16 +59,16 @@ struct EightMarks : Marks<Eight, EightMask> {
   }
 };
 
-// The frames of sweepDelays() for a ramp whose phases all lie in [0, 1]: the two triangles and
+// The frames of sweep_delays() for a ramp whose phases all lie in [0, 1]: the two triangles and
 // the two slides as the two lanes of vectors, without a branch. For a phase v in [0, 2)
 // triangle() wraps only from 1 on, and then subtracts the 1 its conversion gives (exactly);
 // every target is finite, so each slide steps. With a dry pair, its frames too, eight at a time
 // as vectors after each eight frames of the sweep.
 template <bool PASSING>
-[[gnu::always_inline]] inline InputMarks sweepSteady(ops::PhaseRamp& ramp, ops::Slide& left,
-                                                     ops::Slide& right, double step, double* delayL,
-                                                     double* delayR, const DryPair* dry,
-                                                     Index n) {
+[[gnu::always_inline]] inline InputMarks sweep_steady(ops::PhaseRamp& ramp, ops::Slide& left,
+                                                      ops::Slide& right, double step,
+                                                      double* delayL, double* delayR,
+                                                      const DryPair* dry, Index n) {
   const Lanes one = {1, 1}, half = {0.5, 0.5}, two = {2, 2}, hundred = {100, 100};
   const Lanes coefficient = {left.coefficient, right.coefficient};
   Lanes y = {left.y, right.y};
@@ -112,24 +112,24 @@ template <bool PASSING>
   return {some.loud || more.loud, some.negativeZero || more.negativeZero};
 }
 
-X86_CLONES void sweepOnly(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
-                         double* delayL, double* delayR, Index n) {
-  sweepSteady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
+X86_CLONES void sweep_only(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
+                           double* delayL, double* delayR, Index n) {
+  sweep_steady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
 }
 
-X86_CLONES InputMarks sweepPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                                  double step, double* delayL, double* delayR, const DryPair& dry,
-                                  Index n) {
-  return sweepSteady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
+X86_CLONES InputMarks sweep_passing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                                    double step, double* delayL, double* delayR, const DryPair& dry,
+                                    Index n) {
+  return sweep_steady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
 }
 
 }  // namespace
 
-void sweepDelays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double rate,
-                 double* delayL, double* delayR, Index n) {
+void sweep_delays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double rate,
+                  double* delayL, double* delayR, Index n) {
   const double step = rate * ramp.factor;
-  if (steadySweep(ramp, step)) {
-    sweepOnly(ramp, left, right, step, delayL, delayR, n);
+  if (steady_sweep(ramp, step)) {
+    sweep_only(ramp, left, right, step, delayL, delayR, n);
     return;
   }
   // In locals, side by side: their recurrences overlap in time, and the buffer writes cannot be
@@ -147,7 +147,7 @@ void sweepDelays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, doub
 }
 
 // Bit tests only, so that this is a vector loop.
-X86_CLONES InputMarks inputMarks(const double* x, Index n) {
+X86_CLONES InputMarks input_marks(const double* x, Index n) {
   uint64_t loud = 0, negativeZero = 0;
   for (Index i = 0; i < n; ++i) {
     const uint64_t bits = std::bit_cast<uint64_t>(x[i]);
@@ -157,22 +157,22 @@ X86_CLONES InputMarks inputMarks(const double* x, Index n) {
   return {loud != 0, negativeZero != 0};
 }
 
-InputMarks inputMarks(const double* left, const double* right, Index n) {
-  const InputMarks l = inputMarks(left, n), r = inputMarks(right, n);
+InputMarks input_marks(const double* left, const double* right, Index n) {
+  const InputMarks l = input_marks(left, n), r = input_marks(right, n);
   return {l.loud || r.loud, l.negativeZero || r.negativeZero};
 }
 
-InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                              double rate, double* delayL, double* delayR, const DryPair& dry,
-                              Index n) {
+InputMarks sweep_delays_passing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                                double rate, double* delayL, double* delayR, const DryPair& dry,
+                                Index n) {
   const double step = rate * ramp.factor;
-  if (steadySweep(ramp, step)) {
-    return sweepPassing(ramp, left, right, step, delayL, delayR, dry, n);
+  if (steady_sweep(ramp, step)) {
+    return sweep_passing(ramp, left, right, step, delayL, delayR, dry, n);
   }
-  sweepDelays(ramp, left, right, rate, delayL, delayR, n);
+  sweep_delays(ramp, left, right, rate, delayL, delayR, n);
   for (int k = 0; k < 2; ++k)
     for (Index i = 0; i < n; ++i) dry.out[k][i] = 0.0 + dry.in[k][i];
-  return inputMarks(dry.in[0], dry.in[1], n);
+  return input_marks(dry.in[0], dry.in[1], n);
 }
 
 }  // namespace VORN::reverb

@@ -10,17 +10,17 @@ namespace VORN::reverb {
 
 // n frames of the delays in samples (0..100): frame by frame p = ramp.next(-1, rate), then
 // delayL = left.step(100 * triangle(p)) and delayR = right.step(100 * triangle(p + 0.5)).
-void sweepDelays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double rate,
-                 double* delayL, double* delayR, Index n);
+void sweep_delays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double rate,
+                  double* delayL, double* delayR, Index n);
 
 // What a block of input holds that the wet path must know: a finite sample of magnitude 2^1023
 // or more (two ring samples may then differ by more than the largest double) and a -0.
 struct InputMarks {
   bool loud = false, negativeZero = false;
 };
-InputMarks inputMarks(const double* x, Index n);
+InputMarks input_marks(const double* x, Index n);
 // Both channels' marks together.
-InputMarks inputMarks(const double* left, const double* right, Index n);
+InputMarks input_marks(const double* left, const double* right, Index n);
 
 // The two inputs with a wet sample of +0 added: out[k][i] = 0.0 + in[k][i].
 struct DryPair {
@@ -28,11 +28,11 @@ struct DryPair {
   double* out[2];
 };
 
-// sweepDelays(), and beside it the dry pair's outputs and both inputs' marks: a second chain of
+// sweep_delays(), and beside it the dry pair's outputs and both inputs' marks: a second chain of
 // work that runs while the slides wait on their own. The outputs lie apart from each other and
 // from the inputs.
-InputMarks sweepDelaysPassing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                              double rate, double* delayL, double* delayR, const DryPair& dry,
-                              Index n);
+InputMarks sweep_delays_passing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
+                                double rate, double* delayL, double* delayR, const DryPair& dry,
+                                Index n);
 
 }  // namespace VORN::reverb

@@ -1,8 +1,8 @@
 // The tap sections: ring set-up of the seven combs and the signed, scaled sum.
 #include "comb_taps.hpp"
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -42,8 +42,8 @@ namespace VORN::reverb {
 void CombTaps::assignDefaults() {
   for (int t = 0; t < 7; ++t) {
     Tap& tap = taps[t];
-    nameRing(tap.feedForwardRef, tap.feedForward, k.rings[2 * t], 4 + 2 * t);
-    nameRing(tap.feedBackRef, tap.feedBack, k.rings[2 * t + 1], 5 + 2 * t);
+    name_ring(tap.feedForwardRef, tap.feedForward, k.rings[2 * t], 4 + 2 * t);
+    name_ring(tap.feedBackRef, tap.feedBack, k.rings[2 * t + 1], 5 + 2 * t);
     tap.op = {};
     tap.op.b = 0.99;
     tap.setupDone = false;
@@ -53,16 +53,13 @@ void CombTaps::assignDefaults() {
 }
 
 void CombTaps::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again = prepareBlockState(rate, maxBlock, force, spread, tapTime, tapOut[0], tapOut[1],
-                                       tapOut[2], tapOut[3], tapOut[4], tapOut[5], tapOut[6], zeroBuffer,
-                                       dummyBuffer);
+  const bool again =
+      prepareBlockState(rate, maxBlock, force, spread, tapTime, tapOut[0], tapOut[1], tapOut[2],
+                        tapOut[3], tapOut[4], tapOut[5], tapOut[6], zeroBuffer, dummyBuffer);
   for (Tap& tap : taps) {
     if (!again && tap.setupDone) continue;
-    prepareRing(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
-    // Without output feedback (c is 0 in every tap) the output line is never read: it keeps no
-    // history, and a small part of its ring takes the writes.
-    prepareRing(tap.op.feed_back, tap.feedBack, tap.op.c != 0 ? ops::Comb::MAX_DELAY : 0,
-                ops::Comb::FRAMES);
+    prepare_ring(tap.op.feed_forward, tap.feedForward, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
+    prepare_ring(tap.op.feed_back, tap.feedBack, ops::Comb::MAX_DELAY, ops::Comb::FRAMES);
     tap.setupDone = true;
   }
 }
@@ -72,14 +69,14 @@ void CombTaps::process(ConstSampleArray inputs, Index numInputs, SampleArray out
   run(inputs, numInputs, outputs, numOutputs, n, false);
 }
 
-void CombTaps::processSteady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                             Index numOutputs, Index n) {
+void CombTaps::process_steady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                              Index numOutputs, Index n) {
   run(inputs, numInputs, outputs, numOutputs, n, true);
 }
 
-void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                   Index numOutputs, Index n, bool steady) {
-  beginBlock(n);
+void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                   Index n, bool steady) {
+  begin_block(n);
   const SampleValue* size = inputOrZero(inputs, numInputs, 7, zeroBuffer);
   const SampleValue* spreadIn = inputOrZero(inputs, numInputs, 8, zeroBuffer);
   SampleValue* out = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
@@ -100,33 +97,32 @@ void CombTaps::run(ConstSampleArray inputs, Index numInputs, SampleArray outputs
   for (int t = 0; t < 7; ++t) {
     combs[t] = &taps[t].op;
     in[t] = inputOrZero(inputs, numInputs, Index(k.input[t]), zeroBuffer);
-    // A line on a twin's ring (TapTwins) finds this block's input there, written by the twin.
-    kept[t] = taps[t].op.feed_forward.ring != taps[t].feedForward->data;
+    kept[t] = false;
     ms[t] = resting ? restingSpread * k.ms[t] : 0.0;
   }
-  if (resting && combTapsBlock(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {
+  if (resting && comb_taps_block(combs, in, kept, ms, OUTPUT_GAIN, out, n, sr)) {
     sampleCount += n;
     return;
   }
   for (int t = 0; t < 7; ++t) {
     if (resting) {
-      combBlock(taps[t].op, in[t], ms[t], tapOut[t].data(), n, sr, kept[t]);
+      comb_block(taps[t].op, in[t], ms[t], tapOut[t].data(), n, sr, kept[t]);
       continue;
     }
     for (Index i = 0; i < n; ++i) tapTime[i] = spread[i] * k.ms[t];
-    combBlock(taps[t].op, in[t], tapTime.data(), tapOut[t].data(), n, sr);
+    comb_block(taps[t].op, in[t], tapTime.data(), tapOut[t].data(), n, sr);
   }
   const double* y[7] = {tapOut[0].data(), tapOut[1].data(), tapOut[2].data(), tapOut[3].data(),
                         tapOut[4].data(), tapOut[5].data(), tapOut[6].data()};
   for (Index i = 0; i < n; ++i)
-    out[i] = tapSum({y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i], y[6][i]}, OUTPUT_GAIN);
+    out[i] = tap_sum({y[0][i], y[1][i], y[2][i], y[3][i], y[4][i], y[5][i], y[6][i]}, OUTPUT_GAIN);
   sampleCount += n;
 }
 
 void CombTaps::allocateDataRefs() {
   for (Tap& tap : taps) {
-    allocateRing(tap.feedForward, ops::Comb::FRAMES);
-    allocateRing(tap.feedBack, ops::Comb::FRAMES);
+    allocate_ring(tap.feedForward, ops::Comb::FRAMES);
+    allocate_ring(tap.feedBack, ops::Comb::FRAMES);
   }
 }
 
@@ -141,9 +137,9 @@ void CombTaps::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   if (index < 4 || index > 17) return;
   Tap& tap = taps[(index - 4) / 2];
   if ((index - 4) % 2 == 0)
-    rebindRing(tap.op.feed_forward, tap.feedForward);
+    rebind_ring(tap.op.feed_forward, tap.feedForward);
   else
-    rebindRing(tap.op.feed_back, tap.feedBack);
+    rebind_ring(tap.op.feed_back, tap.feedBack);
 }
 
 }  // namespace VORN::reverb

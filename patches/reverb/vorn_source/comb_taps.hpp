@@ -30,34 +30,19 @@ class CombTaps : public Section<CombTaps> {
                Index n) override;
   // process() of a block whose size and spread inputs are known to hold one value each all
   // block, neither a NaN: their product is found once instead of per frame.
-  void processSteady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                     Index numOutputs, Index n);
+  void process_steady(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
+                      Index numOutputs, Index n);
   Index getNumDataRefs() const override { return 14; }
   // Allocates and announces the data references, in index order (at initialize()).
   void allocateDataRefs();
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
-  // For TapTwins: tap t's input line, the input it reads (0..6), its own input ring (the line
-  // may be on another tap's ring) and the line put back on that ring.
-  ops::DelayLine& inputLine(int t) { return taps[t].op.feed_forward; }
-  int inputOf(int t) const { return k.input[t]; }
-  double* ownInputRing(int t) { return taps[t].feedForward->data; }
-  void restoreInputRing(int t) { rebindRing(taps[t].op.feed_forward, taps[t].feedForward); }
-  // True when every read of tap t in a block whose least spread (input 8 times input 7, NaN
-  // when one is) is leastSpread reaches more than one sample back, so never the slot the sample
-  // being written replaces.
-  bool readsPastOneSample(int t, double leastSpread) const {
-    // process()'s delay before its limits (above 1 it stays above 1: the upper limit is a
-    // second); its roundings keep the order of the spreads, so the least spread reads nearest.
-    return leastSpread * k.ms[t] * sampleRate * 0.001 > 1;
-  }
-
  private:
   void assignDefaults();
-  // process(), `steady` as processSteady() has it.
-  void run(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
-           Index n, bool steady);
+  // process(), `steady` as process_steady() has it.
+  void run(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index n,
+           bool steady);
   struct Tap {
     ops::Comb op;
     DataRef feedForwardRef, feedBackRef;

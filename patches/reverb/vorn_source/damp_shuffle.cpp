@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -22,11 +22,11 @@ void VORNSubpatcher_1113::prepareToProcess(number rate, Index maxBlock, bool for
 
 void VORNSubpatcher_1113::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   const SampleValue* cutoff = inputOrZero(inputs, numInputs, 2, zeroBuffer);
-  reverb::onePolePair(onepole_left, onepole_right, inL, inR, cutoff, outL, outR, n, sampleRate);
+  reverb::one_pole_pair(onepole_left, onepole_right, inL, inR, cutoff, outL, outR, n, sampleRate);
   sampleCount += n;
 }
 
@@ -48,7 +48,7 @@ void VORNSubpatcher_1114::prepareToProcess(number rate, Index maxBlock, bool for
 
 void VORNSubpatcher_1114::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   for (Index input = 0; input < 8; ++input) {
     const SampleValue* in = inputOrZero(inputs, numInputs, input, zeroBuffer);
     for (int output : ROUTES[input]) {
@@ -62,7 +62,7 @@ void VORNSubpatcher_1114::process(ConstSampleArray inputs, Index numInputs, Samp
 
 void VORNSubpatcher_1114::route(const SampleValue* const* inputs, const SampleValue** outputs,
                                 Index n) {
-  beginBlock(n);
+  begin_block(n);
   for (int input = 0; input < 8; ++input)
     for (int output : ROUTES[input])
       if (output >= 0) outputs[output] = inputs[input];

@@ -1,8 +1,8 @@
 // "Damp~" (a one-pole low-pass per channel) and "Shuffle~" (tank signals to the tap inputs).
 #pragma once
 
+#include "operator_blocks.hpp"
 #include "operators/onepole_lowpass.hpp"
-#include "ring_loops.hpp"
 #include "section.hpp"
 
 namespace VORN {

@@ -1,15 +1,17 @@
 // "Delay~": the ms-to-samples boxes and the two crossfading delay lines.
 #include "delay.hpp"
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
 using namespace reverb;
 
 void VORNSubpatcher_1128::assignDefaults() {
-  nameRing(delaytilde_09_del_bufferobj, delaytilde_09_del_buffer, "delaytilde_09_del_bufferobj", 4);
-  nameRing(delaytilde_10_del_bufferobj, delaytilde_10_del_buffer, "delaytilde_10_del_bufferobj", 5);
+  name_ring(delaytilde_09_del_bufferobj, delaytilde_09_del_buffer, "delaytilde_09_del_bufferobj",
+            4);
+  name_ring(delaytilde_10_del_bufferobj, delaytilde_10_del_buffer, "delaytilde_10_del_bufferobj",
+            5);
   delaytilde_09 = delaytilde_10 = {};
   delaytilde_09.target = delaytilde_10.target = 0;
   delaytilde_09_setupDone = delaytilde_10_setupDone = false;
@@ -23,47 +25,47 @@ void VORNSubpatcher_1128::initializeObjects() {
   announceNumberBoxes({DELAY_NUMBER_MS, DELAY_NUMBER_SAMPLES});
 }
 
-void VORNSubpatcher_1128::prepareLine(ops::DelayLine& line, Float64BufferRef& view) {
+void VORNSubpatcher_1128::prepare_line(ops::DelayLine& line, Float64BufferRef& view) {
   const int64_t maxDelay = ops::DelayLine::max_delay_for(sampleRate, 1000);
   line.current = -1;
   line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);
-  prepareRing(line, view, maxDelay, ops::DelayLine::ring_size_for(maxDelay));
+  prepare_ring(line, view, maxDelay, ops::DelayLine::ring_size_for(maxDelay));
 }
 
 void VORNSubpatcher_1128::prepareToProcess(number rate, Index maxBlock, bool force) {
   const bool again = prepareBlockState(rate, maxBlock, force, zeroBuffer, dummyBuffer);
   if (again || !delaytilde_09_setupDone) {
-    prepareLine(delaytilde_09, delaytilde_09_del_buffer);
+    prepare_line(delaytilde_09, delaytilde_09_del_buffer);
     delaytilde_09_setupDone = true;
   }
   if (again || !delaytilde_10_setupDone) {
-    prepareLine(delaytilde_10, delaytilde_10_del_buffer);
+    prepare_line(delaytilde_10, delaytilde_10_del_buffer);
     delaytilde_10_setupDone = true;
   }
 }
 
 void VORNSubpatcher_1128::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   // A channel without an output (its samples heard by nobody) only takes its input in.
   if (outL == dummyBuffer.data())
-    reverb::delayWriteBlock(delaytilde_09, inL, n);
+    reverb::delay_write_block(delaytilde_09, inL, n);
   else
-    reverb::delayBlock(delaytilde_09, inL, outL, n);
+    reverb::delay_block(delaytilde_09, inL, outL, n);
   if (outR == dummyBuffer.data())
-    reverb::delayWriteBlock(delaytilde_10, inR, n);
+    reverb::delay_write_block(delaytilde_10, inR, n);
   else
-    reverb::delayBlock(delaytilde_10, inR, outR, n);
+    reverb::delay_block(delaytilde_10, inR, outR, n);
   sampleCount += n;
 }
 
 void VORNSubpatcher_1128::allocateDataRefs() {
   const int64_t frames =
       ops::DelayLine::ring_size_for(ops::DelayLine::max_delay_for(sampleRate, 1000));
-  allocateRing(delaytilde_09_del_buffer, frames);
-  allocateRing(delaytilde_10_del_buffer, frames);
+  allocate_ring(delaytilde_09_del_buffer, frames);
+  allocate_ring(delaytilde_10_del_buffer, frames);
 }
 
 DataRef* VORNSubpatcher_1128::getDataRef(DataRefIndex index) {
@@ -79,8 +81,8 @@ DataRef* VORNSubpatcher_1128::getDataRef(DataRefIndex index) {
 
 void VORNSubpatcher_1128::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   updateTime(time);
-  if (index == 4) rebindRing(delaytilde_09, delaytilde_09_del_buffer);
-  if (index == 5) rebindRing(delaytilde_10, delaytilde_10_del_buffer);
+  if (index == 4) rebind_ring(delaytilde_09, delaytilde_09_del_buffer);
+  if (index == 5) rebind_ring(delaytilde_10, delaytilde_10_del_buffer);
 }
 
 void VORNSubpatcher_1128::numberobj_43_value_set(number v) {

@@ -34,10 +34,10 @@ class VORNSubpatcher_1128 final : public reverb::Section<VORNSubpatcher_1128> {
 
  private:
   void assignDefaults();
-  void prepareLine(ops::DelayLine& line, Float64BufferRef& view);
+  void prepare_line(ops::DelayLine& line, Float64BufferRef& view);
 
-  ops::NumberBox numberobj_43;  // "Delay~/number_obj-112", ms
-  ops::NumberBox numberobj_44;  // "Delay~/number_obj-151", samples
+  ops::NumberBox numberobj_43;   // "Delay~/number_obj-112", ms
+  ops::NumberBox numberobj_44;   // "Delay~/number_obj-151", samples
   ops::DelayLine delaytilde_09;  // left
   ops::DelayLine delaytilde_10;  // right
   bool delaytilde_09_setupDone = false;

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <limits>
 
-#include "apart.hpp"
+#include "operator_blocks.hpp"
+#include "operators/apart.hpp"
 #include "operators/lanes.hpp"
 #include "pick.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -24,19 +24,19 @@ constexpr double TWO_PI = 6.283185307179586;
 
 // cos(TWO_PI * cycles) where only its sign matters: +-1 away from the zeros at a quarter and three
 // quarters of a cycle, the cosine itself near them (and outside 0..2 cycles, or for NaN).
-inline double cosineSign(double cycles) {
+inline double cosine_sign(double cycles) {
   if (!(cycles >= 0 && cycles <= 2)) return std::cos(TWO_PI * cycles);
   const double r = cycles < 1 ? cycles : cycles - 1;  // exact
   if (std::fabs(r - 0.25) < 1e-6 || std::fabs(r - 0.75) < 1e-6) return std::cos(TWO_PI * cycles);
   return r < 0.25 || r > 0.75 ? 1.0 : -1.0;
 }
 
-// 1 where cosineSign(cycles) is -1, 0 where it is +1; sets `odd` where it takes the cosine
+// 1 where cosine_sign(cycles) is -1, 0 where it is +1; sets `odd` where it takes the cosine
 // itself. Comparisons and masks only, so that a loop of it is a vector loop.
-inline uint64_t cosineNegative(double cycles, uint64_t& odd) {
+inline uint64_t cosine_negative(double cycles, uint64_t& odd) {
   const double r = reverb::pick(cycles < 1, cycles, cycles - 1);
-  const bool plain = (cycles >= 0) & (cycles <= 2) & (std::fabs(r - 0.25) >= 1e-6) &
-                     (std::fabs(r - 0.75) >= 1e-6);
+  const bool plain =
+      (cycles >= 0) & (cycles <= 2) & (std::fabs(r - 0.25) >= 1e-6) & (std::fabs(r - 0.75) >= 1e-6);
   odd |= uint64_t(!plain);
   return uint64_t((r >= 0.25) & (r <= 0.75));
 }
@@ -44,21 +44,21 @@ inline uint64_t cosineNegative(double cycles, uint64_t& odd) {
 // What the network's +0 outputs give at a phase: +0 times two signs +-1, summed, is -0 where
 // both are negative and +0 elsewhere. Sets `odd` where a cosine is needed itself (the result is
 // then of no use).
-inline double silentProduct(double phase, uint64_t& odd) {
-  const uint64_t both = cosineNegative(phase + 0.25, odd) & cosineNegative(phase, odd);
+inline double silent_product(double phase, uint64_t& odd) {
+  const uint64_t both = cosine_negative(phase + 0.25, odd) & cosine_negative(phase, odd);
   return std::bit_cast<double>(both << 63);  // -0 or +0
 }
 
-// silentProduct() over a block of phases; false when a phase needs a cosine itself (out then
+// silent_product() over a block of phases; false when a phase needs a cosine itself (out then
 // holds nothing of use).
-X86_CLONES bool silentProducts(const double* phases, double* out, Index n) {
+X86_CLONES bool silent_products(const double* phases, double* out, Index n) {
   uint64_t odd = 0;
-  for (Index i = 0; i < n; ++i) out[i] = silentProduct(phases[i], odd);
+  for (Index i = 0; i < n; ++i) out[i] = silent_product(phases[i], odd);
   return odd == 0;
 }
 
 // n frames of the plain steps, in locals.
-void plainSteps(reverb::PlainPhases& phases, Index n) {
+void plain_steps(reverb::PlainPhases& phases, Index n) {
   reverb::PlainPhases s = phases;
   for (Index i = 0; i < n; ++i) s.step(i);
   phases = s;
@@ -81,7 +81,6 @@ void VORNSubpatcher_1119::assignDefaults() {
   rise = fall = 0;
   envelope = stepsLeft = step = lastInput = 0;
   monitor = {};
-  kept = {};
   report.length = 8;  // room for the one-value reports, so that sending never allocates
   report.length = 0;
   sampleRate = 44100;
@@ -93,8 +92,7 @@ void VORNSubpatcher_1119::initializeObjects() {
   monitor.mode = 1;
   announceNumberBoxes({OBJ_MONITOR});
   threshold = numberobj_30.value;
-  announceNumberBoxes(
-      {OBJ_ATTACK_MS, OBJ_RISE, OBJ_RATIO, OBJ_RANGE_DB, OBJ_RELEASE_MS, OBJ_FALL});
+  announceNumberBoxes({OBJ_ATTACK_MS, OBJ_RISE, OBJ_RATIO, OBJ_RANGE_DB, OBJ_RELEASE_MS, OBJ_FALL});
 }
 
 void VORNSubpatcher_1119::scheduleStartupEvents() {
@@ -104,7 +102,6 @@ void VORNSubpatcher_1119::scheduleStartupEvents() {
 }
 
 void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool force) {
-  kept = {};  // the caller's buffers may be new
   if (!prepareBlockState(rate, maxBlock, force, thresholds, gain, zeroBuffer, dummyBuffer)) return;
   lastInput = 0;
   filled = 0;
@@ -120,21 +117,6 @@ namespace {
   return std::isfinite(m) ? m : 0.0;
 }
 
-// True when every frame's level is `last`; selects by masks, so that it is a vector loop.
-X86_CLONES bool levelsRest(const double* inL, const double* inR, double last, Index n) {
-  int moved = 0;
-  for (Index i = 0; i < n; ++i) {
-    const double m = std::max(std::fabs(inL[i]), std::fabs(inR[i]));
-    moved |= reverb::pick(m <= std::numeric_limits<double>::max(), m, 0.0) != last;
-  }
-  return moved == 0;
-}
-
-// True when the n samples at `a` and those at `b` are the same or share no address.
-bool sameOrApart(const double* a, const double* b, Index n) {
-  return a == b || a + n <= b || b + n <= a;
-}
-
 }  // namespace
 
 // The gain for envelope e under threshold t: closed and fully open need no cosine, since
@@ -147,66 +129,20 @@ double VORNSubpatcher_1119::opening(double e, double t) const {
   return x == 0 ? 0.0 : (x == 1 ? 1.0 : (1 - std::cos(TWO_PI * x / 2)) / 2);
 }
 
-// True when the envelope rests through the block: no step running, one threshold, and every
-// frame's level the last one. Each frame then sets the envelope to that level, so the gain is
-// one value. The outputs must be the inputs or lie apart from them, as the frames' order needs.
-bool VORNSubpatcher_1119::resting(const SampleValue* inL, const SampleValue* inR,
-                                  const SampleValue* outL, const SampleValue* outR, Index n) const {
-  if (n == 0 || filled != 0 || stepsLeft > 0) return false;
-  for (const SampleValue* out : {outL, outR})
-    if (!sameOrApart(out, inL, n) || !sameOrApart(out, inR, n)) return false;
-  return levelsRest(inL, inR, lastInput, n);
-}
-
 void VORNSubpatcher_1119::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  kept = {};
-  if (resting(inL, inR, outL, outR, n)) {
-    const double g = restingGain();
-    for (Index i = 0; i < n; ++i) {
-      outR[i] = inR[i] * g;
-      outL[i] = g * inL[i];
-    }
-  } else {
-    steps(inL, inR, outL, outR, n);
-  }
-  endBlock(n);
-}
-
-bool VORNSubpatcher_1119::processSteady(double l, double r, SampleValue* outL, SampleValue* outR,
-                                        Index n) {
-  if (n == 0 || filled != 0 || stepsLeft > 0 || level(l, r) != lastInput) return false;
-  beginBlock(n);
-  const double g = restingGain();
-  const double valueR = r * g, valueL = g * l;
-  const Kept now = {outL, outR, n, std::bit_cast<uint64_t>(valueL), std::bit_cast<uint64_t>(valueR)};
-  if (outL != kept.left || outR != kept.right || n > kept.frames || now.bitsL != kept.bitsL ||
-      now.bitsR != kept.bitsR) {
-    ops::fill(outR, long(n), valueR);
-    ops::fill(outL, long(n), valueL);
-  }
-  kept = reverb::apart(outL, outR, std::size_t(n)) ? now : Kept{};
-  endBlock(n);
-  return true;
-}
-
-// A resting block's one gain: the envelope at the last level.
-double VORNSubpatcher_1119::restingGain() {
-  envelope = lastInput;
-  const double g = opening(lastInput, threshold);
-  gain[0] = g;  // what the monitor reads
-  return g;
+  steps(inL, inR, outL, outR, n);
+  end_block(n);
 }
 
 // The block's monitor report and counts.
-void VORNSubpatcher_1119::endBlock(Index n) {
+void VORNSubpatcher_1119::end_block(Index n) {
   filled = 0;
   if (n > 0 && monitor.watch(gain[0], int64_t(n))) {
-    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this),
-                                             CLOCK_MONITOR,
+    getEngine()->scheduleClockEventWithValue(static_cast<PatcherEventTarget*>(this), CLOCK_MONITOR,
                                              currentTime + double(n) * 1000 / sampleRate, gain[0]);
     report.length = 0;
     report.push(gain[0]);
@@ -304,7 +240,9 @@ void VORNSubpatcher_1119::range_value_set(number db) {
   ratio_value_set(std::pow(10.0, showNumber(numberobj_33, OBJ_RANGE_DB, db) * 0.05));
 }
 
-void VORNSubpatcher_1119::ratio_value_set(number v) { ratio = showNumber(numberobj_34, OBJ_RATIO, v); }
+void VORNSubpatcher_1119::ratio_value_set(number v) {
+  ratio = showNumber(numberobj_34, OBJ_RATIO, v);
+}
 
 void VORNSubpatcher_1119::numberobj_32_value_set(number ms) {
   rise_value_set(showNumber(numberobj_32, OBJ_ATTACK_MS, ms) * sampleRate * 0.001);
@@ -376,8 +314,8 @@ struct ShiftChannel {
 // channel()'s frames, on the operators in a local (the output writes cannot change them). Built
 // twice: with FMA instructions the one-poles' fused steps are one instruction each instead of a
 // library call (the same bits).
-X86_CLONES void shiftBlock(ShiftChannel& ops, const double* gain, const double* in,
-                          const double* shift, double* out, Index n, double sampleRate) {
+X86_CLONES void shift_block(ShiftChannel& ops, const double* gain, const double* in,
+                            const double* shift, double* out, Index n, double sampleRate) {
   ShiftChannel c = ops;
   for (Index i = 0; i < n; ++i) {
     const double x = gain[i] * in[i];
@@ -389,7 +327,7 @@ X86_CLONES void shiftBlock(ShiftChannel& ops, const double* gain, const double* 
     // Silence in the network (no loop gain) makes zero products whatever the cosines are: only
     // their signs reach the sum's signed zero, and they need no cosine.
     if (h == 0 && q == 0)
-      out[i] = h * cosineSign(p + 0.25) + q * cosineSign(p);
+      out[i] = h * cosine_sign(p + 0.25) + q * cosine_sign(p);
     else
       out[i] = h * std::cos(TWO_PI * (p + 0.25)) + q * std::cos(TWO_PI * p);
   }
@@ -400,21 +338,21 @@ X86_CLONES void shiftBlock(ShiftChannel& ops, const double* gain, const double* 
 
 // One channel: gain, the 5000 Hz low-pass minus its own 100 Hz low-pass, then the single-
 // sideband shift by `shift` Hz.
-void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out,
-                                  const SampleValue* shift, int k, Index n) {
+void VORNSubpatcher_1127::channel(const SampleValue* in, SampleValue* out, const SampleValue* shift,
+                                  int k, Index n) {
   ShiftChannel c = {lowpass5000[k], lowpass100[k], network[k], oscillator[k]};
-  shiftBlock(c, gainBuffer.data(), in, shift, out, n, sampleRate);
+  shift_block(c, gainBuffer.data(), in, shift, out, n, sampleRate);
   lowpass5000[k] = c.lowpass5000;
   lowpass100[k] = c.lowpass100;
   network[k] = c.network;
   oscillator[k] = c.oscillator;
-  resting[k] = atRest(k);
+  resting[k] = at_rest(k);
 }
 
 // True when the block has no loop gain: every gain +-0, no bit but the sign set (an OR over the
 // bits is a vector loop). 0 times a finite input is a zero, and a non-finite one stops at the
 // network's guard.
-bool VORNSubpatcher_1127::noLoopGain(Index n) {
+bool VORNSubpatcher_1127::no_loop_gain(Index n) {
   uint64_t bits = 0;
   for (Index i = 0; i < n; ++i) {
     uint64_t gainBits;
@@ -424,7 +362,7 @@ bool VORNSubpatcher_1127::noLoopGain(Index n) {
   return bits == 0;
 }
 
-bool VORNSubpatcher_1127::ignoresInput() const {
+bool VORNSubpatcher_1127::ignores_input() const {
   const bool noGain =
       gainRamp.segments.empty() && (std::bit_cast<uint64_t>(gainRamp.value) << 1) == 0;
   return noGain && resting[0] && resting[1];
@@ -433,18 +371,18 @@ bool VORNSubpatcher_1127::ignoresInput() const {
 // True when channel k's filter states are all +0. Without loop gain each zero then leaves the
 // one-poles at +0 and the network gives +0 on both outputs: the block is fixed whatever its
 // input, and only the oscillator moves.
-bool VORNSubpatcher_1127::atRest(int k) const {
-  const auto positiveZero = [](double v) { return v == 0 && !std::signbit(v); };
-  return positiveZero(lowpass5000[k].y) && positiveZero(lowpass100[k].y) && network[k].at_rest();
+bool VORNSubpatcher_1127::at_rest(int k) const {
+  const auto positive_zero = [](double v) { return v == 0 && !std::signbit(v); };
+  return positive_zero(lowpass5000[k].y) && positive_zero(lowpass100[k].y) && network[k].at_rest();
 }
 
 // Both channels silent: the random ramps and the oscillators of the two channels as the two
 // lanes of vectors, each lane the steps of RandomRamp::next() and PhaseRamp::next(-1, 2 * that)
 // (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
-void VORNSubpatcher_1127::silentPhases(Index n) {
-  if (plainPhases(n)) return;
-  using ops::Lanes;
+void VORNSubpatcher_1127::silent_phases(Index n) {
+  if (plain_phases(n)) return;
   using ops::LaneMask;
+  using ops::Lanes;
   ops::RandomRamp& wanderL = random[0];
   ops::RandomRamp& wanderR = random[1];
   const Lanes one = {1, 1}, zero = {0, 0}, two = {2, 2};
@@ -502,9 +440,9 @@ void VORNSubpatcher_1127::silentPhases(Index n) {
 
 // The plain steps' start from the channels' state: false when a random ramp is not rising from
 // its last phase on (it may draw a new segment within the block).
-bool VORNSubpatcher_1127::beginPlain(reverb::PlainPhases& s) {
-  using ops::Lanes;
+bool VORNSubpatcher_1127::begin_plain(reverb::PlainPhases& s) {
   using ops::LaneMask;
+  using ops::Lanes;
   const ops::RandomRamp& wanderL = random[0];
   const ops::RandomRamp& wanderR = random[1];
   const Lanes zero = {0, 0};
@@ -526,16 +464,16 @@ bool VORNSubpatcher_1127::beginPlain(reverb::PlainPhases& s) {
   return true;
 }
 
-// silentPhases() for a block in which no phase needs a wrap, as most do: the steps without the
+// silent_phases() for a block in which no phase needs a wrap, as most do: the steps without the
 // checks, then kept once the block's phases are seen to
 // lie within [0, 1] (the random ramps' rising all block from their last phases on, so that none
 // draws a new segment). False, with nothing kept, otherwise.
-bool VORNSubpatcher_1127::plainPhases(Index n) {
-  using ops::Lanes;
+bool VORNSubpatcher_1127::plain_phases(Index n) {
   using ops::LaneMask;
+  using ops::Lanes;
   reverb::PlainPhases s;
-  if (!beginPlain(s)) return false;
-  plainSteps(s, n);
+  if (!begin_plain(s)) return false;
+  plain_steps(s, n);
   const Lanes zero = {0, 0}, one = {1, 1};
   // The ramps' phases rose from their first to `last`, and a NaN phase makes every later one NaN.
   const LaneMask inCycle = (s.last <= one) & (s.least >= zero) & (s.most <= one) & (s.q == s.q);
@@ -552,56 +490,51 @@ bool VORNSubpatcher_1127::plainPhases(Index n) {
 // True when a silent block of phases within `span` gives one zero, then in `zero`: its phases
 // all lie within one quarter of a cycle and its ends are away from the cosines' zeros, so that
 // neither cosine changes its sign within the span.
-bool VORNSubpatcher_1127::oneZero(PhaseSpan span, double& zero) {
-  const bool oneQuarter = span.least >= 0 && span.most <= 1 &&
-                          std::floor(4 * span.least) == std::floor(4 * span.most);
+bool VORNSubpatcher_1127::one_zero(PhaseSpan span, double& zero) {
+  const bool oneQuarter =
+      span.least >= 0 && span.most <= 1 && std::floor(4 * span.least) == std::floor(4 * span.most);
   uint64_t odd = 0;
-  const double first = silentProduct(span.least, odd), last = silentProduct(span.most, odd);
+  const double first = silent_product(span.least, odd), last = silent_product(span.most, odd);
   if (!oneQuarter || odd != 0 || std::signbit(first) != std::signbit(last)) return false;
   zero = first;
   return true;
 }
 
 // What channel() gives for a silent block from its oscillator's phases: the network's +0
-// outputs on them (one zero when oneZero() tells it).
-void VORNSubpatcher_1127::silentShift(const SampleValue* phases, SampleValue* out, Index n,
-                                      PhaseSpan span) {
+// outputs on them (one zero when one_zero() tells it).
+void VORNSubpatcher_1127::silent_shift(const SampleValue* phases, SampleValue* out, Index n,
+                                       PhaseSpan span) {
   double zero;
-  if (oneZero(span, zero)) {
+  if (one_zero(span, zero)) {
     ops::fill(out, long(n), zero);
     return;
   }
-  if (silentProducts(phases, out, n)) return;
+  if (silent_products(phases, out, n)) return;
   const double h = 0.0, q = 0.0;
-  for (Index i = 0; i < n; ++i) out[i] = h * cosineSign(phases[i] + 0.25) + q * cosineSign(phases[i]);
+  for (Index i = 0; i < n; ++i)
+    out[i] = h * cosine_sign(phases[i] + 0.25) + q * cosine_sign(phases[i]);
 }
 
 void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
   SampleValue* outs[2] = {outL, outR};
   // A gain ramp resting at +-0 with both channels at rest: its buffer, which only channel()
-  // reads, is not written.
+  // reads, is not written. Silent channels take the phases and the signs of the products alone:
+  // with channel()'s steps instead the plate (no feedback) takes about 1.5 times as long.
   bool silentL = true, silentR = true;
-  if (!ignoresInput()) {
-    performRamp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
-    const bool noGain = noLoopGain(n);
+  if (!ignores_input()) {
+    perform_ramp(gainRamp, CLOCK_GAIN_RAMP, gainBuffer.data(), n);
+    const bool noGain = no_loop_gain(n);
     silentL = noGain && resting[0];
     silentR = noGain && resting[1];
   }
   if (silentL && silentR) {
-    silentPhases(n);
-    // One zero on each channel, which leaves the gate at rest: no buffers on the way.
-    double zeroL, zeroR;
-    if (oneZero(phaseSpan[0], zeroL) && oneZero(phaseSpan[1], zeroR) &&
-        gate.processSteady(zeroL, zeroR, outL, outR, n)) {
-      sampleCount += n;
-      return;
-    }
-    silentShift(shiftR.data(), shiftedR.data(), n, phaseSpan[1]);
-    silentShift(shiftL.data(), shiftedL.data(), n, phaseSpan[0]);
+    silent_phases(n);
+    silent_shift(shiftR.data(), shiftedR.data(), n, phaseSpan[1]);
+    silent_shift(shiftL.data(), shiftedL.data(), n, phaseSpan[0]);
   } else {
     // The random ramps in locals, side by side.
     ops::RandomRamp wanderL = random[0], wanderR = random[1];
@@ -613,13 +546,13 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
     random[1] = wanderR;
     if (silentR) {
       oscillator[1].run(shiftR.data(), shiftR.data(), long(n));  // the phases, in place
-      silentShift(shiftR.data(), shiftedR.data(), n, PhaseSpan{});
+      silent_shift(shiftR.data(), shiftedR.data(), n, PhaseSpan{});
     } else {
       channel(inR, shiftedR.data(), shiftR.data(), 1, n);
     }
     if (silentL) {
       oscillator[0].run(shiftL.data(), shiftL.data(), long(n));
-      silentShift(shiftL.data(), shiftedL.data(), n, PhaseSpan{});
+      silent_shift(shiftL.data(), shiftedL.data(), n, PhaseSpan{});
     } else {
       channel(inL, shiftedL.data(), shiftL.data(), 0, n);
     }
@@ -652,7 +585,7 @@ void VORNSubpatcher_1127::factor_value_set(number factor) {
 }
 
 void VORNSubpatcher_1127::numberobj_38_value_set(number gain) {
-  rampTo(gainRamp, showNumber(numberobj_38, OBJ_GAIN, gain));
+  ramp_to(gainRamp, showNumber(numberobj_38, OBJ_GAIN, gain));
 }
 
 }  // namespace VORN

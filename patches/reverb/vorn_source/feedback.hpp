@@ -45,12 +45,6 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   void processClockEvent(MillisecondTime time, ClockId index, bool hasValue,
                          ParameterValue value) override;
   void processBangMessage(MessageTag tag, MessageTag objectId, MillisecondTime time) override;
-  // process() for inputs that hold the frame (l, r) all block: true when that frame leaves the
-  // envelope at rest (the block is then done), false (nothing done) otherwise. Outputs that
-  // hold the block's two values from the last such block are not written again: the caller
-  // leaves them as they were written until then.
-  bool processSteady(double l, double r, SampleValue* outL, SampleValue* outR, Index n);
-
   void initializeObjects();
   void scheduleStartupEvents();
   // Start-up messages 3 to 6: threshold -24 dB, attack 250 ms, opening range -12 dB, release
@@ -71,16 +65,13 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
  private:
   void assignDefaults();
   double opening(double envelope, double threshold) const;
-  double restingGain();
-  void endBlock(Index n);
-  bool resting(const SampleValue* inL, const SampleValue* inR, const SampleValue* outL,
-               const SampleValue* outR, Index n) const;
+  void end_block(Index n);
   void steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL, SampleValue* outR,
              Index n);
 
   ops::StartupMessage loadmess_03, loadmess_04, loadmess_05, loadmess_06;
-  ops::NumberBox numberobj_30, numberobj_31, numberobj_32, numberobj_33, numberobj_34,
-      numberobj_35, numberobj_36, numberobj_37;
+  ops::NumberBox numberobj_30, numberobj_31, numberobj_32, numberobj_33, numberobj_34, numberobj_35,
+      numberobj_36, numberobj_37;
   // The threshold as a sample-accurate control: the block's samples before `filled` hold
   // earlier values.
   number threshold = 0;
@@ -90,14 +81,6 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   // Envelope ramp.
   number envelope = 0, stepsLeft = 0, step = 0, lastInput = 0;
   ops::SignalMonitor monitor;
-  // What the outputs hold from the last block of processSteady(): `frames` samples of the
-  // values with bits `bitsL` and `bitsR` (none when the last block was another).
-  struct Kept {
-    const SampleValue *left = nullptr, *right = nullptr;
-    Index frames = 0;
-    uint64_t bitsL = 0, bitsR = 0;
-  };
-  Kept kept;
   list report;
   SignalBuffer thresholds, gain, zeroBuffer, dummyBuffer;
 
@@ -148,7 +131,7 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   static constexpr ClockId CLOCK_GAIN_RAMP = -62043057;
 
   // The semitones: a magnitude beyond 1, an infinite one too, sets the pitch factor 1.
-  static constexpr bool takesInfinity(MessageTag objectId) { return objectId == OBJ_SEMITONES; }
+  static constexpr bool takes_infinity(MessageTag objectId) { return objectId == OBJ_SEMITONES; }
 
   void prepareToProcess(number sampleRate, Index maxBlockSize, bool force) override;
   void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
@@ -166,28 +149,28 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
 
   // True when the next block's outputs will not depend on its inputs: no loop gain (its ramp
   // resting at +-0) and both channels' filters at rest, so that only the oscillators move.
-  bool ignoresInput() const;
+  bool ignores_input() const;
 
   // Where channel k's frequency shift stands: its oscillator's phase in cycles.
-  double shiftPhase(int k) const { return oscillator[k].phase; }
+  double shift_phase(int k) const { return oscillator[k].phase; }
 
   VORNSubpatcher_1119 gate;
 
  private:
   void assignDefaults();
   void channel(const SampleValue* in, SampleValue* out, const SampleValue* shift, int k, Index n);
-  bool noLoopGain(Index n);
-  bool atRest(int k) const;
+  bool no_loop_gain(Index n);
+  bool at_rest(int k) const;
   // The least and greatest of a block's phases of one oscillator; by default an empty span
   // (nothing known).
   struct PhaseSpan {
     double least = 2, most = -1;
   };
-  void silentPhases(Index n);
-  bool beginPlain(reverb::PlainPhases& s);
-  bool plainPhases(Index n);
-  static bool oneZero(PhaseSpan span, double& zero);
-  void silentShift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
+  void silent_phases(Index n);
+  bool begin_plain(reverb::PlainPhases& s);
+  bool plain_phases(Index n);
+  static bool one_zero(PhaseSpan span, double& zero);
+  void silent_shift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
 
   ops::ScaleMap scale_01{0, 100, 0, 0.7, 1};  // feedback to gain
   ops::ScaleMap scale_02{0, 1, 0.8, 1.0, 1};  // semitone magnitude to factor
@@ -197,10 +180,10 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   ops::RandomRamp random[2];
   ops::OnePoleLowpass lowpass5000[2], lowpass100[2];
   ops::QuadratureAllpass network[2];
-  // atRest(k), kept where the states change: by channel() alone, once they are cleared.
+  // at_rest(k), kept where the states change: by channel() alone, once they are cleared.
   bool resting[2] = {true, true};
   ops::PhaseRamp oscillator[2];
-  PhaseSpan phaseSpan[2];  // of the last silentPhases()
+  PhaseSpan phaseSpan[2];  // of the last silent_phases()
   SignalBuffer shiftL, shiftR, gainBuffer, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1127;
@@ -212,10 +195,8 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
       {OBJ_MAGNITUDE, &Self::numberobj_40, &Self::numberobj_40_value_set},
   };
   static constexpr TagEntry TAGS[] = {
-      {OBJ_FEEDBACK, "Feedback~/number_obj-16"},
-      {OBJ_SEMITONES, "Feedback~/number_obj-34"},
-      {OBJ_FACTOR, "Feedback~/number_obj-40"},
-      {OBJ_GAIN, "Feedback~/number_obj-42"},
+      {OBJ_FEEDBACK, "Feedback~/number_obj-16"},  {OBJ_SEMITONES, "Feedback~/number_obj-34"},
+      {OBJ_FACTOR, "Feedback~/number_obj-40"},    {OBJ_GAIN, "Feedback~/number_obj-42"},
       {OBJ_MAGNITUDE, "Feedback~/number_obj-47"},
   };
 };

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "apart.hpp"
+#include "operators/apart.hpp"
 #include "operators/delay_line.hpp"
 #include "pick.hpp"
 
@@ -35,12 +35,10 @@ struct Limiter {
     return n < 2 ? 2 : n;
   }
 
-  void clear_dc() {
-    previous_in[0] = previous_in[1] = previous_out[0] = previous_out[1] = 0;
-  }
+  void clear_dc() { previous_in[0] = previous_in[1] = previous_out[0] = previous_out[1] = 0; }
 
   // One block: x1, x2 in; y1, y2 out (may not alias x1, x2). Inlined into the block loops'
-  // builds (ring_loops.cpp), so that their FMA build also rounds and truncates in one step.
+  // builds (operator_blocks.cpp), so that their FMA build also rounds and truncates in one step.
   // The gain and the DC blockers are serial recurrences, the reads are not: each chunk steps
   // the gains and the blockers (writing the lines) first, then reads the delayed samples under
   // the gains. The look-ahead reaches back more than one sample, so a read never sees its own
@@ -343,7 +341,7 @@ struct Limiter {
 
   // True when y[0..m) shares no address with the ring of l.
   static bool outside(const double* y, std::size_t m, const ops::DelayLine& l) {
-    return apart(y, m, l.ring, std::size_t(l.frames));
+    return ops::apart(y, m, l.ring, std::size_t(l.frames));
   }
 
   // The fraction of every steady read of a chunk from write position w (steady_slot()).
@@ -354,9 +352,8 @@ struct Limiter {
 
   // y[i] = limit(gain[i] * read(l, look)) at each sample's write position w + i: a position
   // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits.
-  [[gnu::always_inline]] static void delayed(const ops::DelayLine& l, int64_t w,
-                                             const double* gain, double* y, std::size_t m,
-                                             double look) {
+  [[gnu::always_inline]] static void delayed(const ops::DelayLine& l, int64_t w, const double* gain,
+                                             double* y, std::size_t m, double look) {
     const double* const ring = l.ring;
     const int64_t mask = l.mask, frames = l.frames;
     const int64_t slot = steady_slot(l, w, m, look);

@@ -44,13 +44,13 @@ void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
 }
 
 void Self::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   for (Index r = 0; r < 5; ++r) {
     SampleValue* out = outputOrDummy(outputs, numOutputs, r, dummyBuffer);
     const bool resting = ramps[r].segments.empty();
     const uint64_t bits = std::bit_cast<uint64_t>(ramps[r].value);
     if (resting && out == kept[r].at && n <= kept[r].frames && bits == kept[r].bits) continue;
-    performRamp(ramps[r], RAMP_CLOCK[r], out, n);
+    perform_ramp(ramps[r], RAMP_CLOCK[r], out, n);
     kept[r] = resting ? Kept{out, n, bits} : Kept{};
   }
   sampleCount += n;
@@ -73,10 +73,20 @@ void Self::diff_value_set(number v) {
   numberobj_25_value_set(divisor == 0 ? 0 : v / divisor);
 }
 
-void Self::numberobj_17_value_set(number v) { rampTo(ramps[0], showNumber(numberobj_17, MAP_NUMBER_CUTOFF, v)); }
-void Self::numberobj_19_value_set(number v) { rampTo(ramps[1], showNumber(numberobj_19, MAP_NUMBER_DECAY_GAIN, v)); }
-void Self::numberobj_21_value_set(number v) { rampTo(ramps[2], showNumber(numberobj_21, MAP_NUMBER_JITTER_MS, v)); }
-void Self::numberobj_23_value_set(number v) { rampTo(ramps[3], showNumber(numberobj_23, MAP_NUMBER_SIZE_FACTOR, v)); }
-void Self::numberobj_25_value_set(number v) { rampTo(ramps[4], showNumber(numberobj_25, MAP_NUMBER_SPREAD, v)); }
+void Self::numberobj_17_value_set(number v) {
+  ramp_to(ramps[0], showNumber(numberobj_17, MAP_NUMBER_CUTOFF, v));
+}
+void Self::numberobj_19_value_set(number v) {
+  ramp_to(ramps[1], showNumber(numberobj_19, MAP_NUMBER_DECAY_GAIN, v));
+}
+void Self::numberobj_21_value_set(number v) {
+  ramp_to(ramps[2], showNumber(numberobj_21, MAP_NUMBER_JITTER_MS, v));
+}
+void Self::numberobj_23_value_set(number v) {
+  ramp_to(ramps[3], showNumber(numberobj_23, MAP_NUMBER_SIZE_FACTOR, v));
+}
+void Self::numberobj_25_value_set(number v) {
+  ramp_to(ramps[4], showNumber(numberobj_25, MAP_NUMBER_SPREAD, v));
+}
 
 }  // namespace VORN

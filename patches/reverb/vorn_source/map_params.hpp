@@ -19,7 +19,7 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
   static constexpr double RAMP_MS = 50;
 
   // damp and jitter, whose power scales map an infinity to the low end of their outputs.
-  static constexpr bool takesInfinity(MessageTag objectId) {
+  static constexpr bool takes_infinity(MessageTag objectId) {
     return objectId == reverb::MAP_NUMBER_DAMP || objectId == reverb::MAP_NUMBER_JITTER;
   }
 
@@ -56,8 +56,8 @@ class VORNSubpatcher_1117 final : public reverb::Section<VORNSubpatcher_1117> {
  private:
   void assignDefaults();
 
-  ops::NumberBox numberobj_17, numberobj_18, numberobj_19, numberobj_20, numberobj_21,
-      numberobj_22, numberobj_23, numberobj_24, numberobj_25, numberobj_26;
+  ops::NumberBox numberobj_17, numberobj_18, numberobj_19, numberobj_20, numberobj_21, numberobj_22,
+      numberobj_23, numberobj_24, numberobj_25, numberobj_26;
   ops::ScaleMap scale_01{0, 100, 12000, 300, 0.333333};  // damp to cutoff
   ops::ScaleMap scale_02{0, 100, 0.05, 0.75, 1};         // decay to gain
   ops::ScaleMap scale_03{0, 100, 0, 50, 1.322};          // jitter to depth

@@ -1,8 +1,8 @@
 // "Mix~": the mix percentage to a ramped fraction, and the crossfade per channel.
 #include "mix.hpp"
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
@@ -12,8 +12,8 @@ namespace {
 
 // out[i] = the crossfade of dry[i] and wet[i] at its resting gains (every position of the block
 // the one they were made for): a vector loop.
-X86_CLONES void restingFade(const ops::EqualPowerCrossfade& fade, const double* dry,
-                           const double* wet, double* out, Index n) {
+X86_CLONES void resting_fade(const ops::EqualPowerCrossfade& fade, const double* dry,
+                             const double* wet, double* out, Index n) {
   const double a = fade.gains.a, b = fade.gains.b;
   for (Index i = 0; i < n; ++i) out[i] = dry[i] * a + wet[i] * b;
 }
@@ -42,7 +42,7 @@ void VORNSubpatcher_1123::prepareToProcess(number rate, Index maxBlock, bool for
 
 void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* dryL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* dryR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   const SampleValue* wetL = inputOrZero(inputs, numInputs, 2, zeroBuffer);
@@ -50,24 +50,24 @@ void VORNSubpatcher_1123::process(ConstSampleArray inputs, Index numInputs, Samp
   SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
   SampleValue* m = rampBuffer.data();
-  // A ramp with no segment pending holds its value for the block (performRamp would fill the
+  // A ramp with no segment pending holds its value for the block (perform_ramp would fill the
   // buffer with it and report nothing): where that is a fade's position, the fade rests.
   if (linetilde_01.segments.empty()) {
     const double v = linetilde_01.value;
     if (v == fadeL.position && v == fadeR.position) {
-      restingFade(fadeL, dryL, wetL, outL, n);
-      restingFade(fadeR, dryR, wetR, outR, n);
+      resting_fade(fadeL, dryL, wetL, outL, n);
+      resting_fade(fadeR, dryR, wetR, outR, n);
       sampleCount += n;
       return;
     }
   }
-  performRamp(linetilde_01, CLOCK_RAMP_1, m, n);
+  perform_ramp(linetilde_01, CLOCK_RAMP_1, m, n);
   if (ops::all_equal(m, long(n), fadeL.position))
-    restingFade(fadeL, dryL, wetL, outL, n);
+    resting_fade(fadeL, dryL, wetL, outL, n);
   else
     for (Index i = 0; i < n; ++i) outL[i] = fadeL.process(dryL[i], wetL[i], m[i]);
   if (ops::all_equal(m, long(n), fadeR.position))
-    restingFade(fadeR, dryR, wetR, outR, n);
+    resting_fade(fadeR, dryR, wetR, outR, n);
   else
     for (Index i = 0; i < n; ++i) outR[i] = fadeR.process(dryR[i], wetR[i], m[i]);
   sampleCount += n;
@@ -79,7 +79,7 @@ void VORNSubpatcher_1123::numberobj_10_value_set(number v) {
 }
 
 void VORNSubpatcher_1123::numberobj_09_value_set(number v) {
-  rampTo(linetilde_01, showNumber(numberobj_09, MIX_NUMBER_FRACTION, v));
+  ramp_to(linetilde_01, showNumber(numberobj_09, MIX_NUMBER_FRACTION, v));
 }
 
 }  // namespace VORN

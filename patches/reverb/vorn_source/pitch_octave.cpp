@@ -1,21 +1,21 @@
 // "Pitch~" and "Octave~": block flow, start-up messages and the octave layer's low-pass.
 #include "pitch_octave.hpp"
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
 void VORNSubpatcher_1129::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
-  runShifters(inputs, numInputs, outL, outR, n);
+  run_shifters(inputs, numInputs, outL, outR, n);
   sampleCount += n;
 }
 
 void VORNSubpatcher_1122::assignDefaults() {
-  assignChainDefaults();
+  assign_chain_defaults();
   loadmess_01 = ops::StartupMessage::of(-12);
   loadmess_02 = ops::StartupMessage::of(125);
   numberobj_07 = numberobj_08 = {};
@@ -27,7 +27,7 @@ void VORNSubpatcher_1122::assignDefaults() {
 }
 
 void VORNSubpatcher_1122::initializeObjects() {
-  announceChain();
+  announce_chain();
   announceNumberBoxes({OBJ_CUTOFF, OBJ_DAMP});
 }
 
@@ -40,7 +40,7 @@ void VORNSubpatcher_1122::scheduleStartupEvents() {
 }
 
 void VORNSubpatcher_1122::prepareToProcess(number rate, Index maxBlock, bool force) {
-  if (prepareChain(rate, maxBlock, force, cutoff)) {
+  if (prepare_chain(rate, maxBlock, force, cutoff)) {
     onepole_left.reset();
     onepole_right.reset();
   }
@@ -49,13 +49,13 @@ void VORNSubpatcher_1122::prepareToProcess(number rate, Index maxBlock, bool for
 
 void VORNSubpatcher_1122::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                                   Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   SampleValue* outL = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* outR = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
-  runShifters(inputs, numInputs, shiftedL.data(), shiftedR.data(), n);
-  performRamp(cutoffRamp, CLOCK_CUTOFF_RAMP, cutoff.data(), n);
-  reverb::onePolePair(onepole_left, onepole_right, shiftedL.data(), shiftedR.data(), cutoff.data(),
-                      outL, outR, n, sampleRate);
+  run_shifters(inputs, numInputs, shiftedL.data(), shiftedR.data(), n);
+  perform_ramp(cutoffRamp, CLOCK_CUTOFF_RAMP, cutoff.data(), n);
+  reverb::one_pole_pair(onepole_left, onepole_right, shiftedL.data(), shiftedR.data(),
+                        cutoff.data(), outL, outR, n, sampleRate);
   sampleCount += n;
 }
 
@@ -79,7 +79,7 @@ void VORNSubpatcher_1122::numberobj_08_value_set(number v) {
 }
 
 void VORNSubpatcher_1122::numberobj_07_value_set(number v) {
-  rampTo(cutoffRamp, showNumber(numberobj_07, OBJ_CUTOFF, v));
+  ramp_to(cutoffRamp, showNumber(numberobj_07, OBJ_CUTOFF, v));
 }
 
 }  // namespace VORN

@@ -7,7 +7,6 @@
 #include "map_params.hpp"
 #include "section.hpp"
 #include "tank_half.hpp"
-#include "tap_twins.hpp"
 
 namespace VORN {
 
@@ -34,17 +33,14 @@ class VORNSubpatcher_1125 final : public reverb::Section<VORNSubpatcher_1125> {
   VORNSubpatcher_1114 shuffle;
   VORNSubpatcher_1115 combL;
   VORNSubpatcher_1116 roomB;
-  VORNSubpatcher_1117 mapParams;
+  VORNSubpatcher_1117 map_params;
   VORNSubpatcher_1118 combR;
-  // Taps of CombL~ and CombR~ that read a tank signal whose history a line keeps already read
-  // that line's ring.
-  reverb::TapTwins twins{roomA, roomB, combL, combR};
 
   auto sections() {
-    return std::tuple{SectionEntry{blur, "Blur~"},         SectionEntry{roomA, "RoomA~"},
-                      SectionEntry{damp, "Damp~"},         SectionEntry{shuffle, "Shuffle~"},
-                      SectionEntry{combL, "CombL~"},       SectionEntry{roomB, "RoomB~"},
-                      SectionEntry{mapParams, "MapParams"}, SectionEntry{combR, "CombR~"}};
+    return std::tuple{SectionEntry{blur, "Blur~"},           SectionEntry{roomA, "RoomA~"},
+                      SectionEntry{damp, "Damp~"},           SectionEntry{shuffle, "Shuffle~"},
+                      SectionEntry{combL, "CombL~"},         SectionEntry{roomB, "RoomB~"},
+                      SectionEntry{map_params, "MapParams"}, SectionEntry{combR, "CombR~"}};
   }
 
  private:

@@ -21,11 +21,11 @@ class Section : public SectionPatcher<Self> {
  public:
   // The boxes of these sections have no range: a "valin" that is not a number is dropped (it
   // changes nothing but the time), and so is an infinite one unless the box's chain turns it
-  // into a finite value (takesInfinity of the box's section names those boxes).
+  // into a finite value (takes_infinity of the box's section names those boxes).
   void processNumMessage(MessageTag tag, MessageTag objectId, MillisecondTime time,
                          number payload) override {
     if (tag == TAG_VALIN &&
-        (std::isnan(payload) || (std::isinf(payload) && !boxTakesInfinity(objectId)))) {
+        (std::isnan(payload) || (std::isinf(payload) && !box_takes_infinity(objectId)))) {
       this->updateTime(time);
       return;
     }
@@ -33,13 +33,13 @@ class Section : public SectionPatcher<Self> {
   }
 
   // A section hides this with its own for the boxes that take an infinite "valin".
-  static constexpr bool takesInfinity(MessageTag) { return false; }
+  static constexpr bool takes_infinity(MessageTag) { return false; }
   // The same for the boxes of this section and of its children.
-  bool boxTakesInfinity(MessageTag objectId) {
-    bool takes = Self::takesInfinity(objectId);
+  bool box_takes_infinity(MessageTag objectId) {
+    bool takes = Self::takes_infinity(objectId);
     this->forEachSection([&](auto& child, const char*) {
-      if constexpr (requires { child.boxTakesInfinity(objectId); })
-        takes = takes || child.boxTakesInfinity(objectId);
+      if constexpr (requires { child.box_takes_infinity(objectId); })
+        takes = takes || child.box_takes_infinity(objectId);
     });
     return takes;
   }
@@ -57,21 +57,22 @@ class Section : public SectionPatcher<Self> {
 
   // Starts a block of n samples at the engine's time: updateTime() at that time, whose sample
   // offset is then 0, without asking the engine again.
-  void beginBlock(Index n) {
+  void begin_block(Index n) {
     this->vectorSize = n;
     this->currentTime = this->getEngine()->getCurrentTime();
     this->sampleOffset = 0;
   }
 
   // Names a ring data reference and binds a view to it.
-  static void nameRing(DataRef& ref, Float64BufferRef& view, const char* name, DataRefIndex index) {
+  static void name_ring(DataRef& ref, Float64BufferRef& view, const char* name,
+                        DataRefIndex index) {
     ref.setup(name, index);
     view = new Float64Buffer(ref);
   }
 
   // Gives a ring's data reference the memory of `frames` one-channel frames (a request only
   // grows), zeroes fresh memory and announces it: the allocation at initialize().
-  void allocateRing(Float64BufferRef& view, int64_t frames) {
+  void allocate_ring(Float64BufferRef& view, int64_t frames) {
     view->requestSize(std::size_t(frames), 1);
     view->allocateIfNeeded();
     DataRef& ref = *view->ref;
@@ -81,36 +82,26 @@ class Section : public SectionPatcher<Self> {
   }
 
   // Sizes a ring to `frames` one-channel frames, announces it, binds the line to it and clears
-  // it; the line reads at most maxDelay samples back, so it keeps no more of the ring than
-  // keptFrames(maxDelay).
-  void prepareRing(ops::DelayLine& line, Float64BufferRef& view, int64_t maxDelay, int64_t frames) {
+  // it; the line reads at most maxDelay samples back.
+  void prepare_ring(ops::DelayLine& line, Float64BufferRef& view, int64_t maxDelay,
+                    int64_t frames) {
     line.max_delay = maxDelay;
     view->requestSize(std::size_t(frames), 1);
     view->allocateIfNeeded();
     view->setSize(std::size_t(frames));
     this->getEngine()->sendDataRefUpdated(view->ref->index);
-    rebindRing(line, view);
+    rebind_ring(line, view);
     line.clear();
   }
 
   // Re-reads a view the runner may have replaced and re-measures the line on it.
-  static void rebindRing(ops::DelayLine& line, Float64BufferRef& view) {
+  static void rebind_ring(ops::DelayLine& line, Float64BufferRef& view) {
     view->reInit();
-    line.bind(view->data, int64_t(view->frames), keptFrames(line.max_delay));
-  }
-
-  // The ring frames kept for a line reading at most maxDelay samples back: no read reaches a
-  // sample further back, so fewer slots hold the same samples for it, and stay in the cache. (A
-  // line whose max delay is cut below its ring must never read at a delay below 2, which would
-  // weight, by 0, the slot a whole ring back.) The room of 256 frames lets the ring loops write a
-  // block ahead of its reads.
-  static int64_t keptFrames(int64_t maxDelay) {
-    const int64_t most = int64_t{1} << 62;  // ring_size_for's own limit
-    return ops::DelayLine::ring_size_for(maxDelay < most ? maxDelay + 256 : most);
+    line.bind(view->data, int64_t(view->frames));
   }
 
   // A new ramp target from the current event's sample on.
-  void rampTo(ops::Line& ramp, number value) {
+  void ramp_to(ops::Line& ramp, number value) {
     const double list[] = {value};
     const double counter = double(this->sampleCount);
     ramp.set_segments(list, counter, counter + double(this->sampleOffset), this->sampleRate);
@@ -118,7 +109,7 @@ class Section : public SectionPatcher<Self> {
 
   // Runs a ramp over the block; when its last segment ends, the engine gets a clock event with
   // the ramp's own index at the end of the block.
-  void performRamp(ops::Line& ramp, ClockId clock, SampleValue* out, Index n) {
+  void perform_ramp(ops::Line& ramp, ClockId clock, SampleValue* out, Index n) {
     if (ramp.perform(out, long(n), double(this->sampleCount)))
       this->getEngine()->scheduleClockEventWithValue(
           static_cast<PatcherEventTarget*>(this), clock,

@@ -22,40 +22,38 @@ class ShiftPair : public Section<Self> {
  public:
   static constexpr double RAMP_MS = 50;
 
-  // An infinite number of semitones gives the ratio 0 (see semitonesSet), a finite frequency.
-  static constexpr bool takesInfinity(MessageTag objectId) {
+  // An infinite number of semitones gives the ratio 0 (see semitones_set), a finite frequency.
+  static constexpr bool takes_infinity(MessageTag objectId) {
     return objectId == Self::IDS.semitones;
   }
 
   // Pitch chain: semitones st -> 1 - 2^(st / 12) -> x 1000 -> / window -> the frequency ramp.
-  void semitonesSet(number st) {
+  void semitones_set(number st) {
     st = this->showNumber(semitonesBox, Self::IDS.semitones, st);
-    self().afterSemitones(st);
+    self().after_semitones(st);
     double r = std::pow(2.0, st / 12);
     if (!(std::fabs(r) < 8.98846567431158e307)) r = 0;  // infinite, NaN or beyond 2^1023
-    ratioSet(1 - r);
+    ratio_set(1 - r);
   }
-  void ratioSet(number v) {
+  void ratio_set(number v) {
     v = this->showNumber(ratioBox, Self::IDS.ratio, v);
-    productSet(v * multiplier);
+    product_set(v * multiplier);
   }
-  void productSet(number v) {
+  void product_set(number v) {
     product = this->showNumber(productBox, Self::IDS.product, v);
-    frequencySet(divisor == 0 ? 0 : product / divisor);
+    frequency_set(divisor == 0 ? 0 : product / divisor);
   }
-  void frequencySet(number v) {
-    this->rampTo(frequencyRamp, this->showNumber(frequencyBox, Self::IDS.frequency, v));
+  void frequency_set(number v) {
+    this->ramp_to(frequencyRamp, this->showNumber(frequencyBox, Self::IDS.frequency, v));
   }
   // Window chain: ms -> span in samples (its ramp) and the divisor of the pitch chain.
-  void windowSet(number w) {
+  void window_set(number w) {
     w = this->showNumber(windowBox, Self::IDS.window, w);
-    spanSet(w * this->sampleRate * 0.001);
+    span_set(w * this->sampleRate * 0.001);
     divisor = w;
-    frequencySet(w == 0 ? 0 : product / w);
+    frequency_set(w == 0 ? 0 : product / w);
   }
-  void spanSet(number v) {
-    this->rampTo(spanRamp, this->showNumber(spanBox, Self::IDS.span, v));
-  }
+  void span_set(number v) { this->ramp_to(spanRamp, this->showNumber(spanBox, Self::IDS.span, v)); }
 
   auto sections() {
     return std::tuple{SectionEntry{shift_1, "Shift~[1]"}, SectionEntry{shift, "Shift~"}};
@@ -70,7 +68,7 @@ class ShiftPair : public Section<Self> {
   Right shift;   // right channel
 
  protected:
-  void assignChainDefaults() {
+  void assign_chain_defaults() {
     semitonesBox = ratioBox = productBox = frequencyBox = windowBox = spanBox = {};
     multiplier = 1000;
     product = 0;
@@ -85,7 +83,7 @@ class ShiftPair : public Section<Self> {
     this->invSampleRate = 1 / this->sampleRate;
   }
 
-  void announceChain() {
+  void announce_chain() {
     this->announceNumberBoxes({Self::IDS.ratio, Self::IDS.product, Self::IDS.semitones,
                                Self::IDS.frequency, Self::IDS.window, Self::IDS.span});
   }
@@ -93,17 +91,17 @@ class ShiftPair : public Section<Self> {
   // Buffers grown and the phasor's rate set; true when the section's own operators must be
   // prepared again. The shifters prepare themselves.
   template <class... Buffers>
-  bool prepareChain(number rate, Index maxBlock, bool force, Buffers&... more) {
-    const bool again = this->prepareBlockState(rate, maxBlock, force, frequency, phaseA, phaseB,
-                                               span, shiftedL, shiftedR, this->zeroBuffer,
-                                               this->dummyBuffer, more...);
+  bool prepare_chain(number rate, Index maxBlock, bool force, Buffers&... more) {
+    const bool again =
+        this->prepareBlockState(rate, maxBlock, force, frequency, phaseA, phaseB, span, shiftedL,
+                                shiftedR, this->zeroBuffer, this->dummyBuffer, more...);
     if (again) phasor.prepare(rate);
     return again;
   }
 
   // The phases and span of the block, then the right shifter on input 1 and the left on input 0.
-  void runShifters(ConstSampleArray inputs, Index numInputs, SampleValue* outL, SampleValue* outR,
-                   Index n) {
+  void run_shifters(ConstSampleArray inputs, Index numInputs, SampleValue* outL, SampleValue* outR,
+                    Index n) {
     const SampleValue* inL = inputOrZero(inputs, numInputs, 0, zeroBuffer);
     const SampleValue* inR = inputOrZero(inputs, numInputs, 1, zeroBuffer);
     // With no ramp running and the phasor at rest, the phases and span hold one value all block
@@ -111,26 +109,26 @@ class ShiftPair : public Section<Self> {
     const double phase = phasor.phase;
     if (frequencyRamp.segments.empty() && spanRamp.segments.empty() &&
         phasor.rests_at(frequencyRamp.value) &&
-        reverb::Shifter::processRestingPair(shift, shift_1, inR, inL, phase,
-                                            ops::wrap_phase(phase - 0.5), spanRamp.value, outR,
-                                            outL, n))
+        reverb::Shifter::process_resting_pair(shift, shift_1, inR, inL, phase,
+                                              ops::wrap_phase(phase - 0.5), spanRamp.value, outR,
+                                              outL, n))
       return;
-    if (rampPhases(n))
+    if (ramp_phases(n))
       std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block
     else
-      halfCycleOn(phaseA.data(), phaseB.data(), n);
-    this->performRamp(spanRamp, Self::IDS.spanClock, span.data(), n);
-    reverb::Shifter::processPair(shift, shift_1, inR, inL, phaseA.data(), phaseB.data(),
-                                 span.data(), outR, outL, n);
+      half_cycle_on(phaseA.data(), phaseB.data(), n);
+    this->perform_ramp(spanRamp, Self::IDS.spanClock, span.data(), n);
+    reverb::Shifter::process_pair(shift, shift_1, inR, inL, phaseA.data(), phaseB.data(),
+                                  span.data(), outR, outL, n);
   }
 
   // The phasor's phases of the block into phaseA: true when they hold one phase all block. A
   // frequency ramp without segments is taken at its value (its fill of the block left out).
-  bool rampPhases(Index n) {
+  bool ramp_phases(Index n) {
     if (frequencyRamp.segments.empty())
-      return reverb::rampPhases(phasor, frequencyRamp.value, phaseA.data(), n);
-    this->performRamp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
-    return reverb::rampPhases(phasor, frequency.data(), phaseA.data(), n);
+      return reverb::ramp_phases(phasor, frequencyRamp.value, phaseA.data(), n);
+    this->perform_ramp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
+    return reverb::ramp_phases(phasor, frequency.data(), phaseA.data(), n);
   }
 
   ops::NumberBox semitonesBox, ratioBox, productBox, frequencyBox, windowBox, spanBox;

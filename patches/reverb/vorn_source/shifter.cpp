@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "operator_blocks.hpp"
 #include "operators/phase_ramp.hpp"
 #include "pick.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN::reverb {
 
@@ -20,28 +20,28 @@ namespace {
 }
 
 // The windows of a block of phases, in the FMA build where the processor has one.
-X86_CLONES void windowBlock(const double* phase, double* out, Index n) {
+X86_CLONES void window_block(const double* phase, double* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = window(phase[i]);
 }
 
 // y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i] (products, then a sum: no fused
 // multiply-add).
-X86_CLONES void mixTaps(const double* windowA, const double* tapA, const double* windowB,
-                       const double* tapB, double* y, Index n) {
+X86_CLONES void mix_taps(const double* windowA, const double* tapA, const double* windowB,
+                         const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i];
 }
 
-// y[i] = windowB * tapB[i] + windowA * tapA[i]: mixTaps of windows that hold one value.
-X86_CLONES void mixRestingTaps(double windowA, const double* tapA, double windowB,
-                              const double* tapB, double* y, Index n) {
+// y[i] = windowB * tapB[i] + windowA * tapA[i]: mix_taps of windows that hold one value.
+X86_CLONES void mix_resting_taps(double windowA, const double* tapA, double windowB,
+                                 const double* tapB, double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB * tapB[i] + windowA * tapA[i];
 }
 
 // The windows of phases pa and pb and the delays span * pa and span * pb, in one pass (the
 // outputs are a shifter's own buffers, apart from the inputs and each other).
-X86_CLONES void windowsAndDelays(const double* pa, const double* pb, const double* span,
-                                double* windowA, double* windowB, double* delayA, double* delayB,
-                                Index n) {
+X86_CLONES void windows_and_delays(const double* pa, const double* pb, const double* span,
+                                   double* windowA, double* windowB, double* delayA, double* delayB,
+                                   Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     windowA[i] = window(pa[i]);
@@ -51,11 +51,11 @@ X86_CLONES void windowsAndDelays(const double* pa, const double* pb, const doubl
   }
 }
 
-// The taps of two shifters mixed under one pair of windows: mixTaps into yFirst, then into
+// The taps of two shifters mixed under one pair of windows: mix_taps into yFirst, then into
 // ySecond, in one pass (the outputs lie apart from each other and from the taps and windows).
-X86_CLONES void mixTapPairs(const double* windowA, const double* windowB, const double* aFirst,
-                           const double* bFirst, const double* aSecond, const double* bSecond,
-                           double* yFirst, double* ySecond, Index n) {
+X86_CLONES void mix_tap_pairs(const double* windowA, const double* windowB, const double* aFirst,
+                              const double* bFirst, const double* aSecond, const double* bSecond,
+                              double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB[i] * bFirst[i] + windowA[i] * aFirst[i];
@@ -63,10 +63,11 @@ X86_CLONES void mixTapPairs(const double* windowA, const double* windowB, const 
   }
 }
 
-// mixTapPairs under windows that hold one value.
-X86_CLONES void mixRestingTapPairs(double windowA, double windowB, const double* aFirst,
-                                  const double* bFirst, const double* aSecond,
-                                  const double* bSecond, double* yFirst, double* ySecond, Index n) {
+// mix_tap_pairs under windows that hold one value.
+X86_CLONES void mix_resting_tap_pairs(double windowA, double windowB, const double* aFirst,
+                                      const double* bFirst, const double* aSecond,
+                                      const double* bSecond, double* yFirst, double* ySecond,
+                                      Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB * bFirst[i] + windowA * aFirst[i];
@@ -76,7 +77,7 @@ X86_CLONES void mixRestingTapPairs(double windowA, double windowB, const double*
 
 }  // namespace
 
-X86_CLONES void halfCycleOn(const double* phase, double* out, Index n) {
+X86_CLONES void half_cycle_on(const double* phase, double* out, Index n) {
   // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
   // again where that rounds up to 1; the block is made so, four at a time, unless a phase lies
   // outside (or is NaN).
@@ -96,8 +97,8 @@ namespace {
 // The phases of a ramp moving at one frequency all block (n from 2 to 2^30), made four at a time:
 // false, with out's contents undefined and the phasor untouched, when the ramp rests or wraps or
 // its steps do not keep one spacing.
-[[gnu::always_inline]] inline bool steppedPhases(ops::PhaseRamp& phasor, double frequency,
-                                                 double* out, Index n) {
+[[gnu::always_inline]] inline bool stepped_phases(ops::PhaseRamp& phasor, double frequency,
+                                                  double* out, Index n) {
   // Each phase is the one before plus the step s, rounded. Between wraps and within one binade
   // these sums are p0 + k d exactly, d the first step as rounded; the candidates p0 + k d are
   // made so and kept when each one's next phase, the sum as the ramp rounds it, is the next
@@ -121,19 +122,21 @@ namespace {
   return true;
 }
 
-inline bool stepsFit(Index n) { return n >= 2 && n <= (Index{1} << 30); }
+inline bool steps_fit(Index n) {
+  return n >= 2 && n <= (Index{1} << 30);
+}
 
 }  // namespace
 
-X86_CLONES bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
-  if (stepsFit(n) && ops::all_equal(frequency, long(n), frequency[0]) &&
-      steppedPhases(phasor, frequency[0], out, n))
+X86_CLONES bool ramp_phases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
+  if (steps_fit(n) && ops::all_equal(frequency, long(n), frequency[0]) &&
+      stepped_phases(phasor, frequency[0], out, n))
     return false;
   return phasor.run(frequency, out, long(n));
 }
 
-X86_CLONES bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
-  if (stepsFit(n) && steppedPhases(phasor, frequency, out, n)) return false;
+X86_CLONES bool ramp_phases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
+  if (steps_fit(n) && stepped_phases(phasor, frequency, out, n)) return false;
   // The frequencies in out: run() reads each before it writes the phase over it.
   std::fill_n(out, n, frequency);
   return phasor.run(out, out, long(n));
@@ -141,7 +144,7 @@ X86_CLONES bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out
 
 void Shifter::assignDefaults() {
   for (int k = 0; k < 2; ++k) {
-    nameRing(refs[k], views[k], names[k], 4 + k);
+    name_ring(refs[k], views[k], names[k], 4 + k);
     tap[k] = {};
     setupDone[k] = false;
   }
@@ -150,53 +153,52 @@ void Shifter::assignDefaults() {
 }
 
 void Shifter::prepareToProcess(number rate, Index maxBlock, bool force) {
-  const bool again =
-      prepareBlockState(rate, maxBlock, force, windowA, windowB, delay, tapOut, zeroBuffer,
-                        dummyBuffer);
+  const bool again = prepareBlockState(rate, maxBlock, force, windowA, windowB, delay, tapOut,
+                                       zeroBuffer, dummyBuffer);
   const int64_t maxDelay = ops::DelayLine::max_delay_for(sampleRate, 1000);
   for (int k = 0; k < 2; ++k) {
     if (!again && setupDone[k]) continue;
     tap[k].current = -1;
     tap[k].crossfade_length = 0;
-    prepareRing(tap[k], views[k], maxDelay, ops::DelayLine::ring_size_for(maxDelay));
+    prepare_ring(tap[k], views[k], maxDelay, ops::DelayLine::ring_size_for(maxDelay));
     setupDone[k] = true;
   }
 }
 
 void Shifter::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                       Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const SampleValue* x = inputOrZero(inputs, numInputs, 0, zeroBuffer);
   const SampleValue* pa = inputOrZero(inputs, numInputs, 1, zeroBuffer);
   const SampleValue* pb = inputOrZero(inputs, numInputs, 2, zeroBuffer);
   const SampleValue* span = inputOrZero(inputs, numInputs, 3, zeroBuffer);
   SampleValue* y = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
-  windowBlock(pa, windowA.data(), n);
-  windowBlock(pb, windowB.data(), n);
+  window_block(pa, windowA.data(), n);
+  window_block(pb, windowB.data(), n);
   for (Index i = 0; i < n; ++i) delay[i] = span[i] * pa[i];
-  delayBlock(tap[0], x, delay.data(), tapOut.data(), n);
+  delay_block(tap[0], x, delay.data(), tapOut.data(), n);
   for (Index i = 0; i < n; ++i) windowA[i] = windowA[i] * tapOut[i];
   for (Index i = 0; i < n; ++i) delay[i] = span[i] * pb[i];
-  delayBlock(tap[1], x, delay.data(), tapOut.data(), n);
+  delay_block(tap[1], x, delay.data(), tapOut.data(), n);
   for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapOut[i] + windowA[i];
   sampleCount += n;
 }
 
-void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
-                          const SampleValue* xSecond, const SampleValue* pa, const SampleValue* pb,
-                          const SampleValue* span, SampleValue* yFirst, SampleValue* ySecond,
-                          Index n) {
+void Shifter::process_pair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                           const SampleValue* xSecond, const SampleValue* pa, const SampleValue* pb,
+                           const SampleValue* span, SampleValue* yFirst, SampleValue* ySecond,
+                           Index n) {
   // The second reads its inputs after the first has written its output.
-  if (!(apart(yFirst, xSecond, n) && apart(yFirst, pa, n) && apart(yFirst, pb, n) &&
-        apart(yFirst, span, n))) {
+  if (!(ops::apart(yFirst, xSecond, n) && ops::apart(yFirst, pa, n) && ops::apart(yFirst, pb, n) &&
+        ops::apart(yFirst, span, n))) {
     const SampleValue* inFirst[4] = {xFirst, pa, pb, span};
     const SampleValue* inSecond[4] = {xSecond, pa, pb, span};
     first.process(inFirst, 4, &yFirst, 1, n);
     second.process(inSecond, 4, &ySecond, 1, n);
     return;
   }
-  first.beginBlock(n);
-  second.beginBlock(n);
+  first.begin_block(n);
+  second.begin_block(n);
   // The windows in the first's buffers, tap A's delays in the first's, tap B's in the second's;
   // tap A's samples of each in its tapOut, tap B's in the second's windows.
   double* windowA = first.windowA.data();
@@ -207,47 +209,47 @@ void Shifter::processPair(Shifter& first, Shifter& second, const SampleValue* xF
   double* aSecond = second.tapOut.data();
   double* bFirst = second.windowA.data();
   double* bSecond = second.windowB.data();
-  windowsAndDelays(pa, pb, span, windowA, windowB, delayA, delayB, n);
-  delayPairBlock(first.tap[0], second.tap[0], xFirst, xSecond, delayA, aFirst, aSecond, n);
-  delayPairBlock(first.tap[1], second.tap[1], xFirst, xSecond, delayB, bFirst, bSecond, n);
-  if (apart(yFirst, ySecond, n)) {
-    mixTapPairs(windowA, windowB, aFirst, bFirst, aSecond, bSecond, yFirst, ySecond, n);
+  windows_and_delays(pa, pb, span, windowA, windowB, delayA, delayB, n);
+  delay_pair_block(first.tap[0], second.tap[0], xFirst, xSecond, delayA, aFirst, aSecond, n);
+  delay_pair_block(first.tap[1], second.tap[1], xFirst, xSecond, delayB, bFirst, bSecond, n);
+  if (ops::apart(yFirst, ySecond, n)) {
+    mix_tap_pairs(windowA, windowB, aFirst, bFirst, aSecond, bSecond, yFirst, ySecond, n);
   } else {
-    mixTaps(windowA, aFirst, windowB, bFirst, yFirst, n);
-    mixTaps(windowA, aSecond, windowB, bSecond, ySecond, n);
+    mix_taps(windowA, aFirst, windowB, bFirst, yFirst, n);
+    mix_taps(windowA, aSecond, windowB, bSecond, ySecond, n);
   }
   first.sampleCount += n;
   second.sampleCount += n;
 }
 
-bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
-                                 const SampleValue* xSecond, double pa, double pb, double span,
-                                 SampleValue* yFirst, SampleValue* ySecond, Index n) {
+bool Shifter::process_resting_pair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                                   const SampleValue* xSecond, double pa, double pb, double span,
+                                   SampleValue* yFirst, SampleValue* ySecond, Index n) {
   // The second reads its inputs after the first has written its output.
-  if (!apart(yFirst, xSecond, n)) return false;
-  first.beginBlock(n);
-  second.beginBlock(n);
+  if (!ops::apart(yFirst, xSecond, n)) return false;
+  first.begin_block(n);
+  second.begin_block(n);
   // Each tap's two lines at its delay (on a block of it while they take it up); tap A's samples
   // of each in its tapOut, tap B's in its windowA buffer.
-  auto tapPair = [&](int k, double d, double* outFirst, double* outSecond) {
-    if (steadyPairBlock(first.tap[k], second.tap[k], xFirst, xSecond, d, outFirst, outSecond, n))
+  auto tap_pair = [&](int k, double d, double* outFirst, double* outSecond) {
+    if (steady_pair_block(first.tap[k], second.tap[k], xFirst, xSecond, d, outFirst, outSecond, n))
       return;
     double* delay = first.delay.data();
     std::fill_n(delay, n, d);
-    delayPairBlock(first.tap[k], second.tap[k], xFirst, xSecond, delay, outFirst, outSecond, n);
+    delay_pair_block(first.tap[k], second.tap[k], xFirst, xSecond, delay, outFirst, outSecond, n);
   };
   double* aFirst = first.tapOut.data();
   double* aSecond = second.tapOut.data();
   double* bFirst = first.windowA.data();
   double* bSecond = second.windowA.data();
-  tapPair(0, span * pa, aFirst, aSecond);
-  tapPair(1, span * pb, bFirst, bSecond);
-  if (apart(yFirst, ySecond, n)) {
-    mixRestingTapPairs(window(pa), window(pb), aFirst, bFirst, aSecond, bSecond, yFirst, ySecond,
-                       n);
+  tap_pair(0, span * pa, aFirst, aSecond);
+  tap_pair(1, span * pb, bFirst, bSecond);
+  if (ops::apart(yFirst, ySecond, n)) {
+    mix_resting_tap_pairs(window(pa), window(pb), aFirst, bFirst, aSecond, bSecond, yFirst, ySecond,
+                          n);
   } else {
-    mixRestingTaps(window(pa), aFirst, window(pb), bFirst, yFirst, n);
-    mixRestingTaps(window(pa), aSecond, window(pb), bSecond, ySecond, n);
+    mix_resting_taps(window(pa), aFirst, window(pb), bFirst, yFirst, n);
+    mix_resting_taps(window(pa), aSecond, window(pb), bSecond, ySecond, n);
   }
   first.sampleCount += n;
   second.sampleCount += n;
@@ -257,7 +259,7 @@ bool Shifter::processRestingPair(Shifter& first, Shifter& second, const SampleVa
 void Shifter::allocateDataRefs() {
   const int64_t frames =
       ops::DelayLine::ring_size_for(ops::DelayLine::max_delay_for(sampleRate, 1000));
-  for (Float64BufferRef& view : views) allocateRing(view, frames);
+  for (Float64BufferRef& view : views) allocate_ring(view, frames);
 }
 
 DataRef* Shifter::getDataRef(DataRefIndex index) {
@@ -266,7 +268,7 @@ DataRef* Shifter::getDataRef(DataRefIndex index) {
 
 void Shifter::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   updateTime(time);
-  if (index == 4 || index == 5) rebindRing(tap[index - 4], views[index - 4]);
+  if (index == 4 || index == 5) rebind_ring(tap[index - 4], views[index - 4]);
 }
 
 }  // namespace VORN::reverb

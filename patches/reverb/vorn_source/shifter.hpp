@@ -8,12 +8,12 @@
 namespace VORN::reverb {
 
 // out[i] = ops::wrap_phase(phase[i] - 0.5): the phases half a cycle on (out apart from phase).
-void halfCycleOn(const double* phase, double* out, Index n);
+void half_cycle_on(const double* phase, double* out, Index n);
 // phasor.run(frequency, out, n): the same phases and result, a ramp moving at one frequency all
 // block made four at a time where it can.
-bool rampPhases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n);
+bool ramp_phases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n);
 // The same at one frequency all block.
-bool rampPhases(ops::PhaseRamp& phasor, double frequency, double* out, Index n);
+bool ramp_phases(ops::PhaseRamp& phasor, double frequency, double* out, Index n);
 
 class Shifter : public Section<Shifter> {
   friend SectionPatcher;
@@ -30,15 +30,15 @@ class Shifter : public Section<Shifter> {
                Index n) override;
   // first.process() on xFirst, then second.process() on xSecond, both on the phases pa, pb and
   // the span: the windows, delays and read positions that the two share found once.
-  static void processPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
-                          const SampleValue* xSecond, const SampleValue* pa,
-                          const SampleValue* pb, const SampleValue* span, SampleValue* yFirst,
-                          SampleValue* ySecond, Index n);
-  // processPair() on phases and a span that hold one value all block (pa, pb and span): false,
+  static void process_pair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                           const SampleValue* xSecond, const SampleValue* pa, const SampleValue* pb,
+                           const SampleValue* span, SampleValue* yFirst, SampleValue* ySecond,
+                           Index n);
+  // process_pair() on phases and a span that hold one value all block (pa, pb and span): false,
   // with nothing done, when the first's output lies over the second's input.
-  static bool processRestingPair(Shifter& first, Shifter& second, const SampleValue* xFirst,
-                                 const SampleValue* xSecond, double pa, double pb, double span,
-                                 SampleValue* yFirst, SampleValue* ySecond, Index n);
+  static bool process_resting_pair(Shifter& first, Shifter& second, const SampleValue* xFirst,
+                                   const SampleValue* xSecond, double pa, double pb, double span,
+                                   SampleValue* yFirst, SampleValue* ySecond, Index n);
   Index getNumDataRefs() const override { return 2; }
   // Allocates and announces the data references, in index order (at initialize()).
   void allocateDataRefs();

@@ -3,22 +3,28 @@
 
 #include <cmath>
 
+#include "operator_blocks.hpp"
 #include "operators/lanes.hpp"
-#include "ring_loops.hpp"
 
 namespace VORN {
 
 namespace {
 
 constexpr reverb::TankConstants ROOM_A = {
-    22.58, 149.6, 60.48, 125,
+    22.58,
+    149.6,
+    60.48,
+    125,
     {"allpass_tilde_09_feedForward_bufferobj", "allpass_tilde_09_feedBack_bufferobj",
      "comb_tilde_01_feedForward_bufferobj", "comb_tilde_01_feedBack_bufferobj",
      "allpass_tilde_10_feedForward_bufferobj", "allpass_tilde_10_feedBack_bufferobj",
      "delaytilde_05_del_bufferobj"}};
 
 constexpr reverb::TankConstants ROOM_B = {
-    30.51, 141.7, 89.24, 106.28,
+    30.51,
+    141.7,
+    89.24,
+    106.28,
     {"allpass_tilde_11_feedForward_bufferobj", "allpass_tilde_11_feedBack_bufferobj",
      "comb_tilde_09_feedForward_bufferobj", "comb_tilde_09_feedBack_bufferobj",
      "allpass_tilde_12_feedForward_bufferobj", "allpass_tilde_12_feedBack_bufferobj",
@@ -38,9 +44,9 @@ namespace {
 // The comb's times (jitter depth x noise + size x its time) and allpass 1's input (the last
 // block's return plus the audio), in one pass: outputs are the half's own buffers, apart from
 // the inputs.
-X86_CLONES void loopInputs(const double* jitter, const double* noise, const double* size,
-                          double modulated_ms, const double* feedback, const double* audio,
-                          double* __restrict combTime, double* __restrict work, Index n) {
+X86_CLONES void loop_inputs(const double* jitter, const double* noise, const double* size,
+                            double modulated_ms, const double* feedback, const double* audio,
+                            double* __restrict combTime, double* __restrict work, Index n) {
   for (Index i = 0; i < n; ++i) {
     combTime[i] = jitter[i] * noise[i] + size[i] * modulated_ms;
     work[i] = feedback[i] + audio[i];
@@ -48,9 +54,9 @@ X86_CLONES void loopInputs(const double* jitter, const double* noise, const doub
 }
 
 // The times of a moving size: allpass 1's and 2's (ms) and the final delay's (samples).
-X86_CLONES void sizeTimes(const double* size, const TankConstants& k, double sr,
-                         double* __restrict time1, double* __restrict time2,
-                         double* __restrict delaySamples, Index n) {
+X86_CLONES void size_times(const double* size, const TankConstants& k, double sr,
+                           double* __restrict time1, double* __restrict time2,
+                           double* __restrict delaySamples, Index n) {
   for (Index i = 0; i < n; ++i) {
     time1[i] = size[i] * k.first_ms;
     time2[i] = size[i] * k.second_ms;
@@ -60,21 +66,25 @@ X86_CLONES void sizeTimes(const double* size, const TankConstants& k, double sr,
 
 // The next block's return: the final delay's output, a non-finite sample as 0 (it must not
 // circulate for ever).
-X86_CLONES void finiteReturn(const double* out, double* __restrict feedback, Index n) {
+X86_CLONES void finite_return(const double* out, double* __restrict feedback, Index n) {
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[i]) ? out[i] : 0.0;
 }
 
 }  // namespace
 
-ops::DelayLine& TankHalf::lineOf(int i) {
-  ops::DelayLine* lines[7] = {&allpass_1.feed_forward, &allpass_1.feed_back, &comb.feed_forward,
-                              &comb.feed_back,         &allpass_2.feed_forward,
-                              &allpass_2.feed_back,    &delay};
+ops::DelayLine& TankHalf::line_of(int i) {
+  ops::DelayLine* lines[7] = {&allpass_1.feed_forward,
+                              &allpass_1.feed_back,
+                              &comb.feed_forward,
+                              &comb.feed_back,
+                              &allpass_2.feed_forward,
+                              &allpass_2.feed_back,
+                              &delay};
   return *lines[i];
 }
 
 void TankHalf::assignDefaults() {
-  for (int i = 0; i < 7; ++i) nameRing(rings[i].ref, rings[i].view, k.rings[i], 4 + i);
+  for (int i = 0; i < 7; ++i) name_ring(rings[i].ref, rings[i].view, k.rings[i], 4 + i);
   allpass_1 = {};
   allpass_1.gain = 0;
   comb = {};
@@ -90,28 +100,25 @@ void TankHalf::assignDefaults() {
 }
 
 void TankHalf::prepareToProcess(number rate, Index maxBlock, bool force) {
-  if (delayShared) stopSharingDelayHistory(true);
   const bool again = prepareBlockState(rate, maxBlock, force, feedback, noiseBuffer, delaySamples,
                                        time1, time2, combTime, work, zeroBuffer, dummyBuffer);
   if (again || !setupDone[0]) noise.reset();
-  // The output lines of allpass 1 (gain 0) and of the comb (c 0) are never read: they keep no
-  // history, and a small part of their rings takes the writes.
-  const int64_t reach[4] = {ops::Allpass::MAX_DELAY, allpass_1.gain != 0 ? ops::Allpass::MAX_DELAY : 0,
-                            ops::Comb::MAX_DELAY, comb.c != 0 ? ops::Comb::MAX_DELAY : 0};
+  const int64_t reach[4] = {ops::Allpass::MAX_DELAY, ops::Allpass::MAX_DELAY, ops::Comb::MAX_DELAY,
+                            ops::Comb::MAX_DELAY};
   for (int i = 0; i < 4; ++i)
-    if (again || !setupDone[1 + i / 2]) prepareRing(lineOf(i), rings[i].view, reach[i], RING_FRAMES);
+    if (again || !setupDone[1 + i / 2])
+      prepare_ring(line_of(i), rings[i].view, reach[i], RING_FRAMES);
   if (again || !setupDone[3]) {
     damping.reset();
     for (int i = 4; i < 6; ++i)
-      prepareRing(lineOf(i), rings[i].view, ops::Allpass::MAX_DELAY, RING_FRAMES);
+      prepare_ring(line_of(i), rings[i].view, ops::Allpass::MAX_DELAY, RING_FRAMES);
   }
   if (again || !setupDone[4]) {
     delay.current = -1;
     delay.crossfade_length = 0;
-    prepareRing(delay, rings[6].view, DELAY_MAX, RING_FRAMES);
+    prepare_ring(delay, rings[6].view, DELAY_MAX, RING_FRAMES);
   }
   for (bool& done : setupDone) done = true;
-  delaySame = sameHistory(allpass_2.feed_back, delay);
 }
 
 TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
@@ -135,73 +142,45 @@ TankHalf::Ports TankHalf::ports(ConstSampleArray inputs, Index numInputs, Sample
 
 void TankHalf::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
                        Index numOutputs, Index n) {
-  beginBlock(n);
+  begin_block(n);
   const Ports p = ports(inputs, numInputs, outputs, numOutputs, n);
-  runToDamping(p, n);
-  onePoleBlock(damping, p.out[1], p.cutoff, p.decay, work.data(), n, sampleRate);
-  runFromDamping(p, n);
+  run_to_damping(p, n);
+  one_pole_block(damping, p.out[1], p.cutoff, p.decay, work.data(), n, sampleRate);
+  run_from_damping(p, n);
 }
 
-void TankHalf::runToDamping(const Ports& p, Index n) {
+void TankHalf::run_to_damping(const Ports& p, Index n) {
   const double sr = sampleRate;
   noise.next_block(noiseBuffer.data(), long(n), sr);
-  loopInputs(p.jitter, noiseBuffer.data(), p.size, k.modulated_ms, feedback.data(), p.audio,
-             combTime.data(), work.data(), n);
+  loop_inputs(p.jitter, noiseBuffer.data(), p.size, k.modulated_ms, feedback.data(), p.audio,
+              combTime.data(), work.data(), n);
   if (p.oneSize) {
-    allpassBlock(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
+    allpass_block(allpass_1, work.data(), p.restingSize * k.first_ms, p.out[0], n, sr);
   } else {
-    sizeTimes(p.size, k, sr, time1.data(), time2.data(), delaySamples.data(), n);
-    allpassBlock(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
+    size_times(p.size, k, sr, time1.data(), time2.data(), delaySamples.data(), n);
+    allpass_block(allpass_1, work.data(), time1.data(), p.out[0], n, sr);
   }
-  combBlock(comb, p.out[0], combTime.data(), p.out[1], n, sr);
+  comb_block(comb, p.out[0], combTime.data(), p.out[1], n, sr);
 }
 
-void TankHalf::runFromDamping(const Ports& p, Index n) {
-  settleDelayHistory(p, n);
+void TankHalf::run_from_damping(const Ports& p, Index n) {
   if (p.oneSize)
-    allpassBlock(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
+    allpass_block(allpass_2, work.data(), p.restingSize * k.second_ms, p.out[2], n, sampleRate);
   else
-    allpassBlock(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
+    allpass_block(allpass_2, work.data(), time2.data(), p.out[2], n, sampleRate);
   if (p.oneSize) {
     // Every sample's target is this one, so the line keeps it as its own.
     delay.target = p.restingSize * k.final_ms * sampleRate * 0.001;
-    delayBlock(delay, p.out[2], p.out[3], n, delayShared);
+    delay_block(delay, p.out[2], p.out[3], n);
   } else {
-    delayBlock(delay, p.out[2], delaySamples.data(), p.out[3], n);
+    delay_block(delay, p.out[2], delaySamples.data(), p.out[3], n);
   }
-  finiteReturn(p.out[3], feedback.data(), n);
+  finite_return(p.out[3], feedback.data(), n);
   sampleCount += n;
 }
 
-void TankHalf::settleDelayHistory(const Ports& p, Index n) {
-  const ops::DelayLine& output = allpass_2.feed_back;
-  // A ring rebound since the last block (the runner replaced it) ends the sharing.
-  if (delayShared && delay.ring != output.ring) stopSharingDelayHistory(false);
-  // Allpass 2 writes every output to its ring before the delay runs (it feeds back: gain not 0).
-  // The delay shares while it reads more than one sample back all block (never the slot the
-  // allpass has just overwritten): the delay in use and the size's target both above 1.
-  const double target = p.restingSize * k.final_ms * sampleRate * 0.001;
-  const bool share = delaySame && allpass_2.gain != 0 && p.oneSize && target > 1 &&
-                     delay.current > 1 && ringsInStep(output, delay) &&
-                     readsBeforeWritesOf(delay, n);
-  if (delayShared && !share) {
-    stopSharingDelayHistory(true);
-  } else if (!delayShared && share) {
-    delay.ring = output.ring;
-    delayShared = true;
-  }
-  delaySame = delaySame && allpass_2.gain != 0 && ringsInStep(output, delay);
-}
-
-void TankHalf::stopSharingDelayHistory(bool keep) {
-  const bool kept = keep && copyHistory(allpass_2.feed_back, delay, rings[6].view->data);
-  rebindRing(delay, rings[6].view);
-  delayShared = false;
-  delaySame = delaySame && kept;
-}
-
 void TankHalf::allocateDataRefs() {
-  for (Ring& ring : rings) allocateRing(ring.view, RING_FRAMES);
+  for (Ring& ring : rings) allocate_ring(ring.view, RING_FRAMES);
 }
 
 DataRef* TankHalf::getDataRef(DataRefIndex index) {
@@ -210,7 +189,7 @@ DataRef* TankHalf::getDataRef(DataRefIndex index) {
 
 void TankHalf::processDataViewUpdate(DataRefIndex index, MillisecondTime time) {
   updateTime(time);
-  if (index >= 4 && index <= 10) rebindRing(lineOf(int(index - 4)), rings[index - 4].view);
+  if (index >= 4 && index <= 10) rebind_ring(line_of(int(index - 4)), rings[index - 4].view);
 }
 
 }  // namespace VORN::reverb

@@ -2,13 +2,12 @@
 // decay, an allpass and a final delay, whose output returns to the input one block later.
 #pragma once
 
+#include "operator_blocks.hpp"
 #include "operators/allpass.hpp"
 #include "operators/comb.hpp"
 #include "operators/onepole_lowpass.hpp"
 #include "operators/smoothed_noise.hpp"
-#include "ring_loops.hpp"
 #include "section.hpp"
-#include "shared_history.hpp"
 
 namespace VORN::reverb {
 
@@ -44,15 +43,8 @@ class TankHalf : public Section<TankHalf> {
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
 
-  // For TapTwins: the line keeping the history of output 0 (the comb's input) or of output 2
-  // (allpass 2's output, the final delay's input). Each block writes the whole output to it,
-  // before anything of the block after the tank reads it.
-  ops::DelayLine& outputHistory(int output) {
-    return output == 0 ? comb.feed_forward : allpass_2.feed_back;
-  }
-
   // Seeds the jitter noise (the top's object set-up, once).
-  void seedNoise(double seed) { noise.seed(seed); }
+  void seed_noise(double seed) { noise.seed(seed); }
 
  private:
   void assignDefaults();
@@ -68,19 +60,14 @@ class TankHalf : public Section<TankHalf> {
               Index n);
   // The loop before the damping: its input (the block's audio and the last block's return),
   // allpass 1 and the comb into out[0] and out[1].
-  void runToDamping(const Ports& p, Index n);
+  void run_to_damping(const Ports& p, Index n);
   // The loop after the damping (in `work`): allpass 2, the final delay and the return.
-  void runFromDamping(const Ports& p, Index n);
-  // Before a block: whether the final delay reads the history of its input on allpass 2's output
-  // ring this block, or on its own (see delayShared).
-  void settleDelayHistory(const Ports& p, Index n);
-  // The final delay back on its own ring, with the shared history copied there when `keep`.
-  void stopSharingDelayHistory(bool keep);
+  void run_from_damping(const Ports& p, Index n);
   struct Ring {
     DataRef ref;
     Float64BufferRef view;
   };
-  ops::DelayLine& lineOf(int k);
+  ops::DelayLine& line_of(int k);
 
   const TankConstants& k;
   ops::Allpass allpass_1;
@@ -91,10 +78,6 @@ class TankHalf : public Section<TankHalf> {
   ops::OnePoleLowpass damping;
   Ring rings[7];
   bool setupDone[5] = {};  // noise filter, allpass 1, comb, damping + allpass 2, delay
-  // The final delay takes allpass 2's outputs, which that allpass's output line keeps too: while
-  // both rings hold the same samples (delaySame), the delay may read the allpass's ring and only
-  // move past the block there (delayShared).
-  bool delaySame = false, delayShared = false;
   SignalBuffer feedback, noiseBuffer, delaySamples, time1, time2, combTime, work;
   SignalBuffer zeroBuffer, dummyBuffer;
 };

@@ -1,7 +1,7 @@
 // "Volumes~": percent to gain boxes and the ramped three-layer sum.
 #include "volumes.hpp"
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -34,20 +34,20 @@ void Self::prepareToProcess(number rate, Index maxBlock, bool force) {
   prepareBlockState(rate, maxBlock, force, gainA, gainB, gainC, p1, q3, zeroBuffer, dummyBuffer);
 }
 
-void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                   Index numOutputs, Index n) {
-  beginBlock(n);
+void Self::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                   Index n) {
+  begin_block(n);
   const SampleValue* in[6];
   for (Index k = 0; k < 6; ++k) in[k] = inputOrZero(inputs, numInputs, k, zeroBuffer);
   SampleValue* out0 = outputOrDummy(outputs, numOutputs, 0, dummyBuffer);
   SampleValue* out1 = outputOrDummy(outputs, numOutputs, 1, dummyBuffer);
-  if (restingSum(in, out0, out1, n)) {
+  if (resting_sum(in, out0, out1, n)) {
     sampleCount += n;
     return;
   }
-  performRamp(linetilde_02, CLOCK_RAMP_1, gainA.data(), n);
-  performRamp(linetilde_03, CLOCK_RAMP_5, gainB.data(), n);
-  performRamp(linetilde_04, CLOCK_RAMP_3, gainC.data(), n);
+  perform_ramp(linetilde_02, CLOCK_RAMP_1, gainA.data(), n);
+  perform_ramp(linetilde_03, CLOCK_RAMP_5, gainB.data(), n);
+  perform_ramp(linetilde_04, CLOCK_RAMP_3, gainC.data(), n);
   // The right-hand products first: an output may lie over the inputs they read.
   for (Index i = 0; i < n; ++i) {
     p1[i] = in[1][i] * gainA[i];
@@ -63,9 +63,9 @@ namespace {
 
 // The three-layer sum at resting gains a, b, c: the products and sums of process() in their
 // order, one frame at a time (a vector loop: the outputs lie apart from the inputs and from each
-// other, which restingSum() checks; too many pairs for the compiler to check them itself).
-X86_CLONES void restingLayers(const SampleValue* const in[6], double a, double b, double c,
-                             SampleValue* out0, SampleValue* out1, Index n) {
+// other, which resting_sum() checks; too many pairs for the compiler to check them itself).
+X86_CLONES void resting_layers(const SampleValue* const in[6], double a, double b, double c,
+                               SampleValue* out0, SampleValue* out1, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     const double p1 = in[1][i] * a, q3 = b * in[3][i];
@@ -76,18 +76,18 @@ X86_CLONES void restingLayers(const SampleValue* const in[6], double a, double b
 
 }  // namespace
 
-// While no ramp has a segment pending, each holds its value for the block (performRamp would
+// While no ramp has a segment pending, each holds its value for the block (perform_ramp would
 // fill its buffer with it and report nothing): the sum runs on the three values. The outputs
 // must then lie apart from the inputs, since each frame reads its inputs and writes at once.
-bool Self::restingSum(const SampleValue* const in[6], SampleValue* out0, SampleValue* out1,
-                      Index n) {
+bool Self::resting_sum(const SampleValue* const in[6], SampleValue* out0, SampleValue* out1,
+                       Index n) {
   if (!linetilde_02.segments.empty() || !linetilde_03.segments.empty() ||
       !linetilde_04.segments.empty())
     return false;
   for (const SampleValue* x : {in[0], in[1], in[2], in[3], in[4], in[5]})
-    if (!apart(x, out0, n) || !apart(x, out1, n)) return false;
-  if (!apart(out0, out1, n)) return false;
-  restingLayers(in, linetilde_02.value, linetilde_03.value, linetilde_04.value, out0, out1, n);
+    if (!ops::apart(x, out0, n) || !ops::apart(x, out1, n)) return false;
+  if (!ops::apart(out0, out1, n)) return false;
+  resting_layers(in, linetilde_02.value, linetilde_03.value, linetilde_04.value, out0, out1, n);
   return true;
 }
 
@@ -104,13 +104,13 @@ void Self::numberobj_15_value_set(number v) {
   numberobj_16_value_set(divisor == 0 ? 0 : v / divisor);
 }
 void Self::numberobj_12_value_set(number v) {
-  rampTo(linetilde_02, showNumber(numberobj_12, VOLUMES_NUMBER_OCT_GAIN, v));
+  ramp_to(linetilde_02, showNumber(numberobj_12, VOLUMES_NUMBER_OCT_GAIN, v));
 }
 void Self::numberobj_14_value_set(number v) {
-  rampTo(linetilde_03, showNumber(numberobj_14, VOLUMES_NUMBER_REV_GAIN, v));
+  ramp_to(linetilde_03, showNumber(numberobj_14, VOLUMES_NUMBER_REV_GAIN, v));
 }
 void Self::numberobj_16_value_set(number v) {
-  rampTo(linetilde_04, showNumber(numberobj_16, VOLUMES_NUMBER_PITCH_GAIN, v));
+  ramp_to(linetilde_04, showNumber(numberobj_16, VOLUMES_NUMBER_PITCH_GAIN, v));
 }
 
 }  // namespace VORN

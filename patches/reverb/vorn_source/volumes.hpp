@@ -29,14 +29,13 @@ class VORNSubpatcher_1124 final : public reverb::Section<VORNSubpatcher_1124> {
 
  private:
   void assignDefaults();
-  bool restingSum(const SampleValue* const in[6], SampleValue* out0, SampleValue* out1, Index n);
+  bool resting_sum(const SampleValue* const in[6], SampleValue* out0, SampleValue* out1, Index n);
 
-  ops::NumberBox numberobj_11, numberobj_12, numberobj_13, numberobj_14, numberobj_15,
-      numberobj_16;
+  ops::NumberBox numberobj_11, numberobj_12, numberobj_13, numberobj_14, numberobj_15, numberobj_16;
   number divisor = 100;
-  ops::Line linetilde_02;  // octave gain
-  ops::Line linetilde_03;  // reverb gain
-  ops::Line linetilde_04;  // pitch gain
+  ops::Line linetilde_02;                    // octave gain
+  ops::Line linetilde_03;                    // reverb gain
+  ops::Line linetilde_04;                    // pitch gain
   SignalBuffer gainA, gainB, gainC, p1, q3;  // the ramps; products read before the outputs
   SignalBuffer zeroBuffer;
   SignalBuffer dummyBuffer;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 namespace VORN {
 
@@ -17,7 +17,7 @@ const char* const DATA_REF_NAMES[4] = {"gen_01_delay_1_bufferobj", "gen_01_delay
 
 // A noise seed for one operator: the processor clock, the operator's number and the global
 // generator, so two instances of the patch differ.
-double noiseSeed(int operatorNumber) {
+double noise_seed(int operatorNumber) {
   return double(std::clock()) + operatorNumber + 10000 * globalrandom();
 }
 
@@ -27,7 +27,7 @@ void add(const SampleValue* a, const SampleValue* b, SampleValue* out, Index n) 
 }
 
 // out[i] = a[i] + dry[i] * 0.5: a signal plus the dry input at half level.
-void addHalf(const SampleValue* a, const SampleValue* dry, SampleValue* out, Index n) {
+void add_half(const SampleValue* a, const SampleValue* dry, SampleValue* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = a[i] + dry[i] * 0.5;
 }
 
@@ -35,8 +35,8 @@ void addHalf(const SampleValue* a, const SampleValue* dry, SampleValue* out, Ind
 
 void vornmatic<EXTERNALENGINE>::assignDefaults() {
   for (int k = 0; k < 4; ++k) dataRefs[k].setup(DATA_REF_NAMES[k], k);
-  const double ranges[15][2] = {{0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100},
-                                {0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100},
+  const double ranges[15][2] = {{0, 100},  {0, 100}, {0, 100}, {0, 100},  {0, 100},
+                                {0, 100},  {0, 100}, {0, 100}, {0, 100},  {0, 100},
                                 {-24, 24}, {0, 100}, {0, 100}, {25, 250}, {0, 1000}};
   ops::NumberBox* boxes[15] = {&numberobj_51, &numberobj_52, &numberobj_53, &numberobj_54,
                                &numberobj_55, &numberobj_56, &numberobj_57, &numberobj_58,
@@ -66,12 +66,12 @@ void vornmatic<EXTERNALENGINE>::initializeObjects() {
   volumes.initializeObjects();
   // Each seed draws from the global generator: drawn one statement at a time, since the order
   // in which a call's arguments are evaluated differs between compilers and targets.
-  const double plateSeedA = noiseSeed(1);
-  const double plateSeedB = noiseSeed(9);
+  const double plateSeedA = noise_seed(1);
+  const double plateSeedB = noise_seed(9);
   plate.initializeObjects(plateSeedA, plateSeedB);
   chorus.initializeObjects();
-  const double feedbackSeedL = noiseSeed(1);
-  const double feedbackSeedR = noiseSeed(2);
+  const double feedbackSeedL = noise_seed(1);
+  const double feedbackSeedR = noise_seed(2);
   feedback.initializeObjects(feedbackSeedL, feedbackSeedR);
   delay.initializeObjects();
   pitch.initializeObjects();
@@ -117,7 +117,7 @@ void vornmatic<EXTERNALENGINE>::processDataViewUpdate(DataRefIndex index, Millis
 
 // Both look-ahead lines of a limiter (refs firstRef, firstRef + 1) sized, announced and
 // cleared; its gain and smoothers keep their values.
-void vornmatic<EXTERNALENGINE>::prepareLimiter(Limiter& limiter, int firstRef) {
+void vornmatic<EXTERNALENGINE>::prepare_limiter(Limiter& limiter, int firstRef) {
   limiter.set_up = true;
   const int64_t maxDelay = Limiter::max_delay_for(sampleRate);
   for (int k = 0; k < 2; ++k) {
@@ -140,8 +140,8 @@ void vornmatic<EXTERNALENGINE>::prepareToProcess(number rate, Index maxBlock, bo
       chorusL, chorusR, delayedL, delayedR, octaveInL, octaveInR, octaveL, octaveR, wetL, wetR,
       limitedWetL, limitedWetR, feedbackL, feedbackR, zeroBuffer, dummyBuffer);
   const bool again = changed || force || !gen_02.set_up;
-  if (again) prepareLimiter(gen_02, 2);
-  if (changed || force || !gen_01.set_up) prepareLimiter(gen_01, 0);
+  if (again) prepare_limiter(gen_02, 2);
+  if (changed || force || !gen_01.set_up) prepare_limiter(gen_01, 0);
   globaltransport.reserve(int64_t(maxBlockSize));
   globaltransport.set_block(int64_t(vectorSize), sampleRate);
   if (again) globaltransport.fill();
@@ -163,22 +163,22 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
 
   add(inL, feedbackL.data(), tankInL.data(), n);
   add(inR, feedbackR.data(), tankInR.data(), n);
-  limiterBlock(gen_02, tankInR.data(), tankInL.data(), limitedInR.data(), limitedInL.data(), n,
-               sampleRate);
+  limiter_block(gen_02, tankInR.data(), tankInL.data(), limitedInR.data(), limitedInL.data(), n,
+                sampleRate);
   run(plate, {limitedInL.data(), limitedInR.data()}, {reverbL.data(), reverbR.data()});
   run(pitch, {reverbL.data(), reverbR.data()}, {pitchL.data(), pitchR.data()});
   run(chorus, {pitchL.data(), pitchR.data()}, {chorusL.data(), chorusR.data()});
   run(delay, {chorusL.data(), chorusR.data()}, {delayedL.data(), delayedR.data()});
   run(feedback, {delayedL.data(), delayedR.data()}, {feedbackL.data(), feedbackR.data()});
-  addHalf(reverbL.data(), inL, octaveInL.data(), n);
-  addHalf(reverbR.data(), inR, octaveInR.data(), n);
+  add_half(reverbL.data(), inL, octaveInL.data(), n);
+  add_half(reverbR.data(), inR, octaveInR.data(), n);
   run(octave, {octaveInL.data(), octaveInR.data()}, {octaveL.data(), octaveR.data()});
   run(volumes,
       {octaveL.data(), octaveR.data(), reverbL.data(), reverbR.data(), chorusL.data(),
        chorusR.data()},
       {wetL.data(), wetR.data()});
-  limiterBlock(gen_01, wetL.data(), wetR.data(), limitedWetL.data(), limitedWetR.data(), n,
-               sampleRate);
+  limiter_block(gen_01, wetL.data(), wetR.data(), limitedWetL.data(), limitedWetR.data(), n,
+                sampleRate);
   run(mix, {inL, inR, limitedWetL.data(), limitedWetR.data()}, {outL, outR});
   globaltransport.advance();
 }
@@ -187,13 +187,13 @@ void vornmatic<EXTERNALENGINE>::processBlock(ConstSampleArray inputs, Index numI
 // that follow the transport (Octave~ and Pitch~) to the event's time.
 void vornmatic<EXTERNALENGINE>::processTempoEvent(MillisecondTime time, number tempo) {
   updateTime(time);
-  if (globaltransport.tempo_event(time, getEngine()->getCurrentTime(), tempo)) followTransport();
+  if (globaltransport.tempo_event(time, getEngine()->getCurrentTime(), tempo)) follow_transport();
 }
 
 void vornmatic<EXTERNALENGINE>::processTransportEvent(MillisecondTime time, TransportState state) {
   updateTime(time);
   if (globaltransport.state_event(time, getEngine()->getCurrentTime(), double(state)))
-    followTransport();
+    follow_transport();
 }
 
 // A jump of more than a thousandth of a beat reaches the sections that follow the beat
@@ -214,22 +214,22 @@ void vornmatic<EXTERNALENGINE>::processTimeSignatureEvent(MillisecondTime time, 
   updateTime(time);
   if (globaltransport.time_signature_event(time, getEngine()->getCurrentTime(), double(numerator),
                                            double(denominator)))
-    followTransport();
+    follow_transport();
 }
 
 void vornmatic<EXTERNALENGINE>::processBBUEvent(MillisecondTime time, number bars, number beats,
                                                 number units) {
   updateTime(time);
   globaltransport.bbu_event(time, getEngine()->getCurrentTime(), bars, beats, units);
-  followTransport();
+  follow_transport();
 }
 
-void vornmatic<EXTERNALENGINE>::followTransport() {
+void vornmatic<EXTERNALENGINE>::follow_transport() {
   at(octave);
   at(pitch);
 }
 
-MillisecondTime vornmatic<EXTERNALENGINE>::sectionTime(std::string_view name) {
+MillisecondTime vornmatic<EXTERNALENGINE>::section_time(std::string_view name) {
   MillisecondTime time = std::nan("");
   forEachSection([&](auto& section, const char* sectionName) {
     if (name == sectionName) time = section.getPatcherTime();

@@ -8,10 +8,10 @@
 #include "delay.hpp"
 #include "feedback.hpp"
 #include "limiter.hpp"
-#include "operators/global_transport.hpp"
 #include "mix.hpp"
-#include "plate.hpp"
+#include "operators/global_transport.hpp"
 #include "pitch_octave.hpp"
+#include "plate.hpp"
 #include "top_tags.hpp"
 #include "volumes.hpp"
 
@@ -32,8 +32,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
   // The signal flow of one block (the base splits long blocks and keeps the time).
-  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n);
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
   Index getNumDataRefs() const override { return 4; }
   DataRef* getDataRef(DataRefIndex index) override;
   void processDataViewUpdate(DataRefIndex index, MillisecondTime time) override;
@@ -65,10 +65,10 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   // For checks from outside: the transport, and the current time of the section named name
   // (NaN for no such section).
   const ops::GlobalTransport& transport() const { return globaltransport; }
-  MillisecondTime sectionTime(std::string_view name);
+  MillisecondTime section_time(std::string_view name);
 
   // "Pitch~" hands its semitones to "Feedback~" at its time.
-  void feedbackPitch(MillisecondTime time, number st);
+  void feedback_pitch(MillisecondTime time, number st);
 
  private:
   // Steps of initialize().
@@ -78,9 +78,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void allocateDataRefs();
   void scheduleStartupEvents();
 
-  void prepareLimiter(reverb::Limiter& limiter, int firstRef);
+  void prepare_limiter(reverb::Limiter& limiter, int firstRef);
   // Octave~ and Pitch~ at the top's current time.
-  void followTransport();
+  void follow_transport();
   // A section takes a value at the top's current time.
   template <class Section>
   Section& at(Section& section) {
@@ -88,9 +88,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     return section;
   }
   // "Reverb~/MapParams" at the top's current time ("Reverb~" first).
-  VORNSubpatcher_1117& mapParams() {
+  VORNSubpatcher_1117& map_params() {
     at(plate);
-    return at(plate.mapParams);
+    return at(plate.map_params);
   }
 
   // Sections, in member order.
@@ -103,11 +103,12 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   VORNSubpatcher_1128 delay;
   VORNSubpatcher_1129 pitch;
 
-  ops::NumberBox numberobj_51, numberobj_52, numberobj_53, numberobj_54, numberobj_55,
-      numberobj_56, numberobj_57, numberobj_58, numberobj_59, numberobj_60, numberobj_61,
-      numberobj_62, numberobj_63, numberobj_64, numberobj_65;
+  ops::NumberBox numberobj_51, numberobj_52, numberobj_53, numberobj_54, numberobj_55, numberobj_56,
+      numberobj_57, numberobj_58, numberobj_59, numberobj_60, numberobj_61, numberobj_62,
+      numberobj_63, numberobj_64, numberobj_65;
 
-  // gen_02 is the input limiter (refs 2, 3: right, left), gen_01 the output one (0, 1: left, right).
+  // gen_02 is the input limiter (refs 2, 3: right, left), gen_01 the output one (0, 1: left,
+  // right).
   reverb::Limiter gen_02;
   reverb::Limiter gen_01;
   DataRef dataRefs[4];
@@ -137,18 +138,14 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
       {{"jitter", 0, 100, 0, 1, 0, nullptr, "Jitter", "%"}, &vornmatic::numberobj_58_value_set},
       {{"damp", 0, 100, 0, 1, 0, nullptr, "Damp", "%"}, &vornmatic::numberobj_54_value_set},
       {{"pitch", -24, 24, 0, 1, 0, nullptr, "Pitch", "st"}, &vornmatic::numberobj_61_value_set},
-      {{"window", 25, 250, 25, 1, 0, nullptr, "Window", "ms"},
-       &vornmatic::numberobj_64_value_set},
+      {{"window", 25, 250, 25, 1, 0, nullptr, "Window", "ms"}, &vornmatic::numberobj_64_value_set},
       {{"delay", 0, 1000, 0, 1, 0, nullptr, "Delay", "ms"}, &vornmatic::numberobj_65_value_set},
-      {{"feedback", 0, 100, 0, 1, 0, nullptr, "Feedback", "%"},
-       &vornmatic::numberobj_63_value_set},
+      {{"feedback", 0, 100, 0, 1, 0, nullptr, "Feedback", "%"}, &vornmatic::numberobj_63_value_set},
       {{"chorus", 0, 100, 0, 1, 0, nullptr, "Chorus", "%"}, &vornmatic::numberobj_62_value_set},
       {{"revvol", 0, 100, 0, 1, 0, nullptr, "RevVol", "%"}, &vornmatic::numberobj_57_value_set},
-      {{"pitchvol", 0, 100, 0, 1, 0, nullptr, "PitchVol", "%"},
-       &vornmatic::numberobj_56_value_set},
+      {{"pitchvol", 0, 100, 0, 1, 0, nullptr, "PitchVol", "%"}, &vornmatic::numberobj_56_value_set},
       {{"octvol", 0, 100, 0, 1, 0, nullptr, "OctVol", "%"}, &vornmatic::numberobj_52_value_set},
-      {{"octdamp", 0, 100, 0, 1, 0, nullptr, "OctDamp", "%"},
-       &vornmatic::numberobj_51_value_set},
+      {{"octdamp", 0, 100, 0, 1, 0, nullptr, "OctDamp", "%"}, &vornmatic::numberobj_51_value_set},
       {{"mix", 0, 100, 0, 1, 0, nullptr, "Mic", "%"}, &vornmatic::numberobj_53_value_set},
   };
   // Controller k + 1 on any channel sets parameter k, offered in this order.

@@ -18,10 +18,10 @@ void Top::numberobj_53_value_set(number v) {
   at(mix).numberobj_10_value_set(showNumber(numberobj_53, OBJ_MIX, v));
 }
 void Top::numberobj_54_value_set(number v) {
-  mapParams().numberobj_18_value_set(showNumber(numberobj_54, OBJ_DAMP, v));
+  map_params().numberobj_18_value_set(showNumber(numberobj_54, OBJ_DAMP, v));
 }
 void Top::numberobj_55_value_set(number v) {
-  mapParams().numberobj_20_value_set(showNumber(numberobj_55, OBJ_DECAY, v));
+  map_params().numberobj_20_value_set(showNumber(numberobj_55, OBJ_DECAY, v));
 }
 void Top::numberobj_56_value_set(number v) {
   at(volumes).numberobj_15_value_set(showNumber(numberobj_56, OBJ_PITCHVOL, v));
@@ -30,13 +30,13 @@ void Top::numberobj_57_value_set(number v) {
   at(volumes).numberobj_13_value_set(showNumber(numberobj_57, OBJ_REVVOL, v));
 }
 void Top::numberobj_58_value_set(number v) {
-  mapParams().numberobj_22_value_set(showNumber(numberobj_58, OBJ_JITTER, v));
+  map_params().numberobj_22_value_set(showNumber(numberobj_58, OBJ_JITTER, v));
 }
 void Top::numberobj_59_value_set(number v) {
-  mapParams().numberobj_24_value_set(showNumber(numberobj_59, OBJ_SIZE, v));
+  map_params().numberobj_24_value_set(showNumber(numberobj_59, OBJ_SIZE, v));
 }
 void Top::numberobj_60_value_set(number v) {
-  mapParams().diff_value_set(showNumber(numberobj_60, OBJ_DIFF, v));
+  map_params().diff_value_set(showNumber(numberobj_60, OBJ_DIFF, v));
 }
 void Top::numberobj_61_value_set(number v) {
   at(pitch).numberobj_47_value_set(showNumber(numberobj_61, OBJ_PITCH, v));
@@ -58,13 +58,13 @@ void Top::numberobj_65_value_set(number v) {
 
 namespace VORN {
 
-void vornmatic<EXTERNALENGINE>::feedbackPitch(MillisecondTime time, number st) {
+void vornmatic<EXTERNALENGINE>::feedback_pitch(MillisecondTime time, number st) {
   feedback.updateTime(time);
   feedback.numberobj_42_value_set(st);
 }
 
-void VORNSubpatcher_1129::afterSemitones(number st) {
-  parentAs<vornmatic<EXTERNALENGINE>>()->feedbackPitch(currentTime, st);
+void VORNSubpatcher_1129::after_semitones(number st) {
+  parentAs<vornmatic<EXTERNALENGINE>>()->feedback_pitch(currentTime, st);
 }
 
 }  // namespace VORN

@@ -1,7 +1,7 @@
 // The block loops give the operators' own sample-by-sample results, bit for bit: delays near the
 // write position (short runs), beyond the limits, NaN and -1 targets, non-finite input, blocks
 // of any length, a line not yet written.
-#include "ring_loops.hpp"
+#include "operator_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ struct Ring {
   }
 };
 
-void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
+void expect_same_line(const ops::DelayLine& a, const ops::DelayLine& b) {
   EXPECT_EQ(a.write, b.write);
   EXPECT_EQ(a.previous_write, b.previous_write);
-  EXPECT_TRUE(sameBits(a.target, b.target));
-  EXPECT_TRUE(sameBits(a.current, b.current));
-  EXPECT_TRUE(sameBits(a.previous, b.previous));
-  EXPECT_TRUE(sameBits(a.remaining, b.remaining));
+  EXPECT_TRUE(same_bits(a.target, b.target));
+  EXPECT_TRUE(same_bits(a.current, b.current));
+  EXPECT_TRUE(same_bits(a.previous, b.previous));
+  EXPECT_TRUE(same_bits(a.remaining, b.remaining));
   ASSERT_EQ(a.frames, b.frames);
   EXPECT_EQ(std::memcmp(a.ring, b.ring, std::size_t(a.frames) * sizeof(double)), 0);
 }
@@ -43,7 +43,7 @@ void expectSameLine(const ops::DelayLine& a, const ops::DelayLine& b) {
 // Blocks of these lengths, with per-sample times (or delays) from `time(block, i)`, and input
 // noise holding a NaN, an infinity and two huge samples.
 template <class Time, class Run>
-void forBlocks(Time&& time, Run&& run) {
+void for_blocks(Time&& time, Run&& run) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> noise(-1, 1);
   int block = 0;
@@ -65,11 +65,16 @@ void forBlocks(Time&& time, Run&& run) {
 // Times in ms: far, then ramps down to the write position and back, NaN, negative, huge.
 double timeMs(int block, std::size_t i, double r) {
   switch (block % 5) {
-    case 0: return 40 + r;
-    case 1: return 3 - 0.01 * double(i);  // to 0 and below within the block
-    case 2: return i % 50 == 7 ? NaN : 0.03 * double(i);
-    case 3: return i % 2 ? -5 : 5e6;
-    default: return 0.02 + 0.001 * r;  // one sample or so
+    case 0:
+      return 40 + r;
+    case 1:
+      return 3 - 0.01 * double(i);  // to 0 and below within the block
+    case 2:
+      return i % 50 == 7 ? NaN : 0.03 * double(i);
+    case 3:
+      return i % 2 ? -5 : 5e6;
+    default:
+      return 0.02 + 0.001 * r;  // one sample or so
   }
 }
 
@@ -82,17 +87,17 @@ TEST(RingLoops, AllpassMatchesItsOperator) {
     Ring r2(block.feed_back, 65536, ops::Allpass::MAX_DELAY);
     Ring r3(plain.feed_forward, 65536, ops::Allpass::MAX_DELAY);
     Ring r4(plain.feed_back, 65536, ops::Allpass::MAX_DELAY);
-    forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+    for_blocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
       std::vector<double> got(x.size()), fixed(x.size());
-      VORN::reverb::allpassBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
+      VORN::reverb::allpass_block(block, x.data(), t.data(), got.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
-      expectSameLine(block.feed_forward, plain.feed_forward);
-      expectSameLine(block.feed_back, plain.feed_back);
+        ASSERT_TRUE(same_bits(got[i], plain.process(x[i], t[i], RATE))) << i;
+      expect_same_line(block.feed_forward, plain.feed_forward);
+      expect_same_line(block.feed_back, plain.feed_back);
       // One fixed time for the whole block.
-      VORN::reverb::allpassBlock(block, x.data(), t[0], fixed.data(), x.size(), RATE);
+      VORN::reverb::allpass_block(block, x.data(), t[0], fixed.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
+        ASSERT_TRUE(same_bits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
     });
   }
 }
@@ -105,13 +110,13 @@ TEST(RingLoops, AllpassOnRingsOfDifferentSizesMatchesItsOperator) {
   Ring r2(block.feed_back, 131072, ops::Allpass::MAX_DELAY);
   Ring r3(plain.feed_forward, 65536, ops::Allpass::MAX_DELAY);
   Ring r4(plain.feed_back, 131072, ops::Allpass::MAX_DELAY);
-  forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+  for_blocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
     std::vector<double> got(x.size());
-    VORN::reverb::allpassBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
+    VORN::reverb::allpass_block(block, x.data(), t.data(), got.data(), x.size(), RATE);
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
-    expectSameLine(block.feed_forward, plain.feed_forward);
-    expectSameLine(block.feed_back, plain.feed_back);
+      ASSERT_TRUE(same_bits(got[i], plain.process(x[i], t[i], RATE))) << i;
+    expect_same_line(block.feed_forward, plain.feed_forward);
+    expect_same_line(block.feed_back, plain.feed_back);
   });
 }
 
@@ -143,11 +148,11 @@ TEST(RingLoops, AllpassKeepingFewerSlotsMatchesTheWholeRing) {
       t[i] = block % 3 == 0 ? 12.73 : 7.3 + 7.2 * std::sin(0.001 * double(block * n + i));
     }
     SCOPED_TRACE(block);
-    VORN::reverb::allpassBlock(kept, x.data(), t.data(), got.data(), n, RATE);
+    VORN::reverb::allpass_block(kept, x.data(), t.data(), got.data(), n, RATE);
     for (std::size_t i = 0; i < n; ++i) {
       const double want = whole.process(x[i], t[i], RATE);
-      ASSERT_TRUE(sameBits(got[i], want)) << i;
-      ASSERT_TRUE(sameBits(plainKept.process(x[i], t[i], RATE), want)) << i;
+      ASSERT_TRUE(same_bits(got[i], want)) << i;
+      ASSERT_TRUE(same_bits(plainKept.process(x[i], t[i], RATE), want)) << i;
     }
     ASSERT_EQ(kept.feed_back.write, whole.feed_back.write);
   }
@@ -164,18 +169,18 @@ TEST(RingLoops, CombMatchesItsOperator) {
     Ring r2(block.feed_back, 65536, ops::Comb::MAX_DELAY);
     Ring r3(plain.feed_forward, 65536, ops::Comb::MAX_DELAY);
     Ring r4(plain.feed_back, 65536, ops::Comb::MAX_DELAY);
-    forBlocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
+    for_blocks(timeMs, [&](const std::vector<double>& x, const std::vector<double>& t) {
       std::vector<double> got(x.size()), fixed(x.size());
-      VORN::reverb::combBlock(block, x.data(), t.data(), got.data(), x.size(), RATE);
+      VORN::reverb::comb_block(block, x.data(), t.data(), got.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(got[i], plain.process(x[i], t[i], RATE))) << i;
-      expectSameLine(block.feed_forward, plain.feed_forward);
-      expectSameLine(block.feed_back, plain.feed_back);
+        ASSERT_TRUE(same_bits(got[i], plain.process(x[i], t[i], RATE))) << i;
+      expect_same_line(block.feed_forward, plain.feed_forward);
+      expect_same_line(block.feed_back, plain.feed_back);
       // One fixed time for the whole block.
-      VORN::reverb::combBlock(block, x.data(), t[0], fixed.data(), x.size(), RATE);
+      VORN::reverb::comb_block(block, x.data(), t[0], fixed.data(), x.size(), RATE);
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(sameBits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
-      expectSameLine(block.feed_forward, plain.feed_forward);
+        ASSERT_TRUE(same_bits(fixed[i], plain.process(x[i], t[0], RATE))) << i;
+      expect_same_line(block.feed_forward, plain.feed_forward);
     });
   }
 }
@@ -197,17 +202,19 @@ TEST(RingLoops, OperatorsWithoutFeedbackLeaveAnUnreadOutputLine) {
   Ring r7(plainAllpass.feed_forward, 65536, ops::Allpass::MAX_DELAY);
   Ring r8(plainAllpass.feed_back, 65536, ops::Allpass::MAX_DELAY);
   // Steady times too, which take the steady block form.
-  auto time = [](int block, std::size_t i, double r) { return block % 2 ? 40.0 : timeMs(block, i, r); };
-  forBlocks(time, [&](const std::vector<double>& x, const std::vector<double>& t) {
+  auto time = [](int block, std::size_t i, double r) {
+    return block % 2 ? 40.0 : timeMs(block, i, r);
+  };
+  for_blocks(time, [&](const std::vector<double>& x, const std::vector<double>& t) {
     std::vector<double> got(x.size());
-    VORN::reverb::combBlock(comb, x.data(), t.data(), got.data(), x.size(), RATE);
+    VORN::reverb::comb_block(comb, x.data(), t.data(), got.data(), x.size(), RATE);
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plainComb.process(x[i], t[i], RATE))) << i;
-    expectSameLine(comb.feed_forward, plainComb.feed_forward);
-    VORN::reverb::allpassBlock(allpass, x.data(), t.data(), got.data(), x.size(), RATE);
+      ASSERT_TRUE(same_bits(got[i], plainComb.process(x[i], t[i], RATE))) << i;
+    expect_same_line(comb.feed_forward, plainComb.feed_forward);
+    VORN::reverb::allpass_block(allpass, x.data(), t.data(), got.data(), x.size(), RATE);
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plainAllpass.process(x[i], t[i], RATE))) << i;
-    expectSameLine(allpass.feed_forward, plainAllpass.feed_forward);
+      ASSERT_TRUE(same_bits(got[i], plainAllpass.process(x[i], t[i], RATE))) << i;
+    expect_same_line(allpass.feed_forward, plainAllpass.feed_forward);
   });
   // Past the first block (not yet written, sample by sample) the output lines stay as they were.
   for (const std::vector<double>* ring : {&r2.storage, &r6.storage}) {
@@ -219,7 +226,7 @@ TEST(RingLoops, OperatorsWithoutFeedbackLeaveAnUnreadOutputLine) {
 
 // Delays in samples: as the times above, plus targets of -1, on rings whose limit the delays
 // pass.
-// Also without outputs (delayWriteBlock: the same line and ring).
+// Also without outputs (delay_write_block: the same line and ring).
 TEST(RingLoops, DelayLineMatchesItsOperator) {
   // Crossfade length, ring frames, longest delay: a ring with less than a block beside the
   // longest delay (writes and reads in shorter pieces).
@@ -236,20 +243,20 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
         if (block >= 8 && i >= std::size_t(10 * (9 - block))) return 12.5;
         return block == 6 && i % 3 == 1 ? -1.0 : timeMs(block, i, r) * RATE * 0.001;
       };
-      forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+      for_blocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
         std::vector<double> got(x.size());
         if (heard)
-          VORN::reverb::delayBlock(block, x.data(), d.data(), got.data(), x.size());
+          VORN::reverb::delay_block(block, x.data(), d.data(), got.data(), x.size());
         else
-          VORN::reverb::delayWriteBlock(block, x.data(), d.data(), x.size());
+          VORN::reverb::delay_write_block(block, x.data(), d.data(), x.size());
         for (std::size_t i = 0; i < x.size(); ++i) {
           plain.target = d[i];
           const double y = plain.process(x[i]);
           if (heard) {
-            ASSERT_TRUE(sameBits(got[i], y)) << i;
+            ASSERT_TRUE(same_bits(got[i], y)) << i;
           }
         }
-        expectSameLine(block, plain);
+        expect_same_line(block, plain);
       });
     }
   }
@@ -257,14 +264,15 @@ TEST(RingLoops, DelayLineMatchesItsOperator) {
 
 // The line's own target, moved every other block (a crossfade then runs, and the next block
 // reads one delay: 0, below 2, within the block), in place (output on the input), not, and
-// without outputs (delayWriteBlock: the same line and ring), also on a ring whose writes pass
+// without outputs (delay_write_block: the same line and ring), also on a ring whose writes pass
 // its end.
 TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
   enum Output { SEPARATE, IN_PLACE, NONE };
   const struct {
     Output output;
     int64_t frames, longest;
-  } cases[] = {{SEPARATE, 4096, 3000}, {IN_PLACE, 4096, 3000}, {NONE, 4096, 3000}, {NONE, 256, 100}};
+  } cases[] = {
+      {SEPARATE, 4096, 3000}, {IN_PLACE, 4096, 3000}, {NONE, 4096, 3000}, {NONE, 256, 100}};
   for (const auto& [output, frames, longest] : cases) {
     SCOPED_TRACE(testing::Message() << output << ", " << frames);
     ops::DelayLine block, plain;
@@ -272,19 +280,19 @@ TEST(RingLoops, SteadyDelayLineMatchesItsOperator) {
     Ring r1(block, frames, longest);
     Ring r2(plain, frames, longest);
     auto delay = [](int block, std::size_t, double) { return 0.9 * (block / 2) * (block / 2); };
-    forBlocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
+    for_blocks(delay, [&](const std::vector<double>& x, const std::vector<double>& d) {
       block.target = plain.target = d[0];
       std::vector<double> got = x, separate(x.size());
       double* out = output == IN_PLACE ? got.data() : separate.data();
       if (output == NONE) {
-        VORN::reverb::delayWriteBlock(block, got.data(), x.size());
+        VORN::reverb::delay_write_block(block, got.data(), x.size());
         for (std::size_t i = 0; i < x.size(); ++i) plain.process(x[i]);
       } else {
-        VORN::reverb::delayBlock(block, got.data(), out, x.size());
+        VORN::reverb::delay_block(block, got.data(), out, x.size());
         for (std::size_t i = 0; i < x.size(); ++i)
-          ASSERT_TRUE(sameBits(out[i], plain.process(x[i]))) << i;
+          ASSERT_TRUE(same_bits(out[i], plain.process(x[i]))) << i;
       }
-      expectSameLine(block, plain);
+      expect_same_line(block, plain);
     });
   }
 }
@@ -301,10 +309,10 @@ TEST(RingLoops, DelayOfOneWeightsTheOldSlotByZero) {
     for (std::size_t i = 0; i < x.size(); ++i)
       x[i] = (i + std::size_t(b)) % 3 == 0 ? 1e308 : -1e308 * double(i % 2);
     block.target = plain.target = b % 4 == 3 ? 1.0 : 0.5;
-    VORN::reverb::delayBlock(block, x.data(), got.data(), x.size());
+    VORN::reverb::delay_block(block, x.data(), got.data(), x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
-      ASSERT_TRUE(sameBits(got[i], plain.process(x[i]))) << i;
-    expectSameLine(block, plain);
+      ASSERT_TRUE(same_bits(got[i], plain.process(x[i]))) << i;
+    expect_same_line(block, plain);
   }
 }
 
@@ -315,17 +323,17 @@ TEST(RingLoops, SteadyDelaysMatchTheOperators) {
   // steady read across a wrap of the writes would show.
   const double delay = 700.987654321;
   const double ms = delay / RATE * 1000;
-  ops::Allpass allpassBlock, allpass;
-  allpassBlock.gain = allpass.gain = 0.5;
-  ops::Comb combBlock, comb;
-  combBlock.b = comb.b = 0.99;
-  combBlock.c = comb.c = -0.5;
+  ops::Allpass allpass_block, allpass;
+  allpass_block.gain = allpass.gain = 0.5;
+  ops::Comb comb_block, comb;
+  comb_block.b = comb.b = 0.99;
+  comb_block.c = comb.c = -0.5;
   ops::DelayLine lineBlock, line;
   std::vector<Ring> rings;
   rings.reserve(10);
-  for (ops::DelayLine* l : {&allpassBlock.feed_forward, &allpassBlock.feed_back,
-                            &allpass.feed_forward, &allpass.feed_back, &combBlock.feed_forward,
-                            &combBlock.feed_back, &comb.feed_forward, &comb.feed_back})
+  for (ops::DelayLine* l : {&allpass_block.feed_forward, &allpass_block.feed_back,
+                            &allpass.feed_forward, &allpass.feed_back, &comb_block.feed_forward,
+                            &comb_block.feed_back, &comb.feed_forward, &comb.feed_back})
     rings.emplace_back(*l, 2048, 1500);
   rings.emplace_back(lineBlock, 2048, 1500);
   rings.emplace_back(line, 2048, 1500);
@@ -336,24 +344,24 @@ TEST(RingLoops, SteadyDelaysMatchTheOperators) {
     SCOPED_TRACE(block);
     std::vector<double> x(N), times(N, ms), delays(N, delay), got(N);
     for (double& v : x) v = noise(random);
-    VORN::reverb::allpassBlock(allpassBlock, x.data(), ms, got.data(), N, RATE);
+    VORN::reverb::allpass_block(allpass_block, x.data(), ms, got.data(), N, RATE);
     for (std::size_t i = 0; i < N; ++i)
-      ASSERT_TRUE(sameBits(got[i], allpass.process(x[i], ms, RATE))) << i;
+      ASSERT_TRUE(same_bits(got[i], allpass.process(x[i], ms, RATE))) << i;
     if (block % 2 == 0)
-      VORN::reverb::combBlock(combBlock, x.data(), times.data(), got.data(), N, RATE);
+      VORN::reverb::comb_block(comb_block, x.data(), times.data(), got.data(), N, RATE);
     else
-      VORN::reverb::combBlock(combBlock, x.data(), ms, got.data(), N, RATE);
+      VORN::reverb::comb_block(comb_block, x.data(), ms, got.data(), N, RATE);
     for (std::size_t i = 0; i < N; ++i)
-      ASSERT_TRUE(sameBits(got[i], comb.process(x[i], ms, RATE))) << i;
-    VORN::reverb::delayBlock(lineBlock, x.data(), delays.data(), got.data(), N);
+      ASSERT_TRUE(same_bits(got[i], comb.process(x[i], ms, RATE))) << i;
+    VORN::reverb::delay_block(lineBlock, x.data(), delays.data(), got.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
       line.target = delay;
-      ASSERT_TRUE(sameBits(got[i], line.process(x[i]))) << i;
+      ASSERT_TRUE(same_bits(got[i], line.process(x[i]))) << i;
     }
   }
-  expectSameLine(allpassBlock.feed_back, allpass.feed_back);
-  expectSameLine(combBlock.feed_back, comb.feed_back);
-  expectSameLine(lineBlock, line);
+  expect_same_line(allpass_block.feed_back, allpass.feed_back);
+  expect_same_line(comb_block.feed_back, comb.feed_back);
+  expect_same_line(lineBlock, line);
 }
 
 // Two one-poles side by side give what each gives alone, also when the right output is the left
@@ -374,11 +382,11 @@ TEST(RingLoops, OnePolePairMatchesTwoOnePoles) {
     for (std::size_t i = 0; i < 300; ++i) wantR[i] = aloneR.process(inR[i], cutoff[i], RATE);
     const std::vector<double>& leftIn = aliased ? wantR : inL;
     for (std::size_t i = 0; i < 300; ++i) wantL[i] = aloneL.process(leftIn[i], cutoff[i], RATE);
-    VORN::reverb::onePolePair(pairL, pairR, inL.data(), inR.data(), cutoff.data(), outL.data(),
-                              pairOutR, 300, RATE);
+    VORN::reverb::one_pole_pair(pairL, pairR, inL.data(), inR.data(), cutoff.data(), outL.data(),
+                                pairOutR, 300, RATE);
     for (std::size_t i = 0; i < 300; ++i) {
-      ASSERT_TRUE(sameBits(outL[i], wantL[i])) << i;
-      ASSERT_TRUE(sameBits(pairOutR[i], wantR[i])) << i;
+      ASSERT_TRUE(same_bits(outL[i], wantL[i])) << i;
+      ASSERT_TRUE(same_bits(pairOutR[i], wantR[i])) << i;
     }
   }
 }
@@ -406,22 +414,22 @@ TEST(RingLoops, AllpassChainPairMatchesEachChainsAllpasses) {
     ops::Allpass* const l[4] = {&left[0], &left[1], &left[2], &left[3]};
     ops::Allpass* const r[4] = {&right[0], &right[1], &right[2], &right[3]};
     for (int round = 0; round < 4; ++round)
-      forBlocks([](int, std::size_t, double) { return 0.0; },
-                [&](const std::vector<double>& x, const std::vector<double>&) {
-                  const std::size_t n = x.size();
-                  std::vector<double> xR(x.rbegin(), x.rend()), outL(n), outR(n);
-                  ASSERT_TRUE(VORN::reverb::allpassChainPair(l, r, ms, x.data(), xR.data(),
-                                                             outL.data(), outR.data(), n, RATE));
-                  for (std::size_t i = 0; i < n; ++i) {
-                    double yL = x[i], yR = xR[i];
-                    for (int k = 0; k < 4; ++k) {
-                      yL = aloneL[k].process(yL, ms[k], RATE);
-                      yR = aloneR[k].process(yR, ms[k], RATE);
-                    }
-                    ASSERT_TRUE(sameBits(outL[i], yL)) << "left, frame " << i;
-                    ASSERT_TRUE(sameBits(outR[i], yR)) << "right, frame " << i;
-                  }
-                });
+      for_blocks([](int, std::size_t, double) { return 0.0; },
+                 [&](const std::vector<double>& x, const std::vector<double>&) {
+                   const std::size_t n = x.size();
+                   std::vector<double> xR(x.rbegin(), x.rend()), outL(n), outR(n);
+                   ASSERT_TRUE(VORN::reverb::allpass_chain_pair(l, r, ms, x.data(), xR.data(),
+                                                                outL.data(), outR.data(), n, RATE));
+                   for (std::size_t i = 0; i < n; ++i) {
+                     double yL = x[i], yR = xR[i];
+                     for (int k = 0; k < 4; ++k) {
+                       yL = aloneL[k].process(yL, ms[k], RATE);
+                       yR = aloneR[k].process(yR, ms[k], RATE);
+                     }
+                     ASSERT_TRUE(same_bits(outL[i], yL)) << "left, frame " << i;
+                     ASSERT_TRUE(same_bits(outR[i], yR)) << "right, frame " << i;
+                   }
+                 });
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace VORN::reverb {
+namespace ops {
 
 // True when the na values at `a` and the nb values at `b` share no address.
 inline bool apart(const double* a, std::size_t na, const double* b, std::size_t nb) {
@@ -14,16 +14,18 @@ inline bool apart(const double* a, std::size_t na, const double* b, std::size_t 
 }
 
 // True when the n values at `a` and those at `b` share no address.
-inline bool apart(const double* a, const double* b, std::size_t n) { return apart(a, n, b, n); }
+inline bool apart(const double* a, const double* b, std::size_t n) {
+  return apart(a, n, b, n);
+}
 
 // True when two channels' outputs of n values share no address with each other or with either
 // input: written a piece at a time, channel by channel in turn, they cannot change what a later
 // piece reads.
-inline bool pairOutputsApart(const double* inFirst, const double* inSecond,
-                             const double* outFirst, const double* outSecond, std::size_t n) {
+inline bool pair_outputs_apart(const double* inFirst, const double* inSecond,
+                               const double* outFirst, const double* outSecond, std::size_t n) {
   return apart(outFirst, outSecond, n) && apart(outFirst, inFirst, n) &&
          apart(outFirst, inSecond, n) && apart(outSecond, inFirst, n) &&
          apart(outSecond, inSecond, n);
 }
 
-}  // namespace VORN::reverb
+}  // namespace ops
