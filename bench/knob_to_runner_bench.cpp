@@ -23,7 +23,8 @@ namespace asio = boost::asio;
 struct KnobWorld {
   KnobWorld() {
     auto stream = std::make_shared<app::WsSink::Stream>(io);
-    boost::beast::get_lowest_layer(*stream).connect({asio::ip::address_v4::loopback(), runner.port()});
+    boost::beast::get_lowest_layer(*stream).connect(
+        {asio::ip::address_v4::loopback(), runner.port()});
     stream->handshake("127.0.0.1", "/");
     state.set_ws(std::make_shared<app::WsSink>(stream));
     param::Param p;

@@ -8,7 +8,8 @@
 // Features offered: urid:map and urid:unmap, options:options (sample rate and the minimum,
 // maximum and nominal block length, for plugins that require them), buf-size:boundedBlockLength
 // and fixedBlockLength, and worker:schedule (the work runs between blocks on the same thread,
-// untimed, as a worker thread would; its responses are delivered in the timed part). Audio inputs get silence or a sine; control inputs their defaults (or
+// untimed, as a worker thread would; its responses are delivered in the timed part). Audio inputs
+// get silence or a sine; control inputs their defaults (or
 // --set); CV ports a zero buffer; atom inputs a sequence with the note (none after the first
 // block); atom outputs room for 8 KiB of events. A port of another kind that is not
 // connectionOptional makes the host refuse the plugin.
@@ -71,7 +72,8 @@ struct Worker {
   // The queued work, as the worker thread would do it.
   void work() {
     if (iface && iface->work)
-      for (auto& r : requests) iface->work(handle, respond, this, std::uint32_t(r.size()), r.data());
+      for (auto& r : requests)
+        iface->work(handle, respond, this, std::uint32_t(r.size()), r.data());
     requests.clear();
   }
   // The responses and the end of the cycle, in the audio thread's part.
@@ -218,8 +220,8 @@ int main(int argc, char** argv) {
   Worker worker;
   LV2_Worker_Schedule schedule = {&worker, Worker::schedule};
   LV2_Feature worker_f = {LV2_WORKER__schedule, &schedule};
-  const LV2_Feature* features[] = {&map_f,   &unmap_f,   &options_f, &bounded_f,
-                                   &fixed_f, &worker_f,  nullptr};
+  const LV2_Feature* features[] = {&map_f,   &unmap_f,  &options_f, &bounded_f,
+                                   &fixed_f, &worker_f, nullptr};
   const LV2_URID sequence = urids.map(LV2_ATOM__Sequence);
   const LV2_URID chunk = urids.map(LV2_ATOM__Chunk);
   const LV2_URID midi_event = urids.map(LV2_MIDI__MidiEvent);

@@ -26,11 +26,12 @@ std::string instance_tree() {
     const int count = PARAMETERS / INSTANCES + (i < PARAMETERS % INSTANCES ? 1 : 0);
     for (int k = 0; k < count; ++k) {
       const std::string name = (k % 4 == 0 ? "group/p" : "p") + std::to_string(k);
-      json entry = {{"FULL_PATH", base + "/" + name},
-                    {"CONTENTS",
-                     {{"normalized", {{"FULL_PATH", base + "/" + name + "/normalized"}, {"VALUE", 0.25}}},
-                      {"index", {{"VALUE", k}}},
-                      {"meta", {{"VALUE", k % 10 == 0 ? R"({"hidden":true})" : R"({"delta":0.02})"}}}}}};
+      json entry = {
+          {"FULL_PATH", base + "/" + name},
+          {"CONTENTS",
+           {{"normalized", {{"FULL_PATH", base + "/" + name + "/normalized"}, {"VALUE", 0.25}}},
+            {"index", {{"VALUE", k}}},
+            {"meta", {{"VALUE", k % 10 == 0 ? R"({"hidden":true})" : R"({"delta":0.02})"}}}}}};
       if (k % 3 == 0) {
         entry["TYPE"] = "s";
         entry["VALUE"] = "b";

@@ -27,12 +27,12 @@ struct Setting {
 };
 
 // A plate with a long tail under half dry, half wet.
-const std::vector<Setting> REVERB = {{0, 70}, {1, 60}, {2, 50}, {3, 30}, {4, 30},
-                                     {10, 100}, {14, 50}};
+const std::vector<Setting> REVERB = {{0, 70}, {1, 60},   {2, 50}, {3, 30},
+                                     {4, 30}, {10, 100}, {14, 50}};
 // Every layer audible: the reverb, the pitch chain with chorus, delay and feedback, the octave.
-const std::vector<Setting> ALL_LAYERS = {
-    {0, 70},  {1, 60},  {2, 50},  {3, 30},   {4, 30},   {5, 7},   {6, 100}, {7, 250},
-    {8, 60},  {9, 50},  {10, 100}, {11, 100}, {12, 100}, {13, 40}, {14, 60}};
+const std::vector<Setting> ALL_LAYERS = {{0, 70},   {1, 60},   {2, 50},   {3, 30},  {4, 30},
+                                         {5, 7},    {6, 100},  {7, 250},  {8, 60},  {9, 50},
+                                         {10, 100}, {11, 100}, {12, 100}, {13, 40}, {14, 60}};
 
 // Plucked chords: decaying partials restarted every half second, the right channel delayed.
 std::vector<double> plucks(std::size_t delay) {

@@ -49,8 +49,8 @@ struct Setting {
 
 // The settings of a run: none (the start values), or every stage at work.
 const std::vector<Setting> ALL_STAGES = {
-    {0, 60},   {3, 100}, {4, 100}, {5, 100}, {6, 100}, {7, 100},
-    {8, 100},  {9, 0},   {10, 50}, {11, 100}, {12, 100},
+    {0, 60},  {3, 100}, {4, 100}, {5, 100},  {6, 100},  {7, 100},
+    {8, 100}, {9, 0},   {10, 50}, {11, 100}, {12, 100},
 };
 
 void BM_RotaryFile(benchmark::State& state, const std::vector<Setting>* settings) {

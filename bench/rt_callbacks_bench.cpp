@@ -25,7 +25,9 @@ struct FakeMidi {
   uint32_t count = 0;
 };
 
-FakeMidi* midi(void* buffer) { return static_cast<FakeMidi*>(buffer); }
+FakeMidi* midi(void* buffer) {
+  return static_cast<FakeMidi*>(buffer);
+}
 
 app::JackApi fake_api() {
   app::JackApi api;
@@ -44,8 +46,7 @@ app::JackApi fake_api() {
     static jack_nframes_t frame = 0;
     return frame += 4096;
   };
-  api.midi_event_write = [](void* b, jack_nframes_t t, const jack_midi_data_t* d,
-                            size_t n) -> int {
+  api.midi_event_write = [](void* b, jack_nframes_t t, const jack_midi_data_t* d, size_t n) -> int {
     FakeMidi* m = midi(b);
     if (m->count == m->events.size() || n > 1032) return ENOBUFS;
     auto& event = m->events[m->count++];
@@ -57,7 +58,9 @@ app::JackApi fake_api() {
   return api;
 }
 
-jack_port_t* as_port(void* buffer) { return static_cast<jack_port_t*>(buffer); }
+jack_port_t* as_port(void* buffer) {
+  return static_cast<jack_port_t*>(buffer);
+}
 
 void put(FakeMidi& port, jack_nframes_t time, std::initializer_list<uint8_t> bytes) {
   auto& event = port.events[port.count++];
@@ -109,8 +112,8 @@ void BM_VolumeStage(benchmark::State& state) {
   stage.run(in1.data(), in2.data(), out1.data(), out2.data(), frames, volume);
   for (auto _ : state) {
     if (ramp) volume = volume == 178 ? 200 : 178;  // a change every cycle
-    benchmark::DoNotOptimize(stage.run(in1.data(), in2.data(), out1.data(), out2.data(),
-                                       frames, volume));
+    benchmark::DoNotOptimize(
+        stage.run(in1.data(), in2.data(), out1.data(), out2.data(), frames, volume));
     benchmark::ClobberMemory();
   }
 }

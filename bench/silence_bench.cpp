@@ -37,8 +37,11 @@ std::unique_ptr<vornhost::Host> start(const char* path) {
   if (!host) return nullptr;
   host->set_log_sink([](VORN::LogLevel, const char*) {});
   host->start(RATE, BLOCK);
-  for (auto [id, value] : {std::pair{"decay", 90.0}, {"revvol", 100.0}, {"phasing", 50.0},
-                           {"flanging", 50.0}, {"mix", 100.0}})
+  for (auto [id, value] : {std::pair{"decay", 90.0},
+                           {"revvol", 100.0},
+                           {"phasing", 50.0},
+                           {"flanging", 50.0},
+                           {"mix", 100.0}})
     if (auto index = host->parameter_index(id)) host->set_parameter(*index, value, 0);
   const std::uint8_t note_on[] = {0x90, 57, 100};
   host->send_midi(0, note_on, 3);

@@ -28,8 +28,8 @@ using namespace widget;
 
 void menu(TextGrid& grid, uint64_t) {
   std::vector<Line> items;
-  const char* names[] = {"Device Params", "Device Data", "User Views", "Param Views",
-                         "Graphs",        "Graph Presets"};
+  const char* names[] = {"Device Params", "Device Data", "User Views",
+                         "Param Views",   "Graphs",      "Graph Presets"};
   for (int i = 0; i < 6; ++i) {
     bool selected = i == 4;
     Style style = i == 1 ? Style{}.with(display::CROSSED_OUT) : Style{};

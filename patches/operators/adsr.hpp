@@ -55,9 +55,7 @@ struct Adsr {
   // True when every state is the same as other's, bit for bit. After next() with the same
   // block, gate and attack time this means a settled envelope: every further sample with those
   // inputs gives the same output and leaves it so again.
-  bool same_state(const Adsr& other) const {
-    return std::memcmp(this, &other, sizeof *this) == 0;
-  }
+  bool same_state(const Adsr& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 
   // One sample for gate (0 or 1) and the attack time in force at this sample.
   double next(const Block& block, double gate, double attack_ms, double sample_rate) {

@@ -52,7 +52,6 @@ struct Biquad {
 // one vector operation serves both (each lane computes exactly what Biquad::step does). The
 // state is held in vector values, which the compiler keeps in registers across a loop.
 struct BiquadPair : SectionLanes<BiquadPair> {
-
   // One sample of both channels.
   Lanes step(Lanes x, double a0, double a1, double a2, double b1, double b2) {
     return biquad_step(x, a0, a1, a2, b1, b2, x1, x2, y1, y2);

@@ -107,8 +107,8 @@ struct Crossover {
     const Lanes b3 = {left.c3, right.c3};
     Lanes x[3] = {{left.x1, right.x1}, {left.x2, right.x2}, {left.x3, right.x3}};
     Lanes low[3] = {{left.low1, right.low1}, {left.low2, right.low2}, {left.low3, right.low3}};
-    Lanes high[3] = {{left.high1, right.high1}, {left.high2, right.high2},
-                     {left.high3, right.high3}};
+    Lanes high[3] = {
+        {left.high1, right.high1}, {left.high2, right.high2}, {left.high3, right.high3}};
     for (long i = 0; i < n; ++i) {
       const Lanes in = {std::isfinite(x_left[i]) ? x_left[i] : 0.0,
                         std::isfinite(x_right[i]) ? x_right[i] : 0.0};

@@ -340,7 +340,9 @@ struct DelayLine {
     }
   }
   // What the line stores of an input: a non-finite one as silence.
-  static double finite_or_zero(double v) { return std::fabs(v) <= DBL_MAX ? v : 0.0; }
+  static double finite_or_zero(double v) {
+    return std::fabs(v) <= DBL_MAX ? v : 0.0;
+  }
 
   // The state the sample-by-sample loop leaves after a block of n > 0 samples from `write` on:
   // it takes up targets[i] whenever that differs from the delay in use (the value it took up

@@ -33,9 +33,8 @@ inline double sine(double r) {
   const double z = r * r;
   const double p =
       -1.0 / 6 +
-      z * (1.0 / 120 +
-           z * (-1.0 / 5040 +
-                z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800.0)))));
+      z * (1.0 / 120 + z * (-1.0 / 5040 +
+                            z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800.0)))));
   return std::copysign(r + r * (z * p), r);  // the sign of r, -0 included
 }
 
@@ -43,10 +42,9 @@ inline double sine(double r) {
 inline double cosine(double r) {
   const double z = r * r;
   const double p =
-      1.0 / 24 +
-      z * (-1.0 / 720 +
-           z * (1.0 / 40320 +
-                z * (-1.0 / 3628800 + z * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0)))));
+      1.0 / 24 + z * (-1.0 / 720 +
+                      z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600.0 +
+                                                                    z * (-1.0 / 87178291200.0)))));
   return (1 - 0.5 * z) + (z * z) * p;
 }
 

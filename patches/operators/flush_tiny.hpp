@@ -13,6 +13,8 @@ namespace ops {
 inline constexpr double FLUSH_BELOW = 1e-30;
 
 // x, or 0 when |x| < FLUSH_BELOW. NaN passes through unchanged.
-inline double flush_tiny(double x) { return std::fabs(x) < FLUSH_BELOW ? 0.0 : x; }
+inline double flush_tiny(double x) {
+  return std::fabs(x) < FLUSH_BELOW ? 0.0 : x;
+}
 
 }  // namespace ops

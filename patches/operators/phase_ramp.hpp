@@ -49,9 +49,7 @@ struct PhaseRamp {
   }
 
   // True when run() rests on frequencies that are all frequency_hz, however many.
-  bool rests_at(double frequency_hz) const {
-    return phase_rests() && frequency_hz * factor == 0;
-  }
+  bool rests_at(double frequency_hz) const { return phase_rests() && frequency_hz * factor == 0; }
 
  private:
   bool phase_rests() const { return phase >= 0 && phase <= 1 && !std::signbit(phase); }

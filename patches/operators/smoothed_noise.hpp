@@ -136,7 +136,7 @@ struct SmoothedNoisePair {
   // double(v) per lane for v < 2^53, exactly (no rounding: each step's result is representable):
   // the high 21 bits and the low 32 bits placed in the mantissas of 2^84 and 2^52.
   static Lanes exact_double(Words v) {
-    const Words high = (v >> 32) | 0x4530000000000000;       // 2^84 + high * 2^32
+    const Words high = (v >> 32) | 0x4530000000000000;        // 2^84 + high * 2^32
     const Words low = (v & 0xffffffff) | 0x4330000000000000;  // 2^52 + low
     Lanes h, l;
     std::memcpy(&h, &high, sizeof h);

@@ -37,8 +37,8 @@ namespace allpass_detail {
 // allpass_coefficients_block's branch-free loop; the count of samples out of its reach back.
 // UnitQuality: the quality is 1, whose division is left out (it is exact).
 template <bool UnitQuality>
-long coefficients_near(const double* f, double quality, double sample_rate,
-                       double* __restrict b0, double* __restrict a1, long n) {
+long coefficients_near(const double* f, double quality, double sample_rate, double* __restrict b0,
+                       double* __restrict a1, long n) {
   long far = 0;
   for (long i = 0; i < n; ++i) {
     const double w = 6.283185307179586 * (f[i] < 0 ? 0 : f[i]) / sample_rate;
@@ -64,9 +64,9 @@ inline void allpass_coefficients_block(const double* f, double q, double sample_
                                        double* __restrict b0, double* __restrict a1, long n) {
   const double quality = q < 1e-6 ? 1e-6 : q;
   const long far =
-      (quality == 1 ? allpass_detail::coefficients_near<true>(f, quality, sample_rate, b0, a1, n)
-                    : allpass_detail::coefficients_near<false>(f, quality, sample_rate, b0, a1,
-                                                               n)) +
+      (quality == 1
+           ? allpass_detail::coefficients_near<true>(f, quality, sample_rate, b0, a1, n)
+           : allpass_detail::coefficients_near<false>(f, quality, sample_rate, b0, a1, n)) +
       (sample_rate == 0);
   if (far == 0) return;
   for (long i = 0; i < n; ++i) {
@@ -94,8 +94,7 @@ V allpass_step(V x, const AllpassCoefficients& c, V& x1, V& x2, V& y1, V& y2) {
 // z1, z2 the second's outputs back. The second reuses the first's a1 * y1 for its a1 * x1, with
 // exactly the results of the two allpass_step() calls.
 template <class V>
-V allpass_chain_step(V x, const AllpassCoefficients& c, V& x1, V& x2, V& y1, V& y2, V& z1,
-                     V& z2) {
+V allpass_chain_step(V x, const AllpassCoefficients& c, V& x1, V& x2, V& y1, V& y2, V& z1, V& z2) {
   const V p = c.a1 * y1;
   const V y = c.b0 * x + c.a1 * x1 + x2 - p - c.b0 * y2;
   const V z = c.b0 * y + p + y2 - c.a1 * z1 - c.b0 * z2;

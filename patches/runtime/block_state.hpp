@@ -81,7 +81,8 @@ inline StereoChannels stereoChannels(ConstSampleArray inputs, Index numInputs, S
                                      Index numOutputs, const SignalBuffer& zero,
                                      SignalBuffer& dummy) {
   return {inputOrZero(inputs, numInputs, 0, zero), inputOrZero(inputs, numInputs, 1, zero),
-          outputOrDummy(outputs, numOutputs, 0, dummy), outputOrDummy(outputs, numOutputs, 1, dummy)};
+          outputOrDummy(outputs, numOutputs, 0, dummy),
+          outputOrDummy(outputs, numOutputs, 1, dummy)};
 }
 
 }  // namespace VORN

@@ -53,8 +53,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     prepareSections(rate, maxBlock, force);
   }
 
-  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n) {
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n) {
     const auto [in_l, in_r, out_l, out_r] =
         stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
 

@@ -35,8 +35,11 @@ struct Library {
 const Library LIBRARIES[] = {
     {"reverb", REVERB_LIBRARY, {{"decay", 100}, {"size", 0}, {"revvol", 100}, {"mix", 100}}},
     {"rotary_speaker", ROTARY_LIBRARY, {}},
-    {"synth_voice", SYNTH_LIBRARY,
-     {{"filter_resonance", 1}, {"filter_env_amt", 1}, {"osc_pw_env_amt", 1},
+    {"synth_voice",
+     SYNTH_LIBRARY,
+     {{"filter_resonance", 1},
+      {"filter_env_amt", 1},
+      {"osc_pw_env_amt", 1},
       {"osc_pitch_lfo_amt", 48}}},
     {"tuner", TUNER_LIBRARY, {}},
     {"volume_swell", SWELL_LIBRARY, {}},
@@ -155,7 +158,8 @@ double peak(const Signal& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
 std::size_t non_finite(const std::vector<Signal>& y) {
   std::size_t count = 0;
   for (const Signal& s : y)
-    count += std::size_t(std::count_if(s.begin(), s.end(), [](double v) { return !std::isfinite(v); }));
+    count +=
+        std::size_t(std::count_if(s.begin(), s.end(), [](double v) { return !std::isfinite(v); }));
   return count;
 }
 double peak(const std::vector<Signal>& y) {
@@ -238,9 +242,14 @@ TEST_P(LifeCycle, EventsBeforeTheFirstPrepareAreHarmless) {
     h.set_parameter_normalized(i, 0.5, 0);
     patch.processParameterBangEvent(i, 0);
   }
-  for (std::vector<std::uint8_t> bytes :
-       {std::vector<std::uint8_t>{0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 1, 64}, {0xE0, 0, 64},
-        {0xC0, 3}, {0xD0, 40}, {0xF8}, {0x90, 62, 90}})
+  for (std::vector<std::uint8_t> bytes : {std::vector<std::uint8_t>{0x90, 60, 100},
+                                          {0x80, 60, 0},
+                                          {0xB0, 1, 64},
+                                          {0xE0, 0, 64},
+                                          {0xC0, 3},
+                                          {0xD0, 40},
+                                          {0xF8},
+                                          {0x90, 62, 90}})
     h.send_midi(0, bytes.data(), bytes.size());
   const VORN::MessageTag valin = VORN::sdbm("valin");
   for (VORN::MessageTag object : scout.objects()) {
@@ -253,7 +262,8 @@ TEST_P(LifeCycle, EventsBeforeTheFirstPrepareAreHarmless) {
     h.send_bang(tag, 0, 0);
     h.send_list(tag, 0, {1, 2}, 0);
   }
-  for (const char* word : {"tap-tempo", "lfo-mode", "startupbang"}) h.send_bang(VORN::sdbm(word), 0, 0);
+  for (const char* word : {"tap-tempo", "lfo-mode", "startupbang"})
+    h.send_bang(VORN::sdbm(word), 0, 0);
   h.send_tempo(140, 0);
   h.send_transport(VORN::RUNNING, 0);
   h.send_beat_time(4, 0);

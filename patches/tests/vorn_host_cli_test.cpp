@@ -146,7 +146,8 @@ TEST_F(VornHostCli, RefusesWhatIsNotAPatchLibrary) {
 }
 
 TEST_F(VornHostCli, DoubleKeepsEveryBitOfTheRender) {
-  const std::string render = std::string("render ") + TESTPATCH_A + " --signal sine:441 --seconds 0.1";
+  const std::string render =
+      std::string("render ") + TESTPATCH_A + " --signal sine:441 --seconds 0.1";
   ASSERT_EQ(run(render + " --out " + dir + "/single.wav").status, 0);
   const Outcome r = run(render + " --double --out " + dir + "/double.wav");
   ASSERT_EQ(r.status, 0) << r.output;

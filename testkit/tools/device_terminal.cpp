@@ -219,18 +219,30 @@ struct World {
 bool handle_key(World& w, const std::string& key) {
   static const std::string UP_KEYS = "qwertyui", DOWN_KEYS = "asdfghjk";
   const auto cc = [&](uint8_t c, uint8_t v) { w.press({{0xBF, c, v}}); };
-  if (key == "\x1b[A" || key == "\x1b[D") cc(14, 127);
-  else if (key == "\x1b[B" || key == "\x1b[C") cc(14, 1);
-  else if (key == "\r" || key == "\n") w.press({{0xBF, 3, 127}, {0xBF, 3, 0}});
-  else if (key == "\x7f" || key == "\b" || key == "\x1b") w.press({{0xBF, 51, 127}, {0xBF, 51, 0}});
-  else if (key == "+" || key == "=") cc(79, 1);
-  else if (key == "-") cc(79, 127);
-  else if (key == "v") w.press({{0x9F, 8, 127}, {0x8F, 8, 0}});
-  else if (key == "p") w.power_button();
-  else if (key == "x" || key == "\x03") return false;
-  else if (key.size() == 1 && key[0] >= '1' && key[0] <= '8') w.press({{0x9F, uint8_t(key[0] - '1'), 127}});
-  else if (key.size() == 1 && UP_KEYS.find(key[0]) != std::string::npos) cc(71 + UP_KEYS.find(key[0]), 1);
-  else if (key.size() == 1 && DOWN_KEYS.find(key[0]) != std::string::npos) cc(71 + DOWN_KEYS.find(key[0]), 127);
+  if (key == "\x1b[A" || key == "\x1b[D")
+    cc(14, 127);
+  else if (key == "\x1b[B" || key == "\x1b[C")
+    cc(14, 1);
+  else if (key == "\r" || key == "\n")
+    w.press({{0xBF, 3, 127}, {0xBF, 3, 0}});
+  else if (key == "\x7f" || key == "\b" || key == "\x1b")
+    w.press({{0xBF, 51, 127}, {0xBF, 51, 0}});
+  else if (key == "+" || key == "=")
+    cc(79, 1);
+  else if (key == "-")
+    cc(79, 127);
+  else if (key == "v")
+    w.press({{0x9F, 8, 127}, {0x8F, 8, 0}});
+  else if (key == "p")
+    w.power_button();
+  else if (key == "x" || key == "\x03")
+    return false;
+  else if (key.size() == 1 && key[0] >= '1' && key[0] <= '8')
+    w.press({{0x9F, uint8_t(key[0] - '1'), 127}});
+  else if (key.size() == 1 && UP_KEYS.find(key[0]) != std::string::npos)
+    cc(71 + UP_KEYS.find(key[0]), 1);
+  else if (key.size() == 1 && DOWN_KEYS.find(key[0]) != std::string::npos)
+    cc(71 + DOWN_KEYS.find(key[0]), 127);
   return true;
 }
 

@@ -19,7 +19,9 @@ namespace {
 
 volatile std::sig_atomic_t stop = 0;
 
-void on_signal(int) { stop = 1; }
+void on_signal(int) {
+  stop = 1;
+}
 
 std::string describe(const testkit::OscMessage& message) {
   std::string text = message.address + " ," + testkit::type_tags(message);
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
       const auto gets = runner.gets();
       for (; gets_seen < gets.size(); ++gets_seen) {
         const auto& get = gets[gets_seen];
-        std::cout << ms(get.at) << " ms GET " << get.target << (get.upgrade ? " (upgrade)" : "") << "\n";
+        std::cout << ms(get.at) << " ms GET " << get.target << (get.upgrade ? " (upgrade)" : "")
+                  << "\n";
       }
       const auto frames = runner.osc();
       for (; osc_seen < frames.size(); ++osc_seen) {

@@ -77,8 +77,8 @@ TEST(UserViewLayer, TurnsEachEightRgbPixelsIntoOneByteByLuma) {
 // A picture larger than the display is read only where it falls on the display: from the
 // first byte holding a visible column, whole rows of the visible part.
 TEST(UserViewLayer, KeepsOnlyThePartOfAHugePictureOnTheDisplay) {
-  constexpr uint32_t SIDE = 65535;            // header width and height
-  constexpr uint64_t STRIDE = (SIDE + 7) / 8;  // 8192 bytes per 1-bit row
+  constexpr uint32_t SIDE = 65535;                // header width and height
+  constexpr uint64_t STRIDE = (SIDE + 7) / 8;     // 8192 bytes per 1-bit row
   constexpr uint64_t OBJECT = uint64_t(1) << 30;  // 1 GB, sparse
   struct Case {
     uint8_t format;

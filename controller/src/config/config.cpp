@@ -49,7 +49,8 @@ Config Config::read_or_default(const std::filesystem::path& path) {
   auto parsed = parse_config(*text);
   if (auto* config = std::get_if<Config>(&parsed)) return *config;
   if (const JsonError& refused = std::get<JsonError>(parsed); refused.beyond_limits) {
-    std::cerr << "ignored the settings file " << path.string() << ": " << refused.to_string() << std::endl;
+    std::cerr << "ignored the settings file " << path.string() << ": " << refused.to_string()
+              << std::endl;
   }
   return Config{};
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace config {
 namespace {

@@ -15,8 +15,8 @@ namespace config {
 
 struct JsonError {
   std::string message;
-  std::size_t line = 0;    // 1-based
-  std::size_t column = 0;  // 1-based byte column
+  std::size_t line = 0;        // 1-based
+  std::size_t column = 0;      // 1-based byte column
   bool beyond_limits = false;  // refused for its size or depth, not for what it says
 
   // "message at line L column C"

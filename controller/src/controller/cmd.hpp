@@ -124,14 +124,14 @@ struct ResetMeters {
 
 }  // namespace cmd
 
-using Cmd = std::variant<cmd::DeviceCommand, cmd::LoadInitialSet, cmd::OffsetDeviceParam,
-                         cmd::OffsetViewParam, cmd::OffsetUserViewParam, cmd::OffsetVolume,
-                         cmd::OffsetTempo, cmd::SetTempoCoarse, cmd::ToggleRolling,
-                         cmd::ToggleSync, cmd::RewindTransport, cmd::RescanDataFiles,
-                         cmd::LoadDataFile, cmd::LoadSet, cmd::SavePreset, cmd::LoadPreset,
-                         cmd::OverwritePreset, cmd::MakePresetInitial, cmd::DeletePreset,
-                         cmd::LoadPatcher, cmd::SetLowBattery, cmd::SetCharge, cmd::SetPlugged,
-                         cmd::ReloadSet, cmd::ClearSet, cmd::MidiReset, cmd::ResetMeters>;
+using Cmd =
+    std::variant<cmd::DeviceCommand, cmd::LoadInitialSet, cmd::OffsetDeviceParam,
+                 cmd::OffsetViewParam, cmd::OffsetUserViewParam, cmd::OffsetVolume,
+                 cmd::OffsetTempo, cmd::SetTempoCoarse, cmd::ToggleRolling, cmd::ToggleSync,
+                 cmd::RewindTransport, cmd::RescanDataFiles, cmd::LoadDataFile, cmd::LoadSet,
+                 cmd::SavePreset, cmd::LoadPreset, cmd::OverwritePreset, cmd::MakePresetInitial,
+                 cmd::DeletePreset, cmd::LoadPatcher, cmd::SetLowBattery, cmd::SetCharge,
+                 cmd::SetPlugged, cmd::ReloadSet, cmd::ClearSet, cmd::MidiReset, cmd::ResetMeters>;
 
 class CmdTx;
 class CmdRx;

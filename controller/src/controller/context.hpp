@@ -28,7 +28,7 @@ struct CommonContext {
   std::size_t user_view_count = 0;
   bool apps_running = true;  // false once a companion program has ended
   bool low_battery = false;
-  uint8_t plugged = 2;  // 0 = unplugged, 1 = plugged in, 2 = not yet known
+  uint8_t plugged = 2;   // 0 = unplugged, 1 = plugged in, 2 = not yet known
   uint8_t charge = 100;  // percent
 
   CommonContext clone() const { return *this; }

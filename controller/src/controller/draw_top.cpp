@@ -31,8 +31,8 @@ enum TopLayout : uint32_t {
   VOLUME_LAYOUT,
 };
 
-const std::array<MenuItem, 5> POWER_MENU{{{"Launch Zorp"}, {"Power Down"}, {"Clear Graph"},
-                                          {"Reload Graph"}, {"MIDI Reset"}}};
+const std::array<MenuItem, 5> POWER_MENU{
+    {{"Launch Zorp"}, {"Power Down"}, {"Clear Graph"}, {"Reload Graph"}, {"MIDI Reset"}}};
 const std::array<MenuItem, 2> STARTUP_MENU{{{"Load Initial"}, {"Load Empty"}}};
 
 void apply_layout(DeviceDisplay& device, uint32_t id, midi::LedLayout layout) {
@@ -110,8 +110,8 @@ FrameOutputs draw_frame(TextGrid& grid, uint64_t frame_count, StateController& s
             out.splash = true;
             if (frame_count >= SPLASH_FRAMES) state.handle_event(ev::SplashDone{});
           } else {
-            widget::paragraph(grid, grid.area(), {"VORN", "Zorp Kestrel", "REDUCED", "CAPABILITIES"},
-                              Align::Center);
+            widget::paragraph(grid, grid.area(),
+                              {"VORN", "Zorp Kestrel", "REDUCED", "CAPABILITIES"}, Align::Center);
           }
         } else if constexpr (std::is_same_v<S, top::Launching>) {
           apply_layout(state.device(), LAUNCHING_LAYOUT, midi::LAYOUT_DARK);
@@ -129,7 +129,8 @@ FrameOutputs draw_frame(TextGrid& grid, uint64_t frame_count, StateController& s
         } else if constexpr (std::is_same_v<S, top::PowerMenu>) {
           apply_layout(state.device(), POWER_MENU_LAYOUT,
                        state.session().crashed_app ? midi::LAYOUT_DARK : midi::LAYOUT_BACK_LIT);
-          render_menu(grid, grid.area(), "Power", POWER_MENU, s.selection, std::nullopt, frame_count);
+          render_menu(grid, grid.area(), "Power", POWER_MENU, s.selection, std::nullopt,
+                      frame_count);
           out.screen = ShownScreen{Screen::Power};
         } else if constexpr (std::is_same_v<S, top::PoweringDown>) {
           apply_layout(state.device(), POWERING_DOWN_LAYOUT, midi::LAYOUT_DARK);
@@ -137,7 +138,8 @@ FrameOutputs draw_frame(TextGrid& grid, uint64_t frame_count, StateController& s
         } else if constexpr (std::is_same_v<S, top::StartupMenu>) {
           if (s.selection == 0) state.session().load_initial = true;
           if (s.selection == 1) state.session().load_initial = false;
-          render_menu(grid, grid.area(), "Startup", STARTUP_MENU, s.selection, std::nullopt, frame_count);
+          render_menu(grid, grid.area(), "Startup", STARTUP_MENU, s.selection, std::nullopt,
+                      frame_count);
         } else if constexpr (std::is_same_v<S, top::Volume>) {
           apply_layout(state.device(), VOLUME_LAYOUT, midi::LAYOUT_BACK_LIT);
           draw_volume(grid, state.device().meter_levels, state.shared(), state.config().volume);

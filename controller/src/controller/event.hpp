@@ -115,13 +115,11 @@ struct ViewPage {
 }  // namespace ev
 
 // A small value: copied freely.
-using Event = std::variant<ev::Show, ev::ButtonDown, ev::ButtonUp, ev::StepDown, ev::StepUp,
-                           ev::Touch, ev::ParamsChanged, ev::DatarefValueChanged,
-                           ev::DatarefMetaChanged, ev::UserViewsChanged, ev::SetNamesChanged,
-                           ev::PresetNamesChanged, ev::PatchersChanged, ev::CurrentSetChanged,
-                           ev::PresetLoaded, ev::ParamViewsChanged, ev::ChildExited,
-                           ev::PopupShown, ev::PopupExpired, ev::PluggedChanged,
-                           ev::LowBatteryChanged, ev::ChargeChanged, ev::SplashDone,
-                           ev::ViewPage>;
+using Event = std::variant<
+    ev::Show, ev::ButtonDown, ev::ButtonUp, ev::StepDown, ev::StepUp, ev::Touch, ev::ParamsChanged,
+    ev::DatarefValueChanged, ev::DatarefMetaChanged, ev::UserViewsChanged, ev::SetNamesChanged,
+    ev::PresetNamesChanged, ev::PatchersChanged, ev::CurrentSetChanged, ev::PresetLoaded,
+    ev::ParamViewsChanged, ev::ChildExited, ev::PopupShown, ev::PopupExpired, ev::PluggedChanged,
+    ev::LowBatteryChanged, ev::ChargeChanged, ev::SplashDone, ev::ViewPage>;
 
 }  // namespace controller

@@ -20,14 +20,16 @@ namespace asio = boost::asio;
 std::optional<uint64_t> decimal_index(std::string_view digits) {
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
+    return std::nullopt;
   return value;
 }
 
 // Metadata text as JSON; null when it is none, not JSON or beyond the limits of metadata.
 nlohmann::json json_or_null(const std::optional<std::string>& text) {
   if (!text) return nullptr;
-  return util::read_outside_json(*text, util::META_JSON, "in an OSC meta message").value_or(nullptr);
+  return util::read_outside_json(*text, util::META_JSON, "in an OSC meta message")
+      .value_or(nullptr);
 }
 
 // A view's list of "index:name" references; every one must read, else the list stays.
@@ -143,7 +145,8 @@ patcher::Dataref* dataref_at(StateController& state, const DatarefLocation& loca
 }
 
 // A data reference's user-view layer after its meta or shared-memory name changed.
-void update_layer(StateController& state, const DatarefLocation& location, std::optional<uint64_t> old_view,
+void update_layer(StateController& state, const DatarefLocation& location,
+                  std::optional<uint64_t> old_view,
                   const std::optional<userview::ViewData>& layer) {
   const std::string key = userview::dataref_key(location.first, location.second);
   if (state.update_userview_layer(key, old_view, layer)) state.handle_event(ev::UserViewsChanged{});

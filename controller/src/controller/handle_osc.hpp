@@ -15,7 +15,8 @@ namespace controller {
 
 class StateController;
 
-boost::asio::awaitable<void> handle_osc(StateController& state, const osc::ReceivedMessage& message);
+boost::asio::awaitable<void> handle_osc(StateController& state,
+                                        const osc::ReceivedMessage& message);
 
 // "/vorn/inst/control/sets/views/list/<view index>/params": where the runner reports a view's
 // parameters.

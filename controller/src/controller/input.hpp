@@ -18,7 +18,9 @@ inline std::optional<int64_t> step_of(const Event& event, uint8_t encoder) {
   if (auto* up = std::get_if<ev::StepUp>(&event); up && up->encoder == encoder) return +1;
   return std::nullopt;
 }
-inline std::optional<int64_t> jog_step(const Event& event) { return step_of(event, JOG_ENCODER); }
+inline std::optional<int64_t> jog_step(const Event& event) {
+  return step_of(event, JOG_ENCODER);
+}
 inline std::optional<int64_t> volume_step(const Event& event) {
   return step_of(event, VOLUME_ENCODER);
 }

@@ -65,7 +65,8 @@ void install_instance_model(StateController& state, InstanceModel& model) {
   state.user_views().clear();
   for (std::size_t pos = 0; pos < installed.instances.size(); ++pos) {
     for (const auto& [name, dataref] : installed.instances[pos].data_refs)  // ascending name
-      state.update_userview_layer(userview::dataref_key(pos, name), std::nullopt, dataref.view_data());
+      state.update_userview_layer(userview::dataref_key(pos, name), std::nullopt,
+                                  dataref.view_data());
   }
 
   CommonContext common = state.common().clone();

@@ -31,6 +31,8 @@ void install_instance_model(StateController& state, InstanceModel& model);
 void rebuild_instances(StateController& state, patcher::InstanceMap instances);
 
 // Pages of eight knobs for `count` parameters: 8 give 1, 9 give 2.
-constexpr std::size_t page_count(std::size_t count) { return (count + 7) / 8; }
+constexpr std::size_t page_count(std::size_t count) {
+  return (count + 7) / 8;
+}
 
 }  // namespace controller

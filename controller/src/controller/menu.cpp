@@ -37,7 +37,8 @@ void render_menu(display::TextGrid& grid, display::Rect area, std::optional<std:
     display::Style text_style;
     if (item.crossed_out) text_style = text_style.with(display::CROSSED_OUT);
     std::string head{selected ? item.prefix : ' ', current == i ? '*' : ' '};
-    std::string text = selected ? widget::animate_text(item.text, text_width, frame_count) : item.text;
+    std::string text =
+        selected ? widget::animate_text(item.text, text_width, frame_count) : item.text;
     lines.push_back(widget::Line({{std::move(head), {}}, {std::move(text), text_style}}));
   }
   widget::ListState list_state{.selected = selection};

@@ -1,9 +1,9 @@
 // The setters of the runner's set, preset and view names.
+#include <locale.h>
+#include <wctype.h>
 #include <algorithm>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 #include <iostream>
 
 #include "controller/state_controller.hpp"
@@ -14,14 +14,18 @@ namespace controller {
 namespace {
 
 bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The code points of a text, each case-folded with the locale's simple Unicode mapping.
 std::u32string folded(std::string_view text) {
-  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  static const locale_t unicode =
+      newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   std::u32string out;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = display::utf8::next(text, pos);

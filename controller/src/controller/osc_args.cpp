@@ -8,7 +8,8 @@ namespace controller {
 
 OscArgs args_of(const osc::ReceivedMessage& message) {
   OscArgs args;
-  for (auto arg = message.ArgumentsBegin(); arg != message.ArgumentsEnd(); ++arg) args.push_back(*arg);
+  for (auto arg = message.ArgumentsBegin(); arg != message.ArgumentsEnd(); ++arg)
+    args.push_back(*arg);
   return args;
 }
 

@@ -39,7 +39,8 @@ bool show(StateController& state, std::string_view address, const OscArgs& args)
   switch (*screen) {
     case Screen::DeviceParamDisplay:
     case Screen::ParamViewDisplay:
-      if (auto first = first_arg_index(args)) state.handle_event(ev::Show{*screen, *first, page_or_zero(args, 1)});
+      if (auto first = first_arg_index(args))
+        state.handle_event(ev::Show{*screen, *first, page_or_zero(args, 1)});
       break;
     case Screen::DeviceDataLoad:
       if (args.size() >= 2) {
@@ -120,7 +121,8 @@ void user_view_display(StateController& state, const OscArgs& args) {
 // in that view's order, the first layer whose z as an unsigned byte is the second argument's
 // low 8 bits (255 finds z -1). Null when there are fewer than `needed` arguments, one of the
 // two does not convert, or nothing matches.
-userview::UserViewLayer* addressed_layer(StateController& state, const OscArgs& args, std::size_t needed) {
+userview::UserViewLayer* addressed_layer(StateController& state, const OscArgs& args,
+                                         std::size_t needed) {
   if (args.size() < needed) return nullptr;
   const auto view = arg_to_index(args[0]);
   const auto z = arg_to_index(args[1]);
@@ -130,7 +132,8 @@ userview::UserViewLayer* addressed_layer(StateController& state, const OscArgs& 
 }
 
 // The layer and the flag of a hide or xor message; a null layer when either does not read.
-std::pair<userview::UserViewLayer*, bool> layer_and_flag(StateController& state, const OscArgs& args) {
+std::pair<userview::UserViewLayer*, bool> layer_and_flag(StateController& state,
+                                                         const OscArgs& args) {
   userview::UserViewLayer* layer = addressed_layer(state, args, 3);
   const auto flag = layer ? arg_to_flag(args[2]) : std::nullopt;
   return {flag ? layer : nullptr, flag.value_or(false)};
@@ -138,12 +141,14 @@ std::pair<userview::UserViewLayer*, bool> layer_and_flag(StateController& state,
 
 // Handles an exact address, filling `reply` when it asks for an answer; false when the
 // address is not one of them.
-bool control(StateController& state, std::string_view address, const OscArgs& args, std::vector<char>& reply) {
+bool control(StateController& state, std::string_view address, const OscArgs& args,
+             std::vector<char>& reply) {
   if (address == "/vornctl/display/count") {
     if (args.empty()) reply = util::osc_packet("/vornctl/display/count", {int32_t{1}});
   } else if (address == "/vornctl/display/info") {
     if (args.size() == 1 && arg_to_index(args[0]) == 0u) {
-      reply = util::osc_packet("/vornctl/display/info", {int32_t{0}, int32_t{128}, int32_t{64}, int32_t{0}, 23.0});
+      reply = util::osc_packet("/vornctl/display/info",
+                               {int32_t{0}, int32_t{128}, int32_t{64}, int32_t{0}, 23.0});
     }
   } else if (address == "/vornctl/param/delta") {
     if (args.empty()) {
@@ -180,7 +185,8 @@ bool control(StateController& state, std::string_view address, const OscArgs& ar
 
 }  // namespace
 
-asio::awaitable<bool> handle_control_osc(StateController& state, std::string_view address, const OscArgs& args) {
+asio::awaitable<bool> handle_control_osc(StateController& state, std::string_view address,
+                                         const OscArgs& args) {
   std::vector<char> reply;
   if (!control(state, address, args, reply)) co_return false;
   if (!reply.empty()) co_await state.send_osc(reply);

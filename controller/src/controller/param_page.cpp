@@ -45,18 +45,18 @@ void render_param_page(display::TextGrid& grid, std::string_view title,
                        uint64_t frame_count) {
   const display::Rect area = grid.area();
   const auto width = static_cast<std::size_t>(area.width);
-  widget::draw_line(grid, area.row(0),
-                    widget::Line(widget::animate_text(title, width, frame_count), widget::TITLE_STYLE),
-                    widget::Align::Center);
+  widget::draw_line(
+      grid, area.row(0),
+      widget::Line(widget::animate_text(title, width, frame_count), widget::TITLE_STYLE),
+      widget::Align::Center);
   if (focus) {
     widget::draw_line(grid, area.row(1), widget::animate_text(focus->name, width, frame_count));
     widget::gauge(grid, area.row(2), focus->ratio, focus->value);
   }
   if (pages > 1) {
-    widget::horizontal_scrollbar(grid, area.row(3), {.content_length = pages, .position = page},
-                                 {.begin = page == 0 ? U'|' : U'<',
-                                  .end = page + 1 >= pages ? U'|' : U'>',
-                                  .thumb = U'═'});
+    widget::horizontal_scrollbar(
+        grid, area.row(3), {.content_length = pages, .position = page},
+        {.begin = page == 0 ? U'|' : U'<', .end = page + 1 >= pages ? U'|' : U'>', .thumb = U'═'});
   }
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void show(StateController& state, std::string title, std::string text, std::chrono::seconds duration) {
+void show(StateController& state, std::string title, std::string text,
+          std::chrono::seconds duration) {
   state.device().popup =
       Popup{std::move(title), std::move(text), std::chrono::steady_clock::now() + duration};
   state.handle_event(ev::PopupShown{});

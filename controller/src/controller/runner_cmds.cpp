@@ -37,9 +37,11 @@ std::string preset_timestamp() {
   return text;
 }
 
-asio::awaitable<void> offset_listed(StateController& state, const std::vector<std::vector<std::size_t>>& lists,
+asio::awaitable<void> offset_listed(StateController& state,
+                                    const std::vector<std::vector<std::size_t>>& lists,
                                     std::size_t list, std::size_t entry, int64_t delta) {
-  if (list < lists.size() && entry < lists[list].size()) co_await offset_param(state, lists[list][entry], delta);
+  if (list < lists.size() && entry < lists[list].size())
+    co_await offset_param(state, lists[list][entry], delta);
 }
 
 // A user view edits the parameter view it is bound to; one bound to a view that is not
@@ -77,8 +79,8 @@ asio::awaitable<bool> load_data_file(StateController& state, const cmd::LoadData
   if (position >= state.model().instances.size()) co_return true;
   const patcher::PatcherInst& instance = state.model().instances[position];
   if (c.dataref >= instance.visible_datarefs.size()) co_return true;
-  const std::string address =
-      "/vorn/inst/" + std::to_string(instance.index) + "/data_refs/" + instance.visible_datarefs[c.dataref];
+  const std::string address = "/vorn/inst/" + std::to_string(instance.index) + "/data_refs/" +
+                              instance.visible_datarefs[c.dataref];
   const auto packet = osc_packet(address, {file});
   co_await state.send_osc(packet);
   co_return true;
@@ -92,7 +94,8 @@ asio::awaitable<void> make_preset_initial(StateController& state, std::size_t ro
   const bool destroyed = co_await state.send_osc(destroy);
   const auto rename = osc_packet(std::string(PRESETS) + "rename", {preset, std::string("initial")});
   const bool renamed = co_await state.send_osc(rename);
-  request_long_popup(state, destroyed && renamed ? "Preset Renamed" : "Not Sent", preset + " -> initial");
+  request_long_popup(state, destroyed && renamed ? "Preset Renamed" : "Not Sent",
+                     preset + " -> initial");
 }
 
 void set_plugged(StateController& state, bool plugged) {
@@ -100,7 +103,8 @@ void set_plugged(StateController& state, bool plugged) {
   state.update_common([&](CommonContext& common) { common.plugged = plugged ? 1 : 0; });
   const bool status_shown = std::holds_alternative<Status>(state.machines().screen_machine.state);
   if (old == 2 || status_shown) return;
-  request_popup(state, plugged ? "Plugged In" : "Unplugged", std::to_string(state.common().charge) + " %");
+  request_popup(state, plugged ? "Plugged In" : "Unplugged",
+                std::to_string(state.common().charge) + " %");
 }
 
 // Unloads the graph (also for a row out of range), then loads the patcher of that row.

@@ -76,6 +76,8 @@ std::string charge_label(uint8_t charge, uint8_t plugged, bool low_battery) {
                 static_cast<unsigned>(charge));
 }
 
-std::string tempo_label(float bpm) { return format("%.1f BPM", static_cast<double>(bpm)); }
+std::string tempo_label(float bpm) {
+  return format("%.1f BPM", static_cast<double>(bpm));
+}
 
 }  // namespace controller

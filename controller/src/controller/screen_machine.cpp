@@ -40,10 +40,14 @@ std::size_t entry_or_zero(const std::vector<std::size_t>& list, std::size_t i) {
 
 std::size_t preset_menu_row(PresetAction action) {
   switch (action) {
-    case PresetAction::Load: return 0;
-    case PresetAction::Overwrite: return 2;
-    case PresetAction::SetInitial: return 3;
-    case PresetAction::Delete: return 4;
+    case PresetAction::Load:
+      return 0;
+    case PresetAction::Overwrite:
+      return 2;
+    case PresetAction::SetInitial:
+      return 3;
+    case PresetAction::Delete:
+      return 4;
   }
   return 0;
 }
@@ -84,18 +88,25 @@ struct Step {
         if (c.view_pages.size() >= 2) return ParamViewList{0};
         if (c.view_pages.size() == 1) return ParamViewDisplay{std::nullopt, 0, 0};
         return s;
-      case 4: return c.set_count > 0 ? ScreenState{GraphList{0}} : s;
-      case 5: return GraphPresets{0};
-      case 6: return c.patcher_count > 0 ? ScreenState{PatcherList{0}} : s;
-      case 7: return Transport{0};
-      case 8: return Status{};
-      case 9: return About{};
+      case 4:
+        return c.set_count > 0 ? ScreenState{GraphList{0}} : s;
+      case 5:
+        return GraphPresets{0};
+      case 6:
+        return c.patcher_count > 0 ? ScreenState{PatcherList{0}} : s;
+      case 7:
+        return Transport{0};
+      case 8:
+        return Status{};
+      case 9:
+        return About{};
     }
     return s;
   }
 
   ScreenState operator()(const GraphList& s) const {
-    if (auto d = jog_step(e)) return GraphList{clamp_step(s.selection, *d, context.common.set_count)};
+    if (auto d = jog_step(e))
+      return GraphList{clamp_step(s.selection, *d, context.common.set_count)};
     if (pressed(e, Button::Select)) send(cmd::LoadSet{s.selection});
     if (pressed(e, Button::Back)) return MainMenu{4};
     return s;
@@ -111,10 +122,14 @@ struct Step {
     }
     if (context.common.preset_count == 0) return s;
     switch (s.selection) {
-      case 0: return PresetList{0, PresetAction::Load};
-      case 2: return PresetList{0, PresetAction::Overwrite};
-      case 3: return PresetList{0, PresetAction::SetInitial};
-      case 4: return PresetList{0, PresetAction::Delete};
+      case 0:
+        return PresetList{0, PresetAction::Load};
+      case 2:
+        return PresetList{0, PresetAction::Overwrite};
+      case 3:
+        return PresetList{0, PresetAction::SetInitial};
+      case 4:
+        return PresetList{0, PresetAction::Delete};
     }
     return s;
   }
@@ -126,9 +141,15 @@ struct Step {
     if (pressed(e, Button::Back)) return GraphPresets{preset_menu_row(s.action)};
     if (!pressed(e, Button::Select)) return s;
     switch (s.action) {
-      case PresetAction::Load: send(cmd::LoadPreset{s.selection}); break;
-      case PresetAction::Overwrite: send(cmd::OverwritePreset{s.selection}); break;
-      case PresetAction::SetInitial: send(cmd::MakePresetInitial{s.selection}); break;
+      case PresetAction::Load:
+        send(cmd::LoadPreset{s.selection});
+        break;
+      case PresetAction::Overwrite:
+        send(cmd::OverwritePreset{s.selection});
+        break;
+      case PresetAction::SetInitial:
+        send(cmd::MakePresetInitial{s.selection});
+        break;
       case PresetAction::Delete:
         send(cmd::DeletePreset{s.selection});
         return GraphPresets{4};
@@ -146,7 +167,8 @@ struct Step {
   }
 
   ScreenState operator()(const InstanceList& s) const {
-    if (auto d = jog_step(e)) return InstanceList{bounded_step(s.selection, *d, s.count), s.count, s.kind};
+    if (auto d = jog_step(e))
+      return InstanceList{bounded_step(s.selection, *d, s.count), s.count, s.kind};
     const bool params = s.kind == InstanceListKind::Params;
     if (pressed(e, Button::Back)) return MainMenu{params ? 0u : 1u};
     if (!pressed(e, Button::Select)) return s;
@@ -174,7 +196,8 @@ struct Step {
   }
 
   ScreenState operator()(const DatarefList& s) const {
-    if (auto d = jog_step(e)) return DatarefList{s.instance, bounded_step(s.selection, *d, s.count), s.count};
+    if (auto d = jog_step(e))
+      return DatarefList{s.instance, bounded_step(s.selection, *d, s.count), s.count};
     if (pressed(e, Button::Select)) {
       return DataFileList{s.instance, s.selection, s.count, 0, context.common.data_file_count};
     }
@@ -208,7 +231,8 @@ struct Step {
 
   ScreenState operator()(const ParamViewDisplay& s) const {
     const std::size_t pages = entry_or_zero(context.common.view_pages, s.view);
-    if (auto d = jog_step(e)) return ParamViewDisplay{s.focus, s.view, bounded_step(s.page, *d, pages)};
+    if (auto d = jog_step(e))
+      return ParamViewDisplay{s.focus, s.view, bounded_step(s.page, *d, pages)};
     if (auto k = knob_step(e)) {
       send(cmd::OffsetViewParam{s.view, paged_knob(k->knob, s.page), k->delta});
       return ParamViewDisplay{k->knob, s.view, s.page};
@@ -251,10 +275,17 @@ struct Step {
     if (pressed(e, Button::Back)) return MainMenu{7};
     if (!pressed(e, Button::Select)) return s;
     switch (s.selection) {
-      case TempoRow: return Tempo{};
-      case StateRow: send(cmd::ToggleRolling{}); break;
-      case LocationRow: send(cmd::RewindTransport{}); break;
-      case SyncRow: send(cmd::ToggleSync{}); break;
+      case TempoRow:
+        return Tempo{};
+      case StateRow:
+        send(cmd::ToggleRolling{});
+        break;
+      case LocationRow:
+        send(cmd::RewindTransport{});
+        break;
+      case SyncRow:
+        send(cmd::ToggleSync{});
+        break;
     }
     return s;
   }
@@ -291,34 +322,51 @@ ScreenState StateMachine::show(const ev::Show& s) const {
   switch (s.screen) {
     case Screen::Power:
     case Screen::Volume:
-    case Screen::Main: return MainMenu{0};
-    case Screen::GraphLoad: return GraphList{0};
-    case Screen::GraphPreset: return GraphPresets{0};
-    case Screen::GraphPresetLoad: return PresetList{0, PresetAction::Load};
-    case Screen::GraphPresetDelete: return PresetList{0, PresetAction::Delete};
-    case Screen::GraphPresetOverwrite: return PresetList{0, PresetAction::Overwrite};
-    case Screen::GraphPresetInitial: return PresetList{0, PresetAction::SetInitial};
+    case Screen::Main:
+      return MainMenu{0};
+    case Screen::GraphLoad:
+      return GraphList{0};
+    case Screen::GraphPreset:
+      return GraphPresets{0};
+    case Screen::GraphPresetLoad:
+      return PresetList{0, PresetAction::Load};
+    case Screen::GraphPresetDelete:
+      return PresetList{0, PresetAction::Delete};
+    case Screen::GraphPresetOverwrite:
+      return PresetList{0, PresetAction::Overwrite};
+    case Screen::GraphPresetInitial:
+      return PresetList{0, PresetAction::SetInitial};
     case Screen::DeviceParam:
       return InstanceList{0, context.instances_count(InstanceListKind::Params),
                           InstanceListKind::Params};
     case Screen::DeviceData:
       return InstanceList{0, context.instances_count(InstanceListKind::Data),
                           InstanceListKind::Data};
-    case Screen::DeviceLoad: return PatcherList{0};
-    case Screen::DeviceParamDisplay: return DeviceParamDisplay{std::nullopt, s.arg0, s.arg1};
+    case Screen::DeviceLoad:
+      return PatcherList{0};
+    case Screen::DeviceParamDisplay:
+      return DeviceParamDisplay{std::nullopt, s.arg0, s.arg1};
     case Screen::DeviceDataDisplay:
       return DatarefList{s.arg0, 0, entry_or_zero(c.dataref_counts, s.arg0)};
     case Screen::DeviceDataLoad:
       return DataFileList{s.arg0, s.arg1, entry_or_zero(c.dataref_counts, s.arg0), 0,
                           c.data_file_count};
-    case Screen::ParamView: return ParamViewList{0};
-    case Screen::ParamViewDisplay: return ParamViewDisplay{std::nullopt, s.arg0, s.arg1};
-    case Screen::UserView: return UserViewList{0};
-    case Screen::UserViewDisplay: return UserViewDisplay{s.arg0};
-    case Screen::Transport: return Transport{0};
-    case Screen::TransportTempo: return Tempo{};
-    case Screen::About: return About{};
-    case Screen::Status: return Status{};
+    case Screen::ParamView:
+      return ParamViewList{0};
+    case Screen::ParamViewDisplay:
+      return ParamViewDisplay{std::nullopt, s.arg0, s.arg1};
+    case Screen::UserView:
+      return UserViewList{0};
+    case Screen::UserViewDisplay:
+      return UserViewDisplay{s.arg0};
+    case Screen::Transport:
+      return Transport{0};
+    case Screen::TransportTempo:
+      return Tempo{};
+    case Screen::About:
+      return About{};
+    case Screen::Status:
+      return Status{};
   }
   return state;
 }

@@ -14,7 +14,7 @@ namespace controller {
 enum class PresetAction : uint8_t { Load, Delete, Overwrite, SetInitial };
 
 // Rows of the fixed menus.
-inline constexpr std::size_t MAIN_MENU_ROWS = 10;  // Device Params .. About
+inline constexpr std::size_t MAIN_MENU_ROWS = 10;    // Device Params .. About
 inline constexpr std::size_t GRAPH_PRESET_ROWS = 5;  // Load, Save, Overwrite, Set Initial, Delete
 // Transport rows, top to bottom as drawn.
 enum TransportRow : std::size_t { TempoRow, StateRow, LocationRow, TimeSignatureRow, SyncRow };

@@ -15,7 +15,9 @@ constexpr std::size_t FILE_HEADER_SIZE = 14;
 constexpr uint32_t INFO_HEADER_MIN_SIZE = 40;
 constexpr uint32_t COMPRESSION_NONE = 0;
 
-uint32_t u16_at(std::span<const uint8_t> b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t u16_at(std::span<const uint8_t> b, std::size_t at) {
+  return b[at] | b[at + 1] << 8;
+}
 uint32_t u32_at(std::span<const uint8_t> b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }

@@ -15,14 +15,16 @@ const font_table::Entry* find(char32_t c) {
   using font_table::GLYPHS;
   if (c >= FIRST_ASCII && c <= LAST_ASCII) return &GLYPHS[c - FIRST_ASCII];
   const font_table::Entry* end = GLYPHS + font_table::GLYPH_COUNT;
-  auto it = std::lower_bound(GLYPHS, end, c,
-                             [](const font_table::Entry& e, char32_t code) { return e.code < code; });
+  auto it = std::lower_bound(
+      GLYPHS, end, c, [](const font_table::Entry& e, char32_t code) { return e.code < code; });
   return (it != end && it->code == c) ? it : nullptr;
 }
 
 }  // namespace
 
-bool has_glyph(char32_t c) { return find(c) != nullptr; }
+bool has_glyph(char32_t c) {
+  return find(c) != nullptr;
+}
 
 const Glyph& glyph(char32_t c) {
   const font_table::Entry* e = find(c);

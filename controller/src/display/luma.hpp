@@ -13,7 +13,8 @@ constexpr bool luma_on(uint8_t r, uint8_t g, uint8_t b) {
 // A 16-bit RGB565 colour, widened to 8 bits per channel by repeating its top bits.
 constexpr bool rgb565_on(uint16_t c) {
   uint8_t r5 = c >> 11, g6 = (c >> 5) & 0x3F, b5 = c & 0x1F;
-  return luma_on(uint8_t(r5 << 3 | r5 >> 2), uint8_t(g6 << 2 | g6 >> 4), uint8_t(b5 << 3 | b5 >> 2));
+  return luma_on(uint8_t(r5 << 3 | r5 >> 2), uint8_t(g6 << 2 | g6 >> 4),
+                 uint8_t(b5 << 3 | b5 >> 2));
 }
 
 }  // namespace display

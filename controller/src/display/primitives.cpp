@@ -32,6 +32,8 @@ void draw_rect(RodeRizalay& display, Rect r, bool on) {
   if (r.width > 1) display.fill_solid({r.right() - 1, r.y + 1, 1, r.height - 2}, on);
 }
 
-void fill_rect(RodeRizalay& display, Rect area, bool on) { display.fill_solid(area, on); }
+void fill_rect(RodeRizalay& display, Rect area, bool on) {
+  display.fill_solid(area, on);
+}
 
 }  // namespace display

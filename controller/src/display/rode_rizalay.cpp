@@ -9,7 +9,9 @@ namespace {
 constexpr char FRAME_TAG[FRAME_TAG_SIZE + 1] = "RODERIZA";
 }
 
-RodeRizalay::RodeRizalay() { std::copy_n(FRAME_TAG, FRAME_TAG_SIZE, frame_.begin()); }
+RodeRizalay::RodeRizalay() {
+  std::copy_n(FRAME_TAG, FRAME_TAG_SIZE, frame_.begin());
+}
 
 void RodeRizalay::draw_pixels(std::span<const Pixel> pixels) {
   dirty_ = true;

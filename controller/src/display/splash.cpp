@@ -104,8 +104,8 @@ constexpr std::array<uint8_t, SPLASH_BMP_SIZE> encode_splash() {
   put_u32(b, 34, ROW_BYTES * ART_HEIGHT);
   put_u32(b, 38, PIXELS_PER_METRE);
   put_u32(b, 42, PIXELS_PER_METRE);
-  put_u32(b, 46, 2);  // palette colours
-  put_u32(b, 50, 2);  // important colours
+  put_u32(b, 46, 2);         // palette colours
+  put_u32(b, 50, 2);         // important colours
   put_u32(b, 54, 0x000000);  // index 0: black
   put_u32(b, 58, 0xFFFFFF);  // index 1: white
   for (std::size_t stored = 0; stored < ART_HEIGHT; ++stored) {

@@ -9,7 +9,9 @@ namespace {
 
 constexpr uint8_t LAST_TOUCH = 9;
 
-bool is_data(uint8_t b) { return b < 0x80; }
+bool is_data(uint8_t b) {
+  return b < 0x80;
+}
 
 // An encoder turns one detent per message: 1 is a step up, 127 a step down.
 DeviceInput step(uint8_t encoder, uint8_t value) {
@@ -37,10 +39,14 @@ DeviceInput control_change(uint8_t cc, uint8_t value) {
 
 DeviceInput DeviceDecoder::decode(const Midi& m) {
   switch (m.len) {
-    case 3: return decode3(m.bytes[0], m.bytes[1], m.bytes[2]);
-    case 2: return decode2(m.bytes[0], m.bytes[1]);
-    case 1: return decode1(m.bytes[0]);
-    default: return {};
+    case 3:
+      return decode3(m.bytes[0], m.bytes[1], m.bytes[2]);
+    case 2:
+      return decode2(m.bytes[0], m.bytes[1]);
+    case 1:
+      return decode1(m.bytes[0]);
+    default:
+      return {};
   }
 }
 

@@ -18,14 +18,28 @@ inline constexpr uint8_t ENCODER_VOLUME = 9;
 inline constexpr uint8_t ENCODER_JOG = 10;
 // Touch sensors: 0..7 the parameter knobs, 8 the volume encoder, 9 the jog wheel.
 
-struct ButtonDown { Button button; };
-struct ButtonUp { Button button; };
-struct StepDown { uint8_t encoder; };
-struct StepUp { uint8_t encoder; };
-struct Touch { uint8_t number; };
+struct ButtonDown {
+  Button button;
+};
+struct ButtonUp {
+  Button button;
+};
+struct StepDown {
+  uint8_t encoder;
+};
+struct StepUp {
+  uint8_t encoder;
+};
+struct Touch {
+  uint8_t number;
+};
 struct GraphReset {};  // the runner reset its graph: the device shows must be sent again
-struct Sysex { std::vector<uint8_t> body; };  // bytes between F0 and F7
-struct SysexTooLong { std::size_t length; };  // a message past the collection bound, dropped
+struct Sysex {
+  std::vector<uint8_t> body;
+};  // bytes between F0 and F7
+struct SysexTooLong {
+  std::size_t length;
+};  // a message past the collection bound, dropped
 
 using DeviceInput = std::variant<std::monostate, ButtonDown, ButtonUp, StepDown, StepUp, Touch,
                                  GraphReset, Sysex, SysexTooLong>;

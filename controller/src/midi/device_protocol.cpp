@@ -12,15 +12,21 @@ const Midi HEADER_1{VENDOR_HEADER[2], VENDOR_HEADER[3], VENDOR_HEADER[4]};
 
 }  // namespace
 
-Midi system_reset() { return Midi{SYSTEM_RESET}; }
+Midi system_reset() {
+  return Midi{SYSTEM_RESET};
+}
 
-std::array<Midi, 3> status_request() { return {HEADER_0, HEADER_1, Midi{CMD_STATUS, SYSEX_END}}; }
+std::array<Midi, 3> status_request() {
+  return {HEADER_0, HEADER_1, Midi{CMD_STATUS, SYSEX_END}};
+}
 
 std::array<Midi, 3> device_command(uint8_t code) {
   return {HEADER_0, HEADER_1, Midi{CMD_DEVICE, code, SYSEX_END}};
 }
 
-Midi led_colour(uint8_t cc, ZorpColor colour) { return Midi{0xBF, cc, colour}; }
+Midi led_colour(uint8_t cc, ZorpColor colour) {
+  return Midi{0xBF, cc, colour};
+}
 
 std::array<Midi, 6> knob_colour(int knob, Rgb colour) {
   auto low = [](uint8_t c) -> uint8_t { return std::max<uint8_t>(c, 1) & 0x7F; };
@@ -36,7 +42,8 @@ std::array<Midi, 6> knob_colour(int knob, Rgb colour) {
 
 std::optional<StatusReply> decode_status(std::span<const uint8_t> body) {
   constexpr std::size_t PREFIX = VENDOR_HEADER.size() + 1;
-  if (body.size() < PREFIX || !std::equal(VENDOR_HEADER.begin(), VENDOR_HEADER.end(), body.begin()) ||
+  if (body.size() < PREFIX ||
+      !std::equal(VENDOR_HEADER.begin(), VENDOR_HEADER.end(), body.begin()) ||
       body[VENDOR_HEADER.size()] != CMD_STATUS) {
     return std::nullopt;
   }

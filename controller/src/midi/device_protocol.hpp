@@ -52,10 +52,10 @@ std::array<Midi, 6> knob_colour(int knob, Rgb colour);
 
 // The device's status reply, from the SysEx body (bytes between F0 and F7).
 struct Status {
-  bool power_off = false;    // flags bit 4: the power button asks for power-off
-  bool power = false;        // flags bit 3, only when bit 4 is clear: the power button
-  bool plugged = false;      // flags bit 5: charger plugged in
-  bool low_battery = false;  // flags bit 6
+  bool power_off = false;         // flags bit 4: the power button asks for power-off
+  bool power = false;             // flags bit 3, only when bit 4 is clear: the power button
+  bool plugged = false;           // flags bit 5: charger plugged in
+  bool low_battery = false;       // flags bit 6
   std::optional<uint8_t> charge;  // battery charge in percent, when the body carries it
 };
 

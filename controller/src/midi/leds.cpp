@@ -7,7 +7,8 @@ namespace midi {
 
 void LedCache::apply(LedLayout layout, DeviceTx& tx) {
   for (auto& [cc, current] : colours_) {
-    const auto named = std::find_if(layout.begin(), layout.end(), [&](auto& e) { return e.first == cc; });
+    const auto named =
+        std::find_if(layout.begin(), layout.end(), [&](auto& e) { return e.first == cc; });
     const ZorpColor wanted = named == layout.end() ? LED_OFF : named->second;
     if (wanted == current) continue;
     current = wanted;

@@ -16,7 +16,8 @@ namespace midi {
 // A layout names the colour of some button LEDs (by Control Change number); a managed LED it
 // does not name is off.
 using LedLayout = std::span<const std::pair<uint8_t, ZorpColor>>;
-inline constexpr std::array<std::pair<uint8_t, ZorpColor>, 1> LAYOUT_BACK_LIT{{{CC_BACK, LED_BACK_LIT}}};
+inline constexpr std::array<std::pair<uint8_t, ZorpColor>, 1> LAYOUT_BACK_LIT{
+    {{CC_BACK, LED_BACK_LIT}}};
 inline constexpr LedLayout LAYOUT_DARK{};
 
 // The button LEDs the controller manages (only Back's) with the colour last sent to each, and

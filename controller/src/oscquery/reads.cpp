@@ -83,7 +83,8 @@ std::optional<Names> patcher_names_from_reply(const Reply& reply) {
   return names;
 }
 
-asio::awaitable<std::optional<Reply>> get_reply(Endpoint endpoint, std::string path, Patience* patience) {
+asio::awaitable<std::optional<Reply>> get_reply(Endpoint endpoint, std::string path,
+                                                Patience* patience) {
   GetResult got = co_await http_get(endpoint, std::move(path), patience);
   if (got.failed()) co_return std::nullopt;
   co_return std::optional<Reply>(std::move(got.body));
@@ -102,24 +103,29 @@ auto read_and_judge(Endpoint endpoint, std::string path, Patience* patience, Fro
 
 }  // namespace
 
-asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint, Patience* patience) {
+asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint,
+                                                               Patience* patience) {
   return read_and_judge(endpoint, std::string(VERSION_PATH), patience, version_from_reply);
 }
 
-asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint, std::string path, Patience* patience) {
+asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint, std::string path,
+                                                       Patience* patience) {
   return read_and_judge(endpoint, std::move(path), patience, string_range_from_reply);
 }
 
-asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint, Patience* patience) {
+asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint,
+                                                                   Patience* patience) {
   return read_and_judge(endpoint, std::string(INSTANCES_PATH), patience, instances_from_reply);
 }
 
-asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(Endpoint endpoint,
-                                                                                 Patience* patience) {
-  return read_and_judge(endpoint, std::string(CURRENT_SET_NAME_PATH), patience, current_set_name_from_reply);
+asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(
+    Endpoint endpoint, Patience* patience) {
+  return read_and_judge(endpoint, std::string(CURRENT_SET_NAME_PATH), patience,
+                        current_set_name_from_reply);
 }
 
-asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(Endpoint endpoint, Patience* patience) {
+asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(Endpoint endpoint,
+                                                                       Patience* patience) {
   return read_and_judge(endpoint, std::string(VIEWS_PATH), patience, views_from_reply);
 }
 

@@ -50,8 +50,8 @@ boost::asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint e
                                                                       Patience* patience = nullptr);
 boost::asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint, std::string path,
                                                               Patience* patience = nullptr);
-boost::asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint,
-                                                                          Patience* patience = nullptr);
+boost::asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(
+    Endpoint endpoint, Patience* patience = nullptr);
 boost::asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(
     Endpoint endpoint, Patience* patience = nullptr);
 boost::asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(

@@ -52,8 +52,7 @@ struct ParamViewListItem {
 // "/vorn/patchers": patcher name to its entry.
 using PatcherList = OSCQueryContents<std::map<std::string, OSCQueryContents<PatcherListItem>>>;
 // "/vorn/inst/control/sets/views/list": entry key to its view.
-using ParamViewList =
-    OSCQueryContents<std::map<std::string, OSCQueryContents<ParamViewListItem>>>;
+using ParamViewList = OSCQueryContents<std::map<std::string, OSCQueryContents<ParamViewListItem>>>;
 
 // Readers of the value types; each gives none for a value of another JSON type.
 std::optional<std::string> read_string(const Json& value);
@@ -74,8 +73,7 @@ std::optional<OSCQueryItem<ReadType<Read>>> read_item(const Json& object, Read r
 }
 
 template <typename Read>
-std::optional<OSCQueryContents<ReadType<Read>>> read_contents(const Json& object,
-                                                              Read read_value) {
+std::optional<OSCQueryContents<ReadType<Read>>> read_contents(const Json& object, Read read_value) {
   if (!object.is_object()) return std::nullopt;
   const auto contents = object.find("CONTENTS");
   if (contents == object.end() || contents->is_null()) return OSCQueryContents<ReadType<Read>>{};
@@ -86,8 +84,7 @@ std::optional<OSCQueryContents<ReadType<Read>>> read_contents(const Json& object
 
 // An object whose every value reads with read_value, keyed by the object's keys.
 template <typename Read>
-std::optional<std::map<std::string, ReadType<Read>>> read_map(const Json& object,
-                                                              Read read_value) {
+std::optional<std::map<std::string, ReadType<Read>>> read_map(const Json& object, Read read_value) {
   if (!object.is_object()) return std::nullopt;
   std::map<std::string, ReadType<Read>> map;
   for (const auto& [key, value] : object.items()) {

@@ -46,8 +46,9 @@ void Param::update_s(std::string_view text) {
     flag->value = text == "1";
   } else if (auto* choice = std::get_if<Enum>(&detail)) {
     const auto found = std::find(choice->values.begin(), choice->values.end(), text);
-    choice->selected =
-        found == choice->values.end() ? 0 : static_cast<std::size_t>(found - choice->values.begin());
+    choice->selected = found == choice->values.end()
+                           ? 0
+                           : static_cast<std::size_t>(found - choice->values.begin());
   }
 }
 

@@ -43,10 +43,10 @@ struct Param {
   std::string name;             // below the instance's "params"; may contain "/"
   ParamDetail detail;
   std::optional<std::string> display_name;
-  nlohmann::json meta;  // null when the entry has none
-  std::size_t instance = 0;  // runner index of the instance
-  uint64_t index = 0;        // the runner's parameter index
-  double normalized = 0;     // 0..1
+  nlohmann::json meta;          // null when the entry has none
+  std::size_t instance = 0;     // runner index of the instance
+  uint64_t index = 0;           // the runner's parameter index
+  double normalized = 0;        // 0..1
   std::optional<double> delta;  // own knob step in normalized units; none = GLOBAL_DELTA
   bool delta_from_meta = false;
   std::optional<int64_t> display_order;
@@ -73,8 +73,8 @@ struct Param {
   bool visible() const { return !hidden(); }
   // A normalized value reported by the runner: colours the knob at once; the knob code
   // adopts it as `normalized` once it has rested.
-  void set_norm_pending(double value,
-                        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  void set_norm_pending(
+      double value, std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 };
 
 // The grey of a knob LED for a normalized value: 10 at 0 rising to 255 at 1.

@@ -126,7 +126,8 @@ std::optional<Param> read_param(std::size_t instance, const Json& child, const J
       p.delta = 1.0 / STEPPED_DETENT_MUL;
     } else {
       const auto found = std::find(values.begin(), values.end(), text);
-      const auto selected = found == values.end() ? 0 : static_cast<std::size_t>(found - values.begin());
+      const auto selected =
+          found == values.end() ? 0 : static_cast<std::size_t>(found - values.begin());
       p.delta = stepped_delta(values.size(), STEPPED_DETENT_MUL);
       p.detail = Enum{std::move(values), selected};
     }

@@ -24,7 +24,8 @@ std::optional<uint64_t> Dataref::view_index() const {
   const auto view = meta.find("view");
   if (view == meta.end() || !view->is_number()) return std::nullopt;
   if (view->is_number_unsigned()) return view->get<uint64_t>();
-  if (view->is_number_integer()) return static_cast<uint64_t>(std::max<int64_t>(view->get<int64_t>(), 0));
+  if (view->is_number_integer())
+    return static_cast<uint64_t>(std::max<int64_t>(view->get<int64_t>(), 0));
   const double v = view->get<double>();
   if (!(v > 0.0)) return 0;  // negative or NaN
   if (v >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();

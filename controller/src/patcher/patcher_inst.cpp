@@ -95,7 +95,8 @@ std::optional<InstanceMap> PatcherInst::parse_all(const Json& tree) {
 
     const Json* params = member(c, "params");
     if (!params) return std::nullopt;
-    inst.params = param::Param::parse_all(inst.index, *params).value_or(std::vector<param::Param>{});
+    inst.params =
+        param::Param::parse_all(inst.index, *params).value_or(std::vector<param::Param>{});
     inst.presets = read_presets(*c);
     inst.data_refs = read_data_refs(*c);
     inst.name_alias = read_alias(*c);

@@ -36,7 +36,9 @@ class Ring {
     if (i >= head_.load(std::memory_order_acquire) - tail) return nullptr;
     return &slots_[(tail + i) & (Capacity - 1)];
   }
-  void drop_front() { tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+  void drop_front() {
+    tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
 
   std::optional<T> pop() {
     const T* value = front();

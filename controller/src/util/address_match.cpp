@@ -9,9 +9,13 @@ namespace {
 
 constexpr std::string_view INST_PREFIX = "/vorn/inst/";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool all_digits(std::string_view text) { return std::all_of(text.begin(), text.end(), is_digit); }
+bool all_digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), is_digit);
+}
 
 // The leading digits of text (possibly none).
 std::string_view leading_digits(std::string_view text) {
@@ -41,7 +45,8 @@ std::optional<std::string_view> match_inst_alias(std::string_view address) {
   constexpr std::string_view SUFFIX = "/config/name_alias";
   if (!address.starts_with(INST_PREFIX) || !address.ends_with(SUFFIX)) return std::nullopt;
   if (address.size() < INST_PREFIX.size() + SUFFIX.size()) return std::nullopt;
-  const std::string_view index = address.substr(INST_PREFIX.size(), address.size() - INST_PREFIX.size() - SUFFIX.size());
+  const std::string_view index =
+      address.substr(INST_PREFIX.size(), address.size() - INST_PREFIX.size() - SUFFIX.size());
   if (!all_digits(index)) return std::nullopt;
   return index;
 }

@@ -11,7 +11,8 @@ std::optional<nlohmann::json> parse_contents_meta(const nlohmann::json& entry) {
   if (meta == entry.end() || !meta->is_object()) return std::nullopt;
   const auto value = meta->find("VALUE");
   if (value == meta->end() || !value->is_string()) return std::nullopt;
-  return read_outside_json(value->get_ref<const std::string&>(), META_JSON, "in a tree entry's meta");
+  return read_outside_json(value->get_ref<const std::string&>(), META_JSON,
+                           "in a tree entry's meta");
 }
 
 }  // namespace util

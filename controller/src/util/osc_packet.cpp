@@ -22,9 +22,12 @@ std::vector<char> encode(std::string_view address, std::span<const OscOutArg> ar
     std::visit(
         [&](const auto& v) {
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, int32_t>) out << osc::int32(v);
-          else if constexpr (std::is_same_v<V, std::string>) out << v.c_str();
-          else out << v;
+          if constexpr (std::is_same_v<V, int32_t>)
+            out << osc::int32(v);
+          else if constexpr (std::is_same_v<V, std::string>)
+            out << v.c_str();
+          else
+            out << v;
         },
         arg);
   }

@@ -88,8 +88,8 @@ std::optional<nlohmann::json> read_outside_json(std::string_view text, const Jso
     return std::move(builder.root);
   }
   if (builder.too_deep()) {
-    std::cerr << "refused JSON " << what << ": nested deeper than " << limits.max_depth
-              << " levels" << std::endl;
+    std::cerr << "refused JSON " << what << ": nested deeper than " << limits.max_depth << " levels"
+              << std::endl;
   }
   return std::nullopt;
 }

@@ -9,7 +9,9 @@
 namespace widget {
 
 namespace {
-double clamp_ratio(double ratio) { return std::isnan(ratio) ? 0.0 : std::clamp(ratio, 0.0, 1.0); }
+double clamp_ratio(double ratio) {
+  return std::isnan(ratio) ? 0.0 : std::clamp(ratio, 0.0, 1.0);
+}
 }  // namespace
 
 std::string percent_label(double ratio) {

@@ -11,9 +11,9 @@
 namespace widget {
 
 struct ScrollbarState {
-  std::size_t content_length = 0;  // positions to scroll through, e.g. pages
-  std::size_t position = 0;        // 0..content_length - 1
-  std::size_t viewport_length = 1; // positions visible at once
+  std::size_t content_length = 0;   // positions to scroll through, e.g. pages
+  std::size_t position = 0;         // 0..content_length - 1
+  std::size_t viewport_length = 1;  // positions visible at once
 };
 
 struct ScrollbarSymbols {

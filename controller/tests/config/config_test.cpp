@@ -68,7 +68,8 @@ TEST(ConfigReadOrDefault, DeepNestingIsRefusedNotFatal) {
 
 TEST(ConfigReadOrDefault, RefusesATextBeyondItsLimitsWithOneLine) {
   testkit::TempDir dir;
-  const std::string deep = "{\"volume\":3,\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string deep =
+      "{\"volume\":3,\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const std::string bulky = "{\"volume\":3}" + std::string(config::MAX_JSON_BYTES, ' ');
   struct Case {
     std::string text;
@@ -83,8 +84,9 @@ TEST(ConfigReadOrDefault, RefusesATextBeyondItsLimitsWithOneLine) {
     const auto path = dir.write("control.json", c.text);
     testing::internal::CaptureStderr();
     EXPECT_EQ(Config::read_or_default(path), DEFAULTS);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ignored the settings file " + std::filesystem::path(path).string() + ": " + c.line + "\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "ignored the settings file " + std::filesystem::path(path).string() + ": " + c.line + "\n");
   }
   const auto refused = config::parse_config(bulky);
   ASSERT_TRUE(std::holds_alternative<config::JsonError>(refused));

@@ -14,8 +14,8 @@ TEST(DeviceStatus, PowerButtonDuringSplashOpensStartupMenuAndAcknowledges) {
   StateFixture f;
   handle_sysex(*f.state, Bytes{0x00, 0x21, 0x1D, 0x01, 0x01, 0x3A, 0x68, 0x4B});
   EXPECT_EQ(f.state->machines().top_machine.state, TopState(top::StartupMenu{0}));
-  const std::vector<Cmd> want{cmd::DeviceCommand{2}, cmd::SetPlugged{true}, cmd::SetLowBattery{true},
-                              cmd::SetCharge{75}};
+  const std::vector<Cmd> want{cmd::DeviceCommand{2}, cmd::SetPlugged{true},
+                              cmd::SetLowBattery{true}, cmd::SetCharge{75}};
   EXPECT_EQ(f.commands(), want);
 }
 

@@ -71,7 +71,11 @@ TEST_F(DrawTopTest, CrashShowsTheProgramsFileName) {
 }
 
 TEST_F(DrawTopTest, NoticesAndMenus) {
-  struct Case { TopState top; Rows rows; std::optional<Screen> screen; };
+  struct Case {
+    TopState top;
+    Rows rows;
+    std::optional<Screen> screen;
+  };
   const Case cases[] = {
       {top::Launching{}, {"Launching Zorp", "", "", ""}, std::nullopt},
       {top::PoweringDown{}, {"Powering Down", "", "", ""}, std::nullopt},
@@ -145,8 +149,12 @@ TEST(VolumeOverlay, FormatsAndScales) {
   EXPECT_EQ(volume_percent(255), "100.0%");
   EXPECT_EQ(volume_percent(0), "0.0%");
   EXPECT_EQ(volume_percent(178), "69.8%");
-  struct Case { float level; double ratio; };
-  const Case cases[] = {{0.0f, 0.0}, {0.0005f, 0.0}, {0.001f, 0.0}, {1.0f, 1.0}, {4.0f, 1.0}, {0.1f, 2.0 / 3.0}};
+  struct Case {
+    float level;
+    double ratio;
+  };
+  const Case cases[] = {{0.0f, 0.0}, {0.0005f, 0.0}, {0.001f, 0.0},
+                        {1.0f, 1.0}, {4.0f, 1.0},    {0.1f, 2.0 / 3.0}};
   for (auto c : cases) {
     SCOPED_TRACE(c.level);
     EXPECT_NEAR(meter_ratio(c.level), c.ratio, 1e-6);

@@ -12,9 +12,9 @@
 namespace controller {
 namespace {
 
-using testkit::OscMessage;
 using testing::RecordingSink;
 using testing::run;
+using testkit::OscMessage;
 using Messages = std::vector<OscMessage>;
 
 // One OSC message built with oscpack's encoder, arguments streamed in.
@@ -75,12 +75,14 @@ class HandleOscTest : public ::testing::Test {
 };
 
 TEST_F(HandleOscTest, AnswersDisplayQueriesOnlyAsAsked) {
-  const Messages info{{"/vornctl/display/info", {int32_t{0}, int32_t{128}, int32_t{64}, int32_t{0}, 23.0}}};
+  const Messages info{
+      {"/vornctl/display/info", {int32_t{0}, int32_t{128}, int32_t{64}, int32_t{0}, 23.0}}};
   EXPECT_EQ(handle(Message("/vornctl/display/info") << osc::int32(0)), info);
   EXPECT_EQ(handle(Message("/vornctl/display/info") << 0.4f), info);
   EXPECT_EQ(handle(Message("/vornctl/display/info") << osc::int32(1)), Messages{});
   EXPECT_EQ(handle(Message("/vornctl/display/info") << osc::int32(0) << osc::int32(0)), Messages{});
-  EXPECT_EQ(handle(Message("/vornctl/display/count")), (Messages{{"/vornctl/display/count", {int32_t{1}}}}));
+  EXPECT_EQ(handle(Message("/vornctl/display/count")),
+            (Messages{{"/vornctl/display/count", {int32_t{1}}}}));
   EXPECT_EQ(handle(Message("/vornctl/display/count") << osc::int32(0)), Messages{});
 }
 
@@ -112,12 +114,13 @@ TEST_F(HandleOscTest, ShowsTheParametersOfAListedInstanceByRunnerIndex) {
             ScreenState(DeviceParamDisplay{std::nullopt, 1, 1}));
   ::testing::internal::CaptureStderr();
   handle(Message("/vornctl/device/params") << osc::int32(5));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no instance with visible params and index 5\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "no instance with visible params and index 5\n");
 }
 
 TEST_F(HandleOscTest, StoresTheViewOrderFromItsNonNegativeInts) {
-  handle(Message("/vorn/inst/control/sets/views/order") << osc::int32(2) << osc::int64(0) << osc::int32(-1)
-                                                        << osc::int32(0));
+  handle(Message("/vorn/inst/control/sets/views/order")
+         << osc::int32(2) << osc::int64(0) << osc::int32(-1) << osc::int32(0));
   EXPECT_EQ(state.views().view_order, (std::vector<std::size_t>{2, 0}));
 }
 
@@ -204,11 +207,15 @@ TEST_F(HandleOscTest, SetsLayerFlagsByViewNumberAndTheLowByteOfZ) {
   EXPECT_TRUE(layer.hidden);
   handle(Message("/vornctl/userview/layer/hide") << osc::int32(7) << 255.0 << false);
   EXPECT_FALSE(layer.hidden);
-  handle(Message("/vornctl/userview/layer/xor") << osc::int32(7) << osc::int32(511) << osc::int32(1));
+  handle(Message("/vornctl/userview/layer/xor")
+         << osc::int32(7) << osc::int32(511) << osc::int32(1));
   EXPECT_TRUE(layer.xor_);
-  handle(Message("/vornctl/userview/layer/xor") << osc::int32(7) << osc::int32(0) << false);  // no z 0
-  handle(Message("/vornctl/userview/layer/xor") << osc::int32(6) << osc::int32(255) << false);  // no view 6
-  handle(Message("/vornctl/userview/layer/xor") << osc::int32(7) << osc::int32(255) << "no");  // not a flag
+  handle(Message("/vornctl/userview/layer/xor")
+         << osc::int32(7) << osc::int32(0) << false);  // no z 0
+  handle(Message("/vornctl/userview/layer/xor")
+         << osc::int32(6) << osc::int32(255) << false);  // no view 6
+  handle(Message("/vornctl/userview/layer/xor")
+         << osc::int32(7) << osc::int32(255) << "no");  // not a flag
   EXPECT_TRUE(layer.xor_);
   handle(Message("/vornctl/userview/layer/redraw") << osc::int32(7));
   EXPECT_FALSE(layer.dirty);

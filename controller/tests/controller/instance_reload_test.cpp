@@ -52,7 +52,8 @@ TEST_F(InstanceReloadTest, OrdersInstancesByRunnerIndex) {
 
 TEST_F(InstanceReloadTest, KeepsHiddenParametersOutOfTheMenus) {
   patcher::InstanceMap instances;
-  instances[0] = make_instance(0, "voice", {make_param(0, "A", true), make_param(0, "B"), make_param(0, "C")});
+  instances[0] =
+      make_instance(0, "voice", {make_param(0, "A", true), make_param(0, "B"), make_param(0, "C")});
   instances[2] = make_instance(2, "secret", {make_param(2, "x", true)});
   rebuild_instances(state, std::move(instances));
 
@@ -74,7 +75,8 @@ TEST_F(InstanceReloadTest, CountsPagesOfEightKnobs) {
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.visible);
     std::vector<param::Param> params;
-    for (std::size_t i = 0; i < c.visible; ++i) params.push_back(make_param(0, "p" + std::to_string(i)));
+    for (std::size_t i = 0; i < c.visible; ++i)
+      params.push_back(make_param(0, "p" + std::to_string(i)));
     patcher::InstanceMap instances;
     instances[0] = make_instance(0, "many", std::move(params));
     rebuild_instances(state, std::move(instances));

@@ -74,8 +74,9 @@ TEST(UpdateViews, SkipsUnresolvedParametersAndViewsLeftEmpty) {
   CommonContext context = s.common();
   ::testing::internal::CaptureStderr();
   s.update_views(context);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "couldn't find instance at index (0, \"zz\")\ncouldn't find instance at index (7, \"q\")\n");
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "couldn't find instance at index (0, \"zz\")\ncouldn't find instance at index (7, \"q\")\n");
   EXPECT_EQ(s.views().view_names, (Names{"Mix"}));
   EXPECT_EQ(s.views().view_params, (std::vector<std::vector<std::size_t>>{{0}}));
   EXPECT_EQ(context.view_pages, (std::vector<std::size_t>{1}));

@@ -17,7 +17,8 @@ class RecordingSink final : public OscSink {
  public:
   explicit RecordingSink(bool goes_out = true) : goes_out_(goes_out) {}
   boost::asio::awaitable<bool> send(std::span<const char> packet) override {
-    if (goes_out_) sent.push_back(testkit::decode(packet).value_or(testkit::OscMessage{"(malformed)", {}}));
+    if (goes_out_)
+      sent.push_back(testkit::decode(packet).value_or(testkit::OscMessage{"(malformed)", {}}));
     co_return goes_out_;
   }
   std::vector<testkit::OscMessage> sent;

@@ -109,10 +109,11 @@ TEST_F(RenderMainTest, PresetListsTitleAndAnnounceTheirAction) {
     const char* title;
     Screen screen;
   };
-  constexpr Case CASES[] = {{PresetAction::Load, "Load Preset", Screen::GraphPresetLoad},
-                            {PresetAction::Delete, "Delete Preset", Screen::GraphPresetDelete},
-                            {PresetAction::Overwrite, "Overwrite Preset", Screen::GraphPresetOverwrite},
-                            {PresetAction::SetInitial, "Set Initial", Screen::GraphPresetInitial}};
+  constexpr Case CASES[] = {
+      {PresetAction::Load, "Load Preset", Screen::GraphPresetLoad},
+      {PresetAction::Delete, "Delete Preset", Screen::GraphPresetDelete},
+      {PresetAction::Overwrite, "Overwrite Preset", Screen::GraphPresetOverwrite},
+      {PresetAction::SetInitial, "Set Initial", Screen::GraphPresetInitial}};
   state->set_set_preset_names({"initial", "warm"});
   state->menus().loaded_preset_index = 1;
   for (const Case& c : CASES) {

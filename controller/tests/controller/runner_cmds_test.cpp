@@ -16,9 +16,9 @@ namespace controller {
 namespace {
 
 using namespace std::chrono_literals;
-using testkit::OscMessage;
 using testing::RecordingSink;
 using testing::run;
+using testkit::OscMessage;
 using Messages = std::vector<OscMessage>;
 
 class RunnerCmdsTest : public ::testing::Test {
@@ -74,7 +74,8 @@ TEST_F(RunnerCmdsTest, MakesAPresetInitialByDestroyingThenRenaming) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(process({cmd::MakePresetInitial{1}}),
             (Messages{{"/vorn/inst/control/sets/presets/destroy", {std::string("initial")}},
-                      {"/vorn/inst/control/sets/presets/rename", {std::string("A"), std::string("initial")}}}));
+                      {"/vorn/inst/control/sets/presets/rename",
+                       {std::string("A"), std::string("initial")}}}));
   EXPECT_EQ(state.device().popup.title, "Preset Renamed");
   EXPECT_EQ(state.device().popup.text, "A -> initial");
   EXPECT_GE(state.device().popup.until, before + 4s);
@@ -98,9 +99,12 @@ TEST_F(RunnerCmdsTest, ShowsNotSentInsteadOfASuccessThatDidNotHappen) {
   };
   state.menus().preset_names = {"A", "b"};
   state.menus().current_set_name = "B";
-  const Case CASES[] = {{cmd::SavePreset{}, ""},          {cmd::OverwritePreset{1}, "b"},
-                        {cmd::DeletePreset{0}, "A"},       {cmd::ReloadSet{}, "B"},
-                        {cmd::ClearSet{}, "cleared"},      {cmd::MidiReset{}, "sent"},
+  const Case CASES[] = {{cmd::SavePreset{}, ""},
+                        {cmd::OverwritePreset{1}, "b"},
+                        {cmd::DeletePreset{0}, "A"},
+                        {cmd::ReloadSet{}, "B"},
+                        {cmd::ClearSet{}, "cleared"},
+                        {cmd::MidiReset{}, "sent"},
                         {cmd::MakePresetInitial{0}, "A -> initial"}};
   for (bool connected : {false, true}) {
     state.set_ws(connected ? std::make_shared<RecordingSink>(false) : nullptr);
@@ -177,7 +181,8 @@ TEST_F(RunnerCmdsTest, EditsOnlyTheListedViewAUserViewIsBoundTo) {
   state.user_views()[7].paramview = "Gone";
   EXPECT_EQ(process({cmd::OffsetUserViewParam{0, 0, +1}}),
             (Messages{{"/vorn/inst/0/params/p1/normalized", {0.75}}}));
-  EXPECT_EQ(process({cmd::OffsetUserViewParam{1, 0, +1}, cmd::OffsetUserViewParam{2, 0, +1}}), Messages{});
+  EXPECT_EQ(process({cmd::OffsetUserViewParam{1, 0, +1}, cmd::OffsetUserViewParam{2, 0, +1}}),
+            Messages{});
 }
 
 TEST_F(RunnerCmdsTest, ListsDataFilesInByteOrderAndLoadsThem) {

@@ -11,7 +11,7 @@ namespace {
 TEST(MainMenuItems, CrossesOutWhatTheContextLacks) {
   const auto empty = main_menu_items(CommonContext{});
   const char* names[] = {"Device Params", "Device Data", "User Views", "Param Views", "Graphs",
-                         "Graph Presets", "Patchers", "Transport", "Status", "About"};
+                         "Graph Presets", "Patchers",    "Transport",  "Status",      "About"};
   const bool crossed[] = {true, true, true, true, true, false, true, false, false, false};
   for (std::size_t i = 0; i < MAIN_MENU_ROWS; ++i) {
     SCOPED_TRACE(names[i]);

@@ -45,7 +45,9 @@ void single(CommonContext& c) {
 }
 
 // Nothing loaded at all.
-void empty(CommonContext& c) { c = CommonContext{}; }
+void empty(CommonContext& c) {
+  c = CommonContext{};
+}
 
 struct Row {
   std::string name;
@@ -57,6 +59,8 @@ struct Row {
 };
 
 const std::vector<Row>& rows() {
+  // One case a row, wider than the column limit.
+  // clang-format off
   static const std::vector<Row> ROWS = {
       // Main menu: rows 0..9 without wrapping, and where Select leads.
       {"main menu steps stop at the last row", MainMenu{8}, {jog_up(), jog_up(), jog_up()}, MainMenu{9}, {}},
@@ -189,6 +193,7 @@ const std::vector<Row>& rows() {
       {"model notices are ignored", GraphList{1}, {ev::ParamsChanged{}, ev::SplashDone{}, ev::PopupShown{}}, GraphList{1}, {}},
       {"button up outside tempo is ignored", Transport{1}, {select_up()}, Transport{1}, {}},
   };
+  // clang-format on
   return ROWS;
 }
 

@@ -55,8 +55,9 @@ TEST_F(StateControllerTest, StartsWithDefaultsResetsTheDeviceAndAsksForItsStatus
     StateController state(*shared, std::nullopt, config_path, true);
     EXPECT_EQ(state.config().volume, 178);
     EXPECT_EQ(shared->volume.load(), 178);
-    EXPECT_EQ(drain_device(*shared),
-              (std::vector<midi::Midi>{{0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}}));
+    EXPECT_EQ(
+        drain_device(*shared),
+        (std::vector<midi::Midi>{{0xFF}, {0xF0, 0x00, 0x21}, {0x1D, 0x01, 0x01}, {0x3A, 0xF7}}));
     EXPECT_EQ(state.machines().top_machine.state, TopState{top::Splash{}});
     EXPECT_EQ(state.machines().screen_machine.state, ScreenState{MainMenu{0}});
     EXPECT_EQ(state.common(), CommonContext{});
@@ -85,7 +86,8 @@ TEST_F(StateControllerTest, TakesTheConfiguredVolumeAndWritesTheLastOneBack) {
 }
 
 TEST_F(StateControllerTest, AnUnwritableConfigurationIsIgnoredOnDrop) {
-  auto state = std::make_unique<StateController>(*shared, std::nullopt, dir / "missing" / "c.json", true);
+  auto state =
+      std::make_unique<StateController>(*shared, std::nullopt, dir / "missing" / "c.json", true);
   EXPECT_NO_THROW(state.reset());
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }

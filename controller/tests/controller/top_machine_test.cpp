@@ -25,7 +25,9 @@ struct Row {
   std::function<void(CommonContext&)> tweak = nullptr;
 };
 
-void crashed_apps(CommonContext& c) { c.apps_running = false; }
+void crashed_apps(CommonContext& c) {
+  c.apps_running = false;
+}
 void battery_known(CommonContext& c) {
   c.plugged = 1;
   c.low_battery = true;
@@ -33,6 +35,8 @@ void battery_known(CommonContext& c) {
 }
 
 const std::vector<Row>& rows() {
+  // One case a row, wider than the column limit.
+  // clang-format off
   static const std::vector<Row> ROWS = {
       // Rows shared by every state.
       {"power during the splash opens the start-up menu", Splash{}, {power()}, StartupMenu{0}, {cmd::DeviceCommand{2}}},
@@ -109,6 +113,7 @@ const std::vector<Row>& rows() {
       {"crashed ignores the controls", Crashed{}, {select(), back(), touch(9), volume_up()}, Crashed{}, {}, false},
       {"powering down ignores the controls", PoweringDown{}, {back(), ev::SplashDone{}}, PoweringDown{}, {}, false},
   };
+  // clang-format on
   return ROWS;
 }
 

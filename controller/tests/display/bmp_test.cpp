@@ -67,7 +67,7 @@ TEST(SplashBmp, StoredRowsLandBottomUp) {
       ASSERT_EQ(d.pixel(x, 63 - stored), bit) << "stored row " << stored << " x " << x;
       lit += bit;
     }
-  EXPECT_GT(lit, 500);  // a picture, not an empty frame
+  EXPECT_GT(lit, 500);                            // a picture, not an empty frame
   EXPECT_EQ(&splash_bitmap(), &splash_bitmap());  // decoded once
 }
 
@@ -104,8 +104,8 @@ TEST(DecodeBmp, RefusesWhatItCannotRead) {
     uint8_t value;
   };
   const Case CASES[] = {
-      {"signature", 0, 'X'},       {"4 bits per pixel", 28, 4}, {"compressed", 30, 1},
-      {"zero width", 18, 0},       {"zero height", 22, 0},      {"three colours", 46, 3},
+      {"signature", 0, 'X'},          {"4 bits per pixel", 28, 4}, {"compressed", 30, 1},
+      {"zero width", 18, 0},          {"zero height", 22, 0},      {"three colours", 46, 3},
       {"data past the end", 10, 200}, {"planes", 26, 2},
   };
   for (auto c : CASES) {

@@ -62,8 +62,8 @@ TEST(Font, UnknownCharactersDrawAsQuestionMark) {
 }
 
 TEST(Font, CoversTheCharactersTheScreensUse) {
-  const char32_t NEEDED[] = {U'↑', U'↓', U'═', U'|', U'<', U'>', U'%', U'é', U'Ж', U'λ',
-                             U'“', U'…', U'─', U'█', U'■', U'⠿', U'~', U' '};
+  const char32_t NEEDED[] = {U'↑', U'↓', U'═', U'|', U'<', U'>', U'%', U'é', U'Ж',
+                             U'λ', U'“', U'…', U'─', U'█', U'■', U'⠿', U'~', U' '};
   for (char32_t c : NEEDED) {
     SCOPED_TRACE(uint32_t(c));
     EXPECT_TRUE(has_glyph(c));

@@ -11,9 +11,9 @@ TEST(Luma, LitFromHalfScale) {
     bool on;
   };
   constexpr Case CASES[] = {
-      {0, 0, 0, false},     {255, 255, 255, true}, {128, 128, 128, true}, {127, 127, 127, false},
-      {255, 0, 0, false},   {0, 255, 0, true},     {0, 0, 255, false},    {255, 0, 255, false},
-      {255, 255, 0, true},  {0, 218, 0, true},     {0, 217, 0, false},
+      {0, 0, 0, false},    {255, 255, 255, true}, {128, 128, 128, true}, {127, 127, 127, false},
+      {255, 0, 0, false},  {0, 255, 0, true},     {0, 0, 255, false},    {255, 0, 255, false},
+      {255, 255, 0, true}, {0, 218, 0, true},     {0, 217, 0, false},
   };
   for (auto c : CASES) {
     SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));

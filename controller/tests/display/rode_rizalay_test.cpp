@@ -45,18 +45,18 @@ struct BlendCase {
 };
 // Mask 0x04 on old bytes with the bit clear (0x11) and set (0x15).
 constexpr BlendCase BLENDS[] = {
-    {RenderMode::Set, true, 0x11, 0x15},  {RenderMode::Set, true, 0x15, 0x15},
-    {RenderMode::Set, false, 0x11, 0x11}, {RenderMode::Set, false, 0x15, 0x11},
-    {RenderMode::Sum, true, 0x11, 0x15},  {RenderMode::Sum, true, 0x15, 0x15},
-    {RenderMode::Sum, false, 0x11, 0x11}, {RenderMode::Sum, false, 0x15, 0x15},
-    {RenderMode::Xnor, true, 0x11, 0x15}, {RenderMode::Xnor, true, 0x15, 0x11},
+    {RenderMode::Set, true, 0x11, 0x15},   {RenderMode::Set, true, 0x15, 0x15},
+    {RenderMode::Set, false, 0x11, 0x11},  {RenderMode::Set, false, 0x15, 0x11},
+    {RenderMode::Sum, true, 0x11, 0x15},   {RenderMode::Sum, true, 0x15, 0x15},
+    {RenderMode::Sum, false, 0x11, 0x11},  {RenderMode::Sum, false, 0x15, 0x15},
+    {RenderMode::Xnor, true, 0x11, 0x15},  {RenderMode::Xnor, true, 0x15, 0x11},
     {RenderMode::Xnor, false, 0x11, 0x11}, {RenderMode::Xnor, false, 0x15, 0x15},
 };
 
 TEST(RodeRizalay, BlendsFollowTheTruthTable) {
   for (auto c : BLENDS) {
-    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " on " << c.on << " old "
-                                    << int(c.old_byte));
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << int(c.mode) << " on " << c.on << " old " << int(c.old_byte));
     EXPECT_EQ(BLEND_FUNCTIONS[std::size_t(c.mode)](c.on, 0x04, c.old_byte), c.expected);
 
     // The same through the pixel writer: bits 0 and 4 of byte 8 + 3 set beforehand, pixel

@@ -10,11 +10,16 @@ struct Case {
   std::size_t length;
 };
 constexpr Case LENGTHS[] = {
-    {"", 0},          {"abc", 3},
-    {"é↑═", 3},       {"\xF0\x9F\x98\x80", 1},
-    {"\xC3", 1},      {"\xE2\x86", 2},           // cut short: each byte a replacement
-    {"\xC0\xAF", 2},  {"\xED\xA0\x80", 3},       // overlong, surrogate
-    {"\xF4\x90\x80\x80", 4}, {"a\x80z", 3},      // beyond U+10FFFF, stray continuation
+    {"", 0},
+    {"abc", 3},
+    {"é↑═", 3},
+    {"\xF0\x9F\x98\x80", 1},
+    {"\xC3", 1},
+    {"\xE2\x86", 2},  // cut short: each byte a replacement
+    {"\xC0\xAF", 2},
+    {"\xED\xA0\x80", 3},  // overlong, surrogate
+    {"\xF4\x90\x80\x80", 4},
+    {"a\x80z", 3},  // beyond U+10FFFF, stray continuation
 };
 
 TEST(Utf8, CountsCharactersNotBytes) {
@@ -45,6 +50,9 @@ TEST(Utf8, SlicesByCharacters) {
 
 TEST(Utf8, LossyCopyReplacesOnlyMalformedBytes) {
   EXPECT_EQ(display::utf8::lossy("b\xC3\xA4r.wav"), "b\xC3\xA4r.wav");
-  EXPECT_EQ(display::utf8::lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(display::utf8::lossy("a\xFF"
+                                 "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(display::utf8::lossy("\xEF\xBF\xBD"), "\xEF\xBF\xBD");
 }

@@ -17,8 +17,9 @@ TEST(JackApi, OpeningWithoutAServerFailsQuietly) {
   const app::JackApi* api = app::JackApi::get();
   ASSERT_NE(api, nullptr);
   jack_status_t status{};
-  jack_client_t* client = api->open("zorp-control", jack_options_t(JackNoStartServer | JackServerName),
-                                    &status, "vorn-no-such-server");
+  jack_client_t* client =
+      api->open("zorp-control", jack_options_t(JackNoStartServer | JackServerName), &status,
+                "vorn-no-such-server");
   EXPECT_EQ(client, nullptr);
   EXPECT_TRUE(status & JackFailure);
 }

@@ -163,8 +163,7 @@ TEST_F(JackClientsTest, ReportsForeignConnectionsMadeLater) {
     return requests.size() >= 2;
   });
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"intruder:out", device.port_name(Port::Display)},
-      {"zorp-control:display", "intruder:in"}};
+      {"intruder:out", device.port_name(Port::Display)}, {"zorp-control:display", "intruder:in"}};
   EXPECT_EQ(requests, expected);
   // Disconnections are not reported.
   jack_disconnect(other, "intruder:out", "system:display");
@@ -223,9 +222,9 @@ TEST_P(MissingDevicePort, EndsSetUpNamingThePort) {
   const app::JackApi& api = *app::JackApi::get();
   auto shared = std::make_unique<rt::Shared>();
   jack_client_t* control = nullptr;
-  testkit::wait_until([&] {
-    return (control = api.open("zorp-control", JackNoStartServer)) != nullptr;
-  }, std::chrono::seconds(2));
+  testkit::wait_until(
+      [&] { return (control = api.open("zorp-control", JackNoStartServer)) != nullptr; },
+      std::chrono::seconds(2));
   ASSERT_NE(control, nullptr);
   try {
     app::JackClients clients(api, control, *shared, nullptr);

@@ -30,9 +30,9 @@ class JackWorld : public ::testing::Test {
   // The program retries too: opening now and then fails while other servers come and go.
   jack_client_t* open_control() {
     jack_client_t* client = nullptr;
-    testkit::wait_until([&] {
-      return (client = api.open("zorp-control", JackNoStartServer)) != nullptr;
-    }, std::chrono::seconds(2));
+    testkit::wait_until(
+        [&] { return (client = api.open("zorp-control", JackNoStartServer)) != nullptr; },
+        std::chrono::seconds(2));
     EXPECT_NE(client, nullptr);
     return client;
   }
@@ -54,11 +54,13 @@ class JackWorld : public ::testing::Test {
   std::vector<std::string> settled_connections(const std::string& port_name,
                                                const std::vector<std::string>& expected) {
     std::vector<std::string> names;
-    testkit::wait_until([&] {
-      names = connections(port_name);
-      std::sort(names.begin(), names.end());
-      return names == expected;
-    }, std::chrono::seconds(2));
+    testkit::wait_until(
+        [&] {
+          names = connections(port_name);
+          std::sort(names.begin(), names.end());
+          return names == expected;
+        },
+        std::chrono::seconds(2));
     return names;
   }
 

@@ -31,12 +31,12 @@ const RouteCase ROUTES[] = {
     {{0x12, 0xF7}, Route::Controller, Route::Controller},
     {{0xF7, 0x12}, Route::Controller, Route::Controller},
     {{0xC0, 0x05}, Route::Patches, Route::Patches},
-    {{0x9F, 0x05, 0x64}, Route::Patches, Route::Controller},   // knob touch
+    {{0x9F, 0x05, 0x64}, Route::Patches, Route::Controller},  // knob touch
     {{0x8F, 0x00, 0x00}, Route::Patches, Route::Controller},
     {{0x9F, 0x08, 0x64}, Route::Controller, Route::Controller},  // volume touch
     {{0x8F, 0x09, 0x00}, Route::Controller, Route::Controller},  // jog touch
     {{0x9F, 0x0A, 0x64}, Route::Patches, Route::Patches},
-    {{0x9E, 0x05, 0x64}, Route::Patches, Route::Patches},  // channel 15
+    {{0x9E, 0x05, 0x64}, Route::Patches, Route::Patches},     // channel 15
     {{0xBF, 0x4A, 0x01}, Route::Patches, Route::Controller},  // knob 74
     {{0xBF, 0x47, 0x7F}, Route::Patches, Route::Controller},
     {{0xBF, 0x4E, 0x01}, Route::Patches, Route::Controller},
@@ -135,27 +135,27 @@ TEST_F(DriverTest, SortsDeviceMidiBetweenPatchesAndController) {
       EXPECT_EQ(received[i].frame - received[0].frame, patch_offsets[i] - patch_offsets[0]);
     }
     EXPECT_EQ(bytes_of(drain_from_device()), controller);
-    EXPECT_EQ(printed,
-              "unhandled 4 byte MIDI message\nunhandled 5 byte MIDI message\n");
+    EXPECT_EQ(printed, "unhandled 4 byte MIDI message\nunhandled 5 byte MIDI message\n");
   }
 }
 
 TEST_F(DriverTest, PassesSysExPiecesToTheController) {
-  VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
-                            "leaves its last MIDI buffer in place: events can be read twice");
+  VORN_SKIP_UNDER_EMULATION(
+      "the emulated graph overruns its cycles, and a device that misses one "
+      "leaves its last MIDI buffer in place: events can be read twice");
   const uint8_t message[] = {0xF0, 0x00, 0x21, 0x1D, 0xF7};
   device.send_sysex(Port::MidiCapture, message);
   ASSERT_TRUE(device.wait_sent());
   send({{{0xF7}, 0}});
-  const std::vector<std::vector<uint8_t>> expected = {
-      {0xF0, 0x00, 0x21}, {0x1D, 0xF7}, {0xF7}};
+  const std::vector<std::vector<uint8_t>> expected = {{0xF0, 0x00, 0x21}, {0x1D, 0xF7}, {0xF7}};
   EXPECT_EQ(bytes_of(drain_from_device()), expected);
   EXPECT_TRUE(to_patches().empty());
 }
 
 TEST_F(DriverTest, DropsControllerMidiWhileTheLoopIsBehindButPassesTheRest) {
-  VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
-                            "leaves its last MIDI buffer in place: events can be read twice");
+  VORN_SKIP_UNDER_EMULATION(
+      "the emulated graph overruns its cycles, and a device that misses one "
+      "leaves its last MIDI buffer in place: events can be read twice");
   while (shared->from_device.push(midi::Midi{0xBF, 0x03, 0x00})) {
   }
   send({{{0xBF, 0x0E, 0x01}, 0}, {{0x90, 0x3C, 0x64}, 1}, {{0xBF, 0x33, 0x7F}, 2}});

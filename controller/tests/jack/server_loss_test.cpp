@@ -30,8 +30,7 @@ TEST(ServerLoss, EndsTheProgramInOrder) {
   std::error_code error;
   auto child = util::Child::spawn(
       VORNZORPCONTROL_PATH,
-      {"-c", dir.file("control.json"), "-s", dir.write("startup.json", R"({"apps": []})")},
-      error);
+      {"-c", dir.file("control.json"), "-s", dir.write("startup.json", R"({"apps": []})")}, error);
   ASSERT_TRUE(child) << error.message();
   ::close(child->take_stdout());
   ::close(child->take_stderr());

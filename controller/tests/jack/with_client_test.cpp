@@ -57,8 +57,8 @@ class WithClient : public JackWorld {
     std::error_code error;
     std::optional<util::Syslog> log = util::Syslog::open("vornzorpcontrol", ::getpid(), error);
     EXPECT_TRUE(log) << error.message();
-    app::Handover handover{api,  open_control(), config_path, full_capabilities, true, running,
-                           *log, std::move(apps), workers.get_executor()};
+    app::Handover handover{api,     open_control(), config_path,     full_capabilities,     true,
+                           running, *log,           std::move(apps), workers.get_executor()};
     std::optional<std::string> result;
     std::exception_ptr failure;
     asio::co_spawn(io, app::with_client(handover, loop),
@@ -108,7 +108,8 @@ TEST_F(WithClient, GreetsTheDeviceAndWritesTheConfigurationAtTheEnd) {
   EXPECT_FALSE(port_exists("zorp-volume:out1"));
   EXPECT_FALSE(port_exists("zorp-control:midi_in"));
   EXPECT_EQ(read_file(config_path), config::to_text(config::Config{}));
-  EXPECT_FALSE(sink.wait_for_text("could not get requested capabilites", std::chrono::milliseconds(50)));
+  EXPECT_FALSE(
+      sink.wait_for_text("could not get requested capabilites", std::chrono::milliseconds(50)));
 }
 
 TEST_F(WithClient, WarnsOfReducedCapabilities) {
@@ -134,8 +135,9 @@ TEST_F(WithClient, LosingTheServerEndsTheRunInOrder) {
 }
 
 TEST_F(WithClient, ACompanionThatCannotStartEndsTheSetUp) {
-  VORN_SKIP_UNDER_EMULATION("it runs posix_spawn's vfork as a plain fork, so a failed exec "
-                            "reaches the parent as the child's exit, not as the error expected");
+  VORN_SKIP_UNDER_EMULATION(
+      "it runs posix_spawn's vfork as a plain fork, so a failed exec "
+      "reaches the parent as the child's exit, not as the error expected");
   bool looped = false;
   auto error = run(
       [&](const app::LoopParts&) -> asio::awaitable<void> {
@@ -161,7 +163,10 @@ TEST(PackageVersion, IsTrimmedTextOrAbsent) {
   const Case cases[] = {
       {"plain", "1.2.3", "1.2.3"},
       {"spaced", " \t1.2.3 build 7\r\n", "1.2.3 build 7"},
-      {"unicode spaces", "\xC2\xA0" "1.0\xE3\x80\x80", "1.0"},
+      {"unicode spaces",
+       "\xC2\xA0"
+       "1.0\xE3\x80\x80",
+       "1.0"},
       {"empty", "", ""},
       {"not text", "1.2\xFF\xFE", std::nullopt},
   };

@@ -10,10 +10,13 @@ using testkit::OscMessage;
 using testkit::StandInRunner;
 
 // Arrays nested `depth` levels deep.
-std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 nlohmann::json& params_of(nlohmann::json& root, const char* instance) {
-  return root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"][instance]["CONTENTS"]["params"]["CONTENTS"];
+  return root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"][instance]["CONTENTS"]["params"]
+             ["CONTENTS"];
 }
 
 class HostileRunner : public LinkWorld {
@@ -29,7 +32,8 @@ class HostileRunner : public LinkWorld {
 TEST_F(HostileRunner, ReadsAReplyWhoseMetadataIsNestedTooDeeply) {
   runner.edit_tree([](nlohmann::json& root) {
     params_of(root, "0")["calibration"]["CONTENTS"]["meta"]["VALUE"] = nested(100000);
-    params_of(root, "3")["mix"]["CONTENTS"]["meta"] = {{"TYPE", "s"}, {"VALUE", "{\"a\":" + nested(20000) + "}"}};
+    params_of(root, "3")["mix"]["CONTENTS"]["meta"] = {{"TYPE", "s"},
+                                                       {"VALUE", "{\"a\":" + nested(20000) + "}"}};
   });
   start();
   ASSERT_TRUE(StandInRunner::wait_until(
@@ -54,13 +58,16 @@ TEST_F(HostileRunner, HandlesTheRestOfTheWebSocketAroundDeepJsonAndLongAddresses
 
   const std::string deep = nested(100000);
   runner.send_text(R"({"COMMAND":"PATH_ADDED","DATA":)" + deep + "}");
-  runner.send_text(R"({"COMMAND":"ATTRIBUTES_CHANGED","DATA":{"FULL_PATH":"/vorn/inst/control/sets/load","RANGE":)" +
-                   nested(20000) + "}}");
+  runner.send_text(
+      R"({"COMMAND":"ATTRIBUTES_CHANGED","DATA":{"FULL_PATH":"/vorn/inst/control/sets/load","RANGE":)" +
+      nested(20000) + "}}");
   runner.push_osc({"/vorn/inst/0/params/calibration/meta", {deep}});
   runner.push_osc({"/vorn/inst/0/params/cutoff/meta", {"{\"a\":" + nested(20000) + "}"}});
-  runner.push_osc({"/vorn/inst/0/params/" + std::string(100000, 'x') + "/meta", {std::string("{}")}});
+  runner.push_osc(
+      {"/vorn/inst/0/params/" + std::string(100000, 'x') + "/meta", {std::string("{}")}});
   runner.push_osc({"/vorn/inst/0/params/" + std::string(100000, 'x') + "/meta/delta", {0.5}});
-  runner.push_osc({"/vorn/inst/" + std::string(100000, '9') + "/config/name_alias", {std::string("Lead")}});
+  runner.push_osc(
+      {"/vorn/inst/" + std::string(100000, '9') + "/config/name_alias", {std::string("Lead")}});
   runner.push_osc({"/vorn/inst/0/params/" + std::string(100000, '/'), {1.0}});
   runner.push_osc({"/vorn/jack/transport/bpm", {133.0f}});  // handled after all of the above
 

@@ -33,7 +33,8 @@ class LinkWorld : public ::testing::Test {
   void start() {
     thread = std::thread([this] {
       using namespace boost::asio::experimental::awaitable_operators;
-      boost::asio::co_spawn(io, app::runner_socket(link) || app::state_loader(loader), boost::asio::detached);
+      boost::asio::co_spawn(io, app::runner_socket(link) || app::state_loader(loader),
+                            boost::asio::detached);
       io.run();
     });
   }
@@ -79,8 +80,10 @@ class LinkWorld : public ::testing::Test {
   std::atomic<bool> running{true};
   app::ReloadDeadlines deadlines{io.get_executor()};
   const oscquery::Endpoint endpoint{{boost::asio::ip::address_v4::loopback(), runner.port()}};
-  app::RunnerLink link{state, lock, running, deadlines, endpoint,
-                       [this](const osc::ReceivedMessage& m) { return controller::handle_osc(state, m); }};
+  app::RunnerLink link{
+      state,    lock,
+      running,  deadlines,
+      endpoint, [this](const osc::ReceivedMessage& m) { return controller::handle_osc(state, m); }};
   app::StateLoader loader{state, lock, running, deadlines, endpoint};
   std::thread thread;
 };

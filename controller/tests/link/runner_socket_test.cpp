@@ -30,8 +30,8 @@ TEST_F(LinkWorld, ConnectsWithTheVersionReadTheUpgradeAndFourQueries) {
   const auto messages = runner.messages();
   const Strings sent = addresses(messages);
   EXPECT_EQ(Strings(sent.begin(), sent.begin() + 4),
-            (Strings{"/vorn/jack/transport/sync", "/vorn/jack/transport/rolling", "/vorn/jack/transport/bpm",
-                     "/vorn/inst/control/sets/current/name"}));
+            (Strings{"/vorn/jack/transport/sync", "/vorn/jack/transport/rolling",
+                     "/vorn/jack/transport/bpm", "/vorn/inst/control/sets/current/name"}));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(messages[i].args.empty());
   EXPECT_EQ(locked([&] { return state.session().runner_version; }), "1.4.3-stand-in");
 }
@@ -43,8 +43,9 @@ TEST_F(LinkWorld, ReadsTheWholeStateHalfASecondAndASecondAfterConnecting) {
   ASSERT_TRUE(wait_get("/vorn/inst/control/sets/views/list"));
   const auto connected = upgrades().at(0);
   auto after = [&](const std::string& target) { return gets_of(target).at(0) - connected; };
-  for (const char* target : {"/vorn/inst/control/sets/load?RANGE", "/vorn/inst/control/sets/presets/load?RANGE",
-                             "/vorn/inst", "/vorn/inst/control/sets/current/name"}) {
+  for (const char* target :
+       {"/vorn/inst/control/sets/load?RANGE", "/vorn/inst/control/sets/presets/load?RANGE",
+        "/vorn/inst", "/vorn/inst/control/sets/current/name"}) {
     SCOPED_TRACE(target);
     EXPECT_GE(after(target), 500ms);
     EXPECT_LT(after(target), 1500ms);  // 750 ms on a quiet machine
@@ -103,8 +104,11 @@ TEST_F(LinkWorld, ArmsReloadsFromTheRunnersNotifications) {
   EXPECT_TRUE(gets_of("/vorn/inst").empty());
 
   runner.notify({{"COMMAND", "ATTRIBUTES_CHANGED"},
-                 {"DATA", {{"FULL_PATH", "/vorn/inst/control/sets/load"}, {"RANGE", {{{"VALS", {"b", "B", "a"}}}}}}}});
-  runner.notify({{"COMMAND", "ATTRIBUTES_CHANGED"}, {"DATA", {{"FULL_PATH", "/vorn/inst/control/sets/presets/load"}}}});
+                 {"DATA",
+                  {{"FULL_PATH", "/vorn/inst/control/sets/load"},
+                   {"RANGE", {{{"VALS", {"b", "B", "a"}}}}}}}});
+  runner.notify({{"COMMAND", "ATTRIBUTES_CHANGED"},
+                 {"DATA", {{"FULL_PATH", "/vorn/inst/control/sets/presets/load"}}}});
   runner.notify({{"DATA", "/vorn/inst/0"}});  // no command: nothing
   EXPECT_TRUE(testkit::StandInRunner::wait_until([&] {
     return locked([&] {
@@ -158,7 +162,8 @@ TEST_F(LinkWorld, ASilentRunnerNeverHoldsTheControllerLock) {
   runner.close_connections();
   // The link connects again and waits for an answer that does not come, up to the read
   // time-out; the lock stays free meanwhile: each call under it is served at once.
-  ASSERT_TRUE(testkit::StandInRunner::wait_until([&] { return runner.accepts().size() > accepted; }));
+  ASSERT_TRUE(
+      testkit::StandInRunner::wait_until([&] { return runner.accepts().size() > accepted; }));
   for (int i = 0; i < 20; ++i) {
     const auto asked = Clock::now();
     locked([] {});

@@ -17,7 +17,9 @@ constexpr const char* SETS = "/vorn/inst/control/sets/load?RANGE";
 constexpr const char* PRESETS = "/vorn/inst/control/sets/presets/load?RANGE";
 constexpr const char* PATCHERS = "/vorn/patchers";
 
-nlohmann::json& inst(nlohmann::json& root) { return root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]; }
+nlohmann::json& inst(nlohmann::json& root) {
+  return root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"];
+}
 
 class LoaderTest : public LinkWorld {
  protected:
@@ -32,17 +34,20 @@ class LoaderTest : public LinkWorld {
         },
         10s));
   }
-  bool wait_gets(const std::string& target, std::size_t count, std::chrono::milliseconds timeout) const {
+  bool wait_gets(const std::string& target, std::size_t count,
+                 std::chrono::milliseconds timeout) const {
     return StandInRunner::wait_until([&] { return gets_of(target).size() >= count; }, timeout);
   }
-  void announce(const std::string& path) { runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", path}}); }
+  void announce(const std::string& path) {
+    runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", path}});
+  }
 };
 
 TEST_F(LoaderTest, KeepsTheViewsWhileTheirReadRunsOutOfTimeAndWaitsLongerNextTime) {
   start_loaded();
   runner.edit_tree([](nlohmann::json& root) {
-    inst(root)["control"]["CONTENTS"]["sets"]["CONTENTS"]["views"]["CONTENTS"]["list"]["CONTENTS"]["0"]["CONTENTS"]
-              ["name"]["VALUE"] = "Tone";
+    inst(root)["control"]["CONTENTS"]["sets"]["CONTENTS"]["views"]["CONTENTS"]["list"]["CONTENTS"]
+              ["0"]["CONTENTS"]["name"]["VALUE"] = "Tone";
   });
   runner.answer(VIEWS, Answer{.delay = 2500ms});
   runner.clear_records();
@@ -61,7 +66,9 @@ TEST_F(LoaderTest, KeepsTheViewsWhileTheirReadRunsOutOfTimeAndWaitsLongerNextTim
 
 TEST_F(LoaderTest, LoadsASlowInstanceTreeInTheEnd) {
   start_loaded();
-  runner.edit_tree([](nlohmann::json& root) { inst(root)["3"]["CONTENTS"]["config"]["CONTENTS"]["name_alias"]["VALUE"] = "Room"; });
+  runner.edit_tree([](nlohmann::json& root) {
+    inst(root)["3"]["CONTENTS"]["config"]["CONTENTS"]["name_alias"]["VALUE"] = "Room";
+  });
   runner.answer(INSTANCES, Answer{.delay = 2500ms});
   runner.clear_records();
   announce("/vorn/inst/3");

@@ -43,7 +43,8 @@ class WsSinkTest : public ::testing::Test {
 
 TEST_F(WsSinkTest, SendsOnePacketPerBinaryFrame) {
   EXPECT_TRUE(send(util::osc_packet("/vorn/jack/transport/bpm", {125.0f})));
-  EXPECT_TRUE(send(util::osc_packet("/vorn/inst/control/sets/presets/rename", {std::string("a"), std::string("b")})));
+  EXPECT_TRUE(send(util::osc_packet("/vorn/inst/control/sets/presets/rename",
+                                    {std::string("a"), std::string("b")})));
   ASSERT_TRUE(StandInRunner::wait_until([&] { return runner.messages().size() == 2; }));
   const auto messages = runner.messages();
   EXPECT_EQ(messages[0], (testkit::OscMessage{"/vorn/jack/transport/bpm", {125.0f}}));

@@ -119,8 +119,9 @@ TEST_F(Companions, OutputUnderTheFileNameAndExitReported) {
 }
 
 TEST_F(Companions, FailedStartIsReportedAndDroppingTheSetKillsTheOthers) {
-  VORN_SKIP_UNDER_EMULATION("it runs posix_spawn's vfork as a plain fork, so a failed exec "
-                            "reaches the parent as the child's exit, not as the error expected");
+  VORN_SKIP_UNDER_EMULATION(
+      "it runs posix_spawn's vfork as a plain fork, so a failed exec "
+      "reaches the parent as the child's exit, not as the error expected");
   long first_pid = -1;
   {
     app::CompanionSet set(workers.get_executor(), running);

@@ -41,14 +41,17 @@ TEST(AsyncMutex, GuardReleasesOnceAndTryLockRespectsHolders) {
   EXPECT_TRUE(mutex.try_lock());
   EXPECT_FALSE(mutex.try_lock());
   mutex.unlock();
-  asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-    auto guard = co_await mutex.lock();
-    AsyncMutex::Guard moved = std::move(guard);
-    EXPECT_FALSE(mutex.try_lock());
-    moved.unlock();
-    moved.unlock();
-    EXPECT_TRUE(mutex.try_lock());
-  }, asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto guard = co_await mutex.lock();
+        AsyncMutex::Guard moved = std::move(guard);
+        EXPECT_FALSE(mutex.try_lock());
+        moved.unlock();
+        moved.unlock();
+        EXPECT_TRUE(mutex.try_lock());
+      },
+      asio::detached);
   io.run();
 }
 

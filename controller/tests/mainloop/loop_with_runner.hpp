@@ -25,7 +25,9 @@ class LoopWithRunner : public LoopWorld {
         return state->render_main(grid, frame_count);
       };
     }
-    hooks.handle_osc = [this](const osc::ReceivedMessage& m) { return controller::handle_osc(*state, m); };
+    hooks.handle_osc = [this](const osc::ReceivedMessage& m) {
+      return controller::handle_osc(*state, m);
+    };
     hooks.runner_link = [this] {
       link.emplace(*state, lock, running, deadlines, endpoint, hooks.handle_osc);
       return app::runner_socket(*link);

@@ -35,8 +35,8 @@ class LoopWorld : public ::testing::Test {
     std::error_code error;
     log.emplace(*util::Syslog::open("vornzorpcontrol", ::getpid(), error));
     jack_status_t status{};
-    clients = std::make_unique<app::JackClients>(api, api.open("zorp-control", JackNoStartServer, &status),
-                                                 *shared, &running);
+    clients = std::make_unique<app::JackClients>(
+        api, api.open("zorp-control", JackNoStartServer, &status), *shared, &running);
     clients->activate_control();
   }
 
@@ -46,7 +46,8 @@ class LoopWorld : public ::testing::Test {
   }
 
   // Builds the controller state (sending the reset and status request) and starts the loop.
-  void start(bool full_capabilities = true, uint16_t osc_port = 0, app::CompanionSet* companions = nullptr) {
+  void start(bool full_capabilities = true, uint16_t osc_port = 0,
+             app::CompanionSet* companions = nullptr) {
     state = std::make_unique<controller::StateController>(*shared, std::nullopt, config_path(),
                                                           full_capabilities);
     loop.emplace(app::MainLoop{api, clients->control(), *state, lock, running, *shared, osc_port,

@@ -135,8 +135,9 @@ TEST_F(LoopWorld, StatusReplyInPiecesRaisesThePowerButton) {
 }
 
 TEST_F(LoopWorld, ReportsAnUnknownSysexBody) {
-  VORN_SKIP_UNDER_EMULATION("the emulated graph overruns its cycles, and a device that misses one "
-                            "leaves its last MIDI buffer in place: events can be read twice");
+  VORN_SKIP_UNDER_EMULATION(
+      "the emulated graph overruns its cycles, and a device that misses one "
+      "leaves its last MIDI buffer in place: events can be read twice");
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
   StderrFile err(dir.file("stderr.txt"));
@@ -147,12 +148,17 @@ TEST_F(LoopWorld, ReportsAnUnknownSysexBody) {
 
 TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
   constexpr float LEFT = 0.123456f, RIGHT = -0.654321f;
-  testkit::AudioPlayer player(server, std::vector<float>(256, LEFT), std::vector<float>(256, RIGHT));
+  testkit::AudioPlayer player(server, std::vector<float>(256, LEFT),
+                              std::vector<float>(256, RIGHT));
   testkit::AudioTap tap(server);
   for (int c : {1, 2}) {
     const std::string n = std::to_string(c);
-    ASSERT_EQ(jack_connect(device.client(), player.port_name(c).c_str(), ("zorp-volume:in" + n).c_str()), 0);
-    ASSERT_EQ(jack_connect(device.client(), ("zorp-volume:out" + n).c_str(), tap.port_name(c).c_str()), 0);
+    ASSERT_EQ(
+        jack_connect(device.client(), player.port_name(c).c_str(), ("zorp-volume:in" + n).c_str()),
+        0);
+    ASSERT_EQ(
+        jack_connect(device.client(), ("zorp-volume:out" + n).c_str(), tap.port_name(c).c_str()),
+        0);
   }
   start();
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 2s));
@@ -166,7 +172,8 @@ TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
     const auto taken = tap.take();
     if (taken.empty()) return false;
     const auto& last = taken.back();
-    return last.frames > 0 && last.left[last.frames - 1] == LEFT && last.right[last.frames - 1] == RIGHT;
+    return last.frames > 0 && last.left[last.frames - 1] == LEFT &&
+           last.right[last.frames - 1] == RIGHT;
   }));
   std::vector<testkit::AudioTap::Block> blocks;
   ASSERT_TRUE(testkit::wait_until([&] {
@@ -192,7 +199,8 @@ TEST_F(LoopWorld, VolumeStepsMoveTheVolumeAndCtrlCKeepsIt) {
   EXPECT_FALSE(end.get());
   stop();
   state.reset();  // dropping the state writes the configuration
-  EXPECT_NE(read_file(config_path()).find("\"volume\": 254"), std::string::npos) << read_file(config_path());
+  EXPECT_NE(read_file(config_path()).find("\"volume\": 254"), std::string::npos)
+      << read_file(config_path());
 }
 
 TEST_F(LoopWorld, QuitFromThePowerMenuEndsHalfASecondAfterTheButton) {
@@ -215,7 +223,8 @@ TEST_F(LoopWorld, StopsWhenTheOscPortIsTaken) {
   start(true, port);
   ASSERT_TRUE(wait_end(2s));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "error Address already in use getting osc socket at addr 0.0.0.0:" + std::to_string(port) + "\n");
+            "error Address already in use getting osc socket at addr 0.0.0.0:" +
+                std::to_string(port) + "\n");
 }
 
 TEST_F(LoopWorld, AsksForTheInitialSetOnceAndEchoesScreens) {
@@ -238,18 +247,22 @@ TEST_F(LoopWorld, AsksForTheInitialSetOnceAndEchoesScreens) {
   device.send(Port::MidiCapture, {0x9F, 0x08, 0x40});  // volume touch -> overlay
   ASSERT_TRUE(testkit::wait_until([&] { return locked([&] { return sent.size() >= 2; }); }));
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(locked([&] { return sent; }),
-            (std::vector<std::string>{"/vorn/inst/control/sets/load/initial", "/vornctl/show/volume"}));
+  EXPECT_EQ(
+      locked([&] { return sent; }),
+      (std::vector<std::string>{"/vorn/inst/control/sets/load/initial", "/vornctl/show/volume"}));
 }
 
 TEST_F(LoopWorld, ShowsTheCrashScreenWhenACompanionExitsEarly) {
   boost::asio::thread_pool workers(1);
   {
     app::CompanionSet companions(workers.get_executor(), running);
-    ASSERT_FALSE(companions.start({dir.write("early.sh", "#!/bin/sh\nexit 3\n", true), std::nullopt}, *log));
-    ASSERT_FALSE(companions.start({dir.write("later.sh", "#!/bin/sh\nsleep 0.3\nexit 4\n", true), std::nullopt}, *log));
+    ASSERT_FALSE(
+        companions.start({dir.write("early.sh", "#!/bin/sh\nexit 3\n", true), std::nullopt}, *log));
+    ASSERT_FALSE(companions.start(
+        {dir.write("later.sh", "#!/bin/sh\nsleep 0.3\nexit 4\n", true), std::nullopt}, *log));
     start(true, 0, &companions);
-    const auto logged = sink.wait_for_text("child process early.sh exited early with status exit status: 3", 3s);
+    const auto logged =
+        sink.wait_for_text("child process early.sh exited early with status exit status: 3", 3s);
     ASSERT_TRUE(logged);
     EXPECT_EQ(logged->severity(), 3);
     ASSERT_TRUE(testkit::wait_until([&] {
@@ -259,7 +272,8 @@ TEST_F(LoopWorld, ShowsTheCrashScreenWhenACompanionExitsEarly) {
     EXPECT_FALSE(locked([&] { return state->common().apps_running; }));
     EXPECT_EQ(locked([&] { return state->session().crashed_app->name; }), "early.sh");
     std::this_thread::sleep_for(500ms);  // the second exit is not reported
-    EXPECT_FALSE(sink.wait_for([](const auto& m) { return m.text.find("later.sh exited") != std::string::npos; }, 0ms));
+    EXPECT_FALSE(sink.wait_for(
+        [](const auto& m) { return m.text.find("later.sh exited") != std::string::npos; }, 0ms));
     stop();
   }
   workers.join();
@@ -271,7 +285,8 @@ TEST_F(LoopWorld, UndoesForeignConnectionsToTheDisplay) {
   const std::string foreign = device.port_name(Port::MidiCaptureExt);
   ASSERT_EQ(jack_connect(device.client(), foreign.c_str(), display_alias.c_str()), 0);
   EXPECT_TRUE(testkit::wait_until([&] {
-    return !jack_port_connected_to(device.port(Port::MidiCaptureExt), device.port_name(Port::Display).c_str());
+    return !jack_port_connected_to(device.port(Port::MidiCaptureExt),
+                                   device.port_name(Port::Display).c_str());
   }));
 }
 

@@ -52,8 +52,9 @@ using Strings = std::vector<std::string>;
 
 TEST(OscPacket, OpensBundlesInOrder) {
   EXPECT_EQ(addresses(Packet().message("/a", 1).bytes()), Strings{"/a"});
-  EXPECT_EQ(addresses(Packet().begin_bundle().message("/a", 1).message("/b", 2).end_bundle().bytes()),
-            (Strings{"/a", "/b"}));
+  EXPECT_EQ(
+      addresses(Packet().begin_bundle().message("/a", 1).message("/b", 2).end_bundle().bytes()),
+      (Strings{"/a", "/b"}));
   EXPECT_EQ(addresses(Packet()
                           .begin_bundle()
                           .message("/a", 1)
@@ -78,8 +79,8 @@ TEST(OscPacket, RefusesMalformedBytes) {
   const char negative[] = "#bundle\0\0\0\0\0\0\0\0\1\xFF\xFF\xFF\xFC/a\0\0";
   const std::span<const char> cases[] = {
       {},
-      full.first(full.size() - 1),    // not a multiple of four
-      full.first(full.size() - 4),    // the last element cut short
+      full.first(full.size() - 1),  // not a multiple of four
+      full.first(full.size() - 4),  // the last element cut short
       {garbage.data(), 16},
       blob.bytes().first(blob.bytes().size() - 8),  // a blob longer than the datagram
       {negative, sizeof negative - 1},
@@ -98,10 +99,17 @@ void read_all(const std::vector<osc::ReceivedMessage>& messages) {
       const void* data;
       osc::osc_bundle_element_size_t size;
       switch (a->TypeTag()) {
-        case 's': EXPECT_GE(std::strlen(a->AsString()), 0u); break;
-        case 'b': a->AsBlob(data, size); break;
-        case 'd': (void)a->AsDouble(); break;
-        default: break;
+        case 's':
+          EXPECT_GE(std::strlen(a->AsString()), 0u);
+          break;
+        case 'b':
+          a->AsBlob(data, size);
+          break;
+        case 'd':
+          (void)a->AsDouble();
+          break;
+        default:
+          break;
       }
     }
   }
@@ -117,7 +125,8 @@ TEST(OscPacket, NeverReadsOutsideMutatedPackets) {
   const auto original = p.bytes();
   std::minstd_rand random(7);
   for (int round = 0; round < 3000; ++round) {
-    std::vector<char> bytes(original.begin(), original.begin() + 4 * (random() % (original.size() / 4 + 1)));
+    std::vector<char> bytes(original.begin(),
+                            original.begin() + 4 * (random() % (original.size() / 4 + 1)));
     for (int flips = random() % 4; flips >= 0 && !bytes.empty(); --flips) {
       bytes[random() % bytes.size()] = char(random());
     }
@@ -126,7 +135,11 @@ TEST(OscPacket, NeverReadsOutsideMutatedPackets) {
 }
 
 TEST(OscPacket, AcceptsRunnerStateOnlyFromThisMachine) {
-  struct Case { const char* address; const char* sender; bool accepted; };
+  struct Case {
+    const char* address;
+    const char* sender;
+    bool accepted;
+  };
   const Case cases[] = {
       {"/vorn/jack/transport/bpm", "127.0.0.1", true},
       {"/vorn/jack/transport/bpm", "127.3.4.5", true},
@@ -155,8 +168,9 @@ TEST(OscSocket, ReportsAPortInUse) {
   const uint16_t port = std::get<OscSocket>(first).port();
   auto second = OscSocket::bind(io.get_executor(), port);
   ASSERT_TRUE(std::holds_alternative<std::string>(second));
-  EXPECT_EQ(std::get<std::string>(second),
-            "error Address already in use getting osc socket at addr 0.0.0.0:" + std::to_string(port));
+  EXPECT_EQ(
+      std::get<std::string>(second),
+      "error Address already in use getting osc socket at addr 0.0.0.0:" + std::to_string(port));
 }
 
 TEST(OscSocket, HandlesEachMessageOfEachDatagramInOrder) {
@@ -166,28 +180,37 @@ TEST(OscSocket, HandlesEachMessageOfEachDatagramInOrder) {
   std::atomic<bool> running{true};
   Strings seen;
 
-  asio::co_spawn(io, socket.serve(running, [&](const osc::ReceivedMessage& m) -> asio::awaitable<void> {
-    // Handling suspends, as a handler waiting for the controller lock would.
-    asio::steady_timer pause(co_await asio::this_coro::executor, std::chrono::milliseconds(1));
-    co_await pause.async_wait(asio::use_awaitable);
-    seen.push_back(m.AddressPattern());
-    if (seen.size() == 4) running = false;
-  }), asio::detached);
+  asio::co_spawn(io,
+                 socket.serve(running,
+                              [&](const osc::ReceivedMessage& m) -> asio::awaitable<void> {
+                                // Handling suspends, as a handler waiting for the controller lock
+                                // would.
+                                asio::steady_timer pause(co_await asio::this_coro::executor,
+                                                         std::chrono::milliseconds(1));
+                                co_await pause.async_wait(asio::use_awaitable);
+                                seen.push_back(m.AddressPattern());
+                                if (seen.size() == 4) running = false;
+                              }),
+                 asio::detached);
 
   udp::socket sender(io, udp::endpoint(asio::ip::address_v4::loopback(), 0));
   const udp::endpoint to(asio::ip::address_v4::loopback(), socket.port());
-  auto send = [&](std::span<const char> bytes) { sender.send_to(asio::buffer(bytes.data(), bytes.size()), to); };
+  auto send = [&](std::span<const char> bytes) {
+    sender.send_to(asio::buffer(bytes.data(), bytes.size()), to);
+  };
 
   send(Packet().begin_bundle().message("/vorn/a", 1).message("/vornctl/b", 2).end_bundle().bytes());
   send(std::string_view("garbage!"));
   Packet big;  // longer than a datagram may be: arrives cut short and does not decode
   std::vector<char> blob(2000, 'x');
-  big.out << osc::BeginMessage("/vorn/big") << osc::Blob(blob.data(), blob.size()) << osc::EndMessage;
+  big.out << osc::BeginMessage("/vorn/big") << osc::Blob(blob.data(), blob.size())
+          << osc::EndMessage;
   send(big.bytes());
   send(Packet().message("/vornctl/c", 3).bytes());
   Packet near_limit;  // a datagram of exactly the limit still arrives whole
   std::vector<char> fits(OSC_DATAGRAM_SIZE - 16, 'y');
-  near_limit.out << osc::BeginMessage("/vorn/d") << osc::Blob(fits.data(), fits.size()) << osc::EndMessage;
+  near_limit.out << osc::BeginMessage("/vorn/d") << osc::Blob(fits.data(), fits.size())
+                 << osc::EndMessage;
   ASSERT_EQ(near_limit.bytes().size(), OSC_DATAGRAM_SIZE);
   send(near_limit.bytes());
 
@@ -217,10 +240,13 @@ TEST(OscSocket, KeepsABurstOfFullDatagramsUntilItIsRead) {
 
   std::atomic<bool> running{true};
   int seen = 0;
-  asio::co_spawn(io, socket.serve(running, [&](const osc::ReceivedMessage&) -> asio::awaitable<void> {
-    if (++seen == BURST) running = false;
-    co_return;
-  }), asio::detached);
+  asio::co_spawn(io,
+                 socket.serve(running,
+                              [&](const osc::ReceivedMessage&) -> asio::awaitable<void> {
+                                if (++seen == BURST) running = false;
+                                co_return;
+                              }),
+                 asio::detached);
   io.run_for(std::chrono::seconds(2));
   EXPECT_EQ(seen, BURST);
 }

@@ -48,11 +48,13 @@ class ProgramRun : public ::testing::Test {
   // The exit status once the program has ended, or -1 after the timeout.
   int wait_exit(std::chrono::milliseconds timeout = 10s) {
     int status = -1;
-    testkit::wait_until([&] {
-      auto result = child->try_wait();
-      if (result && WIFEXITED(result->wait_status)) status = WEXITSTATUS(result->wait_status);
-      return result.has_value();
-    }, timeout);
+    testkit::wait_until(
+        [&] {
+          auto result = child->try_wait();
+          if (result && WIFEXITED(result->wait_status)) status = WEXITSTATUS(result->wait_status);
+          return result.has_value();
+        },
+        timeout);
     return status;
   }
 
@@ -82,7 +84,8 @@ class ProgramRun : public ::testing::Test {
 TEST_F(ProgramRun, VolumeStepsSurviveCtrlC) {
   start(R"({"volume": 178, "oscport": 0, "param_step_detents": 1})");
   ASSERT_TRUE(device.wait_received(Port::Display, 1, 10s));
-  device.send(Port::MidiCapture, {{{0xBF, 0x4F, 0x01}}, {{0xBF, 0x4F, 0x01}}, {{0xBF, 0x4F, 0x01}}});
+  device.send(Port::MidiCapture,
+              {{{0xBF, 0x4F, 0x01}}, {{0xBF, 0x4F, 0x01}}, {{0xBF, 0x4F, 0x01}}});
   ASSERT_TRUE(device.wait_sent());
   std::this_thread::sleep_for(200ms);
   ::kill(child->pid(), SIGINT);
@@ -100,7 +103,8 @@ TEST_F(ProgramRun, StopsInOrderOnTermAndHangUp) {
     ASSERT_TRUE(device.wait_received(Port::Display, 1, 10s));
     ::kill(child->pid(), signal);
     EXPECT_EQ(wait_exit(), 0) << stderr_text();
-    EXPECT_EQ(config_text(), "{\n  \"volume\": 99,\n  \"oscport\": 0,\n  \"param_step_detents\": 1\n}");
+    EXPECT_EQ(config_text(),
+              "{\n  \"volume\": 99,\n  \"oscport\": 0,\n  \"param_step_detents\": 1\n}");
     ::close(stderr_fd);
     child.reset();
   }
@@ -119,8 +123,9 @@ TEST_F(ProgramRun, ItsChildrenEndWithItEvenWhenItIsKilled) {
   // companion program, each writing its process id and then waiting.
   const std::string jack_pid = dir.file("jack.pid"), app_pid = dir.file("app.pid");
   auto waiter = [&](const std::string& name, const std::string& pid_file) {
-    return dir.write(name, "#!/bin/sh\necho $$ > " + pid_file + ".part\nmv " + pid_file +
-                               ".part " + pid_file + "\nexec sleep 60\n",
+    return dir.write(name,
+                     "#!/bin/sh\necho $$ > " + pid_file + ".part\nmv " + pid_file + ".part " +
+                         pid_file + "\nexec sleep 60\n",
                      true);
   };
   start(R"({"volume": 100, "oscport": 0, "param_step_detents": 1})",
@@ -160,7 +165,8 @@ TEST_F(ProgramRun, StopsInOrderWhenTheOscPortIsTaken) {
   const auto port = std::to_string(taken.local_endpoint().port());
   start(R"({"volume": 100, "oscport": )" + port + R"(, "param_step_detents": 1})");
   EXPECT_EQ(wait_exit(), 0);
-  EXPECT_NE(stderr_text().find("error Address already in use getting osc socket at addr 0.0.0.0:" + port + "\n"),
+  EXPECT_NE(stderr_text().find(
+                "error Address already in use getting osc socket at addr 0.0.0.0:" + port + "\n"),
             std::string::npos);
   EXPECT_NE(config_text().find("\"volume\": 100"), std::string::npos) << config_text();
 }

@@ -35,7 +35,8 @@ class RunnerLinkRun : public LoopWithRunner {
   bool received_knob_colour(int k, midi::Rgb colour) {
     const auto midi = device_midi();
     std::vector<Bytes> wanted;
-    for (const midi::Midi& m : midi::knob_colour(k, colour)) wanted.emplace_back(m.data().begin(), m.data().end());
+    for (const midi::Midi& m : midi::knob_colour(k, colour))
+      wanted.emplace_back(m.data().begin(), m.data().end());
     return std::search(midi.begin(), midi.end(), wanted.begin(), wanted.end()) != midi.end();
   }
 
@@ -56,8 +57,8 @@ TEST_F(RunnerLinkRun, AKnobTurnOnTheDeviceChangesAParameterOnTheRunner) {
   EXPECT_EQ(step.args, (std::vector<testkit::OscArg>{0.51}));
   // The runner took the value and reports it back.
   EXPECT_TRUE(testkit::wait_until([&] {
-    return runner.tree()["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["params"]["CONTENTS"]
-                     ["cutoff"]["VALUE"] == 0.51;
+    return runner.tree()["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]
+                        ["params"]["CONTENTS"]["cutoff"]["VALUE"] == 0.51;
   }));
   EXPECT_TRUE(testkit::wait_until([&] {
     return locked([&] {
@@ -123,8 +124,8 @@ TEST_F(RunnerLinkRun, ATempoStepAsksTheRunnerAndShowsWhatItReports) {
   });
   ASSERT_TRUE(testkit::StandInRunner::wait_until([&] {
     const auto messages = runner.messages();
-    return std::find(messages.begin(), messages.end(), OscMessage{"/vorn/jack/transport/bpm", {125.0f}}) !=
-           messages.end();
+    return std::find(messages.begin(), messages.end(),
+                     OscMessage{"/vorn/jack/transport/bpm", {125.0f}}) != messages.end();
   }));
   EXPECT_TRUE(testkit::wait_until(
       [&] { return locked([&] { return state->transport().bpm; }) == 125.0f; }));
@@ -185,7 +186,8 @@ TEST_F(RunnerLinkRun, FramesKeepTheirPaceWhileUdpAndTheRunnerFlood) {
   pushes.join();
   EXPECT_TRUE(midi_flows);
   // A starved display would pass a few times a second; taking turns costs little.
-  EXPECT_GE(2 * flooded, quiet) << flooded << " passes in a flooded second, " << quiet << " in a quiet one";
+  EXPECT_GE(2 * flooded, quiet) << flooded << " passes in a flooded second, " << quiet
+                                << " in a quiet one";
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ class RunningScreens : public LoopWorld {
   bool received_knob_colour(int k, midi::Rgb colour) {
     const auto midi = device_midi();
     std::vector<Bytes> wanted;
-    for (const midi::Midi& m : midi::knob_colour(k, colour)) wanted.emplace_back(m.data().begin(), m.data().end());
+    for (const midi::Midi& m : midi::knob_colour(k, colour))
+      wanted.emplace_back(m.data().begin(), m.data().end());
     return std::search(midi.begin(), midi.end(), wanted.begin(), wanted.end()) != midi.end();
   }
 

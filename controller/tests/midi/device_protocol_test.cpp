@@ -23,7 +23,8 @@ std::vector<uint8_t> flatten(const std::array<Midi, N>& records, std::array<int,
 using Bytes = std::vector<uint8_t>;
 
 TEST(DeviceProtocol, SplitsSysexIntoRecordsOfAtMostThreeBytes) {
-  EXPECT_EQ(flatten(status_request(), {3, 3, 2}), (Bytes{0xF0, 0x00, 0x21, 0x1D, 0x01, 0x01, 0x3A, 0xF7}));
+  EXPECT_EQ(flatten(status_request(), {3, 3, 2}),
+            (Bytes{0xF0, 0x00, 0x21, 0x1D, 0x01, 0x01, 0x3A, 0xF7}));
   EXPECT_EQ(flatten(device_command(5), {3, 3, 3}),
             (Bytes{0xF0, 0x00, 0x21, 0x1D, 0x01, 0x01, 0x39, 0x05, 0xF7}));
   EXPECT_EQ(system_reset(), Midi{0xFF});
@@ -32,7 +33,11 @@ TEST(DeviceProtocol, SplitsSysexIntoRecordsOfAtMostThreeBytes) {
 }
 
 TEST(DeviceProtocol, SplitsKnobColourComponentsIntoSevenBitHalves) {
-  struct Case { int knob; Rgb colour; Bytes tail; };
+  struct Case {
+    int knob;
+    Rgb colour;
+    Bytes tail;
+  };
   const Case cases[] = {
       {0, {0, 128, 255}, {0x3B, 0x10, 71, 0x01, 0x00, 0x00, 0x01, 0x7F, 0x01, 0xF7}},
       {7, {1, 127, 200}, {0x3B, 0x10, 78, 0x01, 0x00, 0x7F, 0x00, 0x48, 0x01, 0xF7}},
@@ -75,13 +80,16 @@ TEST(DeviceProtocol, DecodesStatusReplies) {
 }
 
 TEST(DeviceProtocol, RefusesOtherBodies) {
-  const Bytes bodies[] = {{}, {0x00, 0x21, 0x1D, 0x01, 0x01}, {0x00, 0x21, 0x1D, 0x01, 0x01, 0x39, 0x00},
+  const Bytes bodies[] = {{},
+                          {0x00, 0x21, 0x1D, 0x01, 0x01},
+                          {0x00, 0x21, 0x1D, 0x01, 0x01, 0x39, 0x00},
                           {0x7E, 0x00, 0x06, 0x02}};
   for (const auto& b : bodies) {
     SCOPED_TRACE(b.size());
     EXPECT_FALSE(decode_status(b));
   }
-  EXPECT_EQ(unhandled_sysex_line(Bytes{0x7E, 0x00, 0x06, 0x02}), "unhandled sysex [126, 0, 6, 2]\n");
+  EXPECT_EQ(unhandled_sysex_line(Bytes{0x7E, 0x00, 0x06, 0x02}),
+            "unhandled sysex [126, 0, 6, 2]\n");
   EXPECT_EQ(unhandled_sysex_line(Bytes{}), "unhandled sysex []\n");
 }
 

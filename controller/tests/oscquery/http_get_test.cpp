@@ -17,10 +17,12 @@ using test::LoopbackRunner;
 TEST(HttpGet, SendsThePathAsGivenWithOnlyTheHostField) {
   boost::asio::io_context io;
   LoopbackRunner runner(io, Behaviour::Answer, test::http_reply(200, "{}"));
-  const auto got = test::run_read(io, http_get(runner.endpoint(), "/vorn/inst/control/sets/load?RANGE"));
+  const auto got =
+      test::run_read(io, http_get(runner.endpoint(), "/vorn/inst/control/sets/load?RANGE"));
   EXPECT_EQ(got.body, "{}");
   const std::string& request = runner.request();
-  EXPECT_TRUE(request.starts_with("GET /vorn/inst/control/sets/load?RANGE HTTP/1.1\r\n")) << request;
+  EXPECT_TRUE(request.starts_with("GET /vorn/inst/control/sets/load?RANGE HTTP/1.1\r\n"))
+      << request;
   // The request line, Host and the blank line: no field of our own.
   EXPECT_EQ(std::count(request.begin(), request.end(), '\n'), 3) << request;
   EXPECT_NE(request.find("\r\nHost: 127.0.0.1:"), std::string::npos) << request;
@@ -30,7 +32,8 @@ TEST(HttpGet, ParsesAnErrorStatusLikeSuccess) {
   boost::asio::io_context io;
   LoopbackRunner runner(io, Behaviour::Answer,
                         test::http_reply(503, R"({"RANGE":[{"VALS":["a"]}]})"));
-  const auto names = test::run_read(io, get_string_range(runner.endpoint(), std::string(SET_NAMES_PATH)));
+  const auto names =
+      test::run_read(io, get_string_range(runner.endpoint(), std::string(SET_NAMES_PATH)));
   EXPECT_EQ(names, Names{"a"});
 }
 
@@ -49,10 +52,12 @@ TEST(HttpGet, TellsNoReplyFromARunnerThatRunsOutOfTime) {
   };
   const Case cases[] = {
       {"closes without answering", Behaviour::CloseEarly, "", GetFailure::NoReply},
-      {"body cut short", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}", GetFailure::NoReply},
+      {"body cut short", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}",
+       GetFailure::NoReply},
       {"not HTTP", Behaviour::Answer, "{\"VALUE\":\"1.2\"}\r\n\r\n", GetFailure::NoReply},
       {"never answers", Behaviour::NeverAnswer, "", GetFailure::TimedOut},
-      {"too long", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{}", GetFailure::TooLarge},
+      {"too long", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{}",
+       GetFailure::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,8 +79,9 @@ TEST(HttpGet, WaitsLongerAfterEachTimeOutUpToSixteenFold) {
     timeouts.push_back(patience.timeout(seconds(2)));
     patience.after(timed_out);
   }
-  EXPECT_EQ(timeouts, (std::vector<std::chrono::steady_clock::duration>{seconds(2), seconds(4), seconds(8),
-                                                                       seconds(16), seconds(32), seconds(32)}));
+  EXPECT_EQ(timeouts,
+            (std::vector<std::chrono::steady_clock::duration>{
+                seconds(2), seconds(4), seconds(8), seconds(16), seconds(32), seconds(32)}));
   patience.after(GetResult{std::string("{}")});
   EXPECT_EQ(patience.timeout(seconds(2)), seconds(2));
   patience.after(timed_out);

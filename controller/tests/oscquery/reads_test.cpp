@@ -62,9 +62,12 @@ TEST(InstancesReply, ReportsNoReplyAndAMalformedTree) {
 
 TEST(InstancesReply, RefusesMetadataNestedTooDeeplyAndKeepsTheParameter) {
   nlohmann::json root = testkit::StandInRunner::fixture();
-  auto& params = root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["params"]["CONTENTS"];
-  params["calibration"]["CONTENTS"]["meta"]["VALUE"] = std::string(100000, '[') + std::string(100000, ']');
-  params["cutoff"]["CONTENTS"]["meta"] = {{"TYPE", "s"}, {"VALUE", std::string(20000, '[') + std::string(20000, ']')}};
+  auto& params = root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["params"]
+                     ["CONTENTS"];
+  params["calibration"]["CONTENTS"]["meta"]["VALUE"] =
+      std::string(100000, '[') + std::string(100000, ']');
+  params["cutoff"]["CONTENTS"]["meta"] = {
+      {"TYPE", "s"}, {"VALUE", std::string(20000, '[') + std::string(20000, ']')}};
   std::optional<patcher::InstanceMap> result;
   const Reply reply = testkit::RunnerTree(std::move(root)).answer(INSTANCES_PATH);
   const std::string log = stderr_of([&] { result = instances_from_reply(reply); });
@@ -82,7 +85,8 @@ TEST(InstancesReply, RefusesMetadataNestedTooDeeplyAndKeepsTheParameter) {
 
 TEST(InstancesReply, RefusesATreeNestedTooDeeply) {
   std::optional<patcher::InstanceMap> result;
-  const std::string deep = R"({"CONTENTS":{"0":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  const std::string deep =
+      R"({"CONTENTS":{"0":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
   EXPECT_EQ(stderr_of([&] { result = instances_from_reply(deep); }),
             "refused JSON in a reply: nested deeper than 128 levels\n");
   EXPECT_FALSE(result);

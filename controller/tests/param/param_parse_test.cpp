@@ -15,12 +15,12 @@ json params_entry(json children) {
 
 // One number parameter entry; callers change fields to break it.
 json number_entry(const std::string& name, json index = 0) {
-  return {{"FULL_PATH", "/vorn/inst/0/params/" + name},
-          {"TYPE", "f"},
-          {"VALUE", 0.5},
-          {"RANGE", json::array({{{"MIN", 0.0}, {"MAX", 1.0}}})},
-          {"CONTENTS",
-           {{"normalized", {{"VALUE", 0.5}}}, {"index", {{"VALUE", std::move(index)}}}}}};
+  return {
+      {"FULL_PATH", "/vorn/inst/0/params/" + name},
+      {"TYPE", "f"},
+      {"VALUE", 0.5},
+      {"RANGE", json::array({{{"MIN", 0.0}, {"MAX", 1.0}}})},
+      {"CONTENTS", {{"normalized", {{"VALUE", 0.5}}}, {"index", {{"VALUE", std::move(index)}}}}}};
 }
 
 json text_entry(const std::string& name, json vals, const std::string& value) {
@@ -64,15 +64,18 @@ TEST(ParamParse, RefusesAllParametersOfAnInstanceForOneBadEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(Param::parse_all(0, params_entry({{"a_good", number_entry("good", 3)},
-                                                   {"b_bad", c.entry}})));
+    EXPECT_FALSE(Param::parse_all(
+        0, params_entry({{"a_good", number_entry("good", 3)}, {"b_bad", c.entry}})));
   }
-  EXPECT_FALSE(Param::parse_all(0, {{"FULL_PATH", "/vorn/inst/0/param"}, {"CONTENTS", json::object()}}));
+  EXPECT_FALSE(
+      Param::parse_all(0, {{"FULL_PATH", "/vorn/inst/0/param"}, {"CONTENTS", json::object()}}));
 }
 
 TEST(ParamParse, WalksGroupsAndSortsByRunnerIndex) {
   const json groups = params_entry(
-      {{"osc", {{"CONTENTS", {{"freq", number_entry("osc/freq", 4)}, {"fine", number_entry("osc/fine", 1)}}}}},
+      {{"osc",
+        {{"CONTENTS",
+          {{"freq", number_entry("osc/freq", 4)}, {"fine", number_entry("osc/fine", 1)}}}}},
        {"gain", number_entry("gain", 2)}});
   const auto list = Param::parse_all(3, groups);
   ASSERT_TRUE(list);

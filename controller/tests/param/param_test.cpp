@@ -24,8 +24,8 @@ TEST(RenderValue, ShowsNumbersWithThreeDecimalsAndTextsAsTheyAre) {
     const char* text;
   };
   const Case cases[] = {
-      {Number{0.5}, "0.500"},       {Number{12.0}, "12.000"},      {Number{-0.0}, "-0.000"},
-      {Bool{true}, "on"},           {Bool{false}, "off"},          {Enum{{"a", "b"}, 1}, "b"},
+      {Number{0.5}, "0.500"}, {Number{12.0}, "12.000"}, {Number{-0.0}, "-0.000"},
+      {Bool{true}, "on"},     {Bool{false}, "off"},     {Enum{{"a", "b"}, 1}, "b"},
       {Enum{{}, 0}, ""},
   };
   for (const Case& c : cases) {

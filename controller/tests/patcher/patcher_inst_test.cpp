@@ -15,8 +15,10 @@ json instance(const std::string& name) {
 }
 
 TEST(PatcherInstParse, ReadsNumberedKeysAndSkipsOthers) {
-  json tree = {{"CONTENTS", {{"+1", instance("synth")}, {"control", instance("x")}, {"2", json::object()}}}};
-  tree["CONTENTS"]["+1"]["CONTENTS"]["presets"] = {{"CONTENTS", {{"entries", {{"VALUE", {"a", "b"}}}}}}};
+  json tree = {
+      {"CONTENTS", {{"+1", instance("synth")}, {"control", instance("x")}, {"2", json::object()}}}};
+  tree["CONTENTS"]["+1"]["CONTENTS"]["presets"] = {
+      {"CONTENTS", {{"entries", {{"VALUE", {"a", "b"}}}}}}};
   tree["CONTENTS"]["+1"]["CONTENTS"]["config"] = {
       {"CONTENTS", {{"name_alias", {{"VALUE", "Lead"}}}}}};
   const auto instances = PatcherInst::parse_all(tree);
@@ -48,7 +50,8 @@ TEST(PatcherInstParse, ReadsDataReferencesAllOrNothing) {
   c["data_refs"] = {
       {"CONTENTS",
        {{"b_table", {{"VALUE", "file.wav"}, {"CONTENTS", {{"shm", {{"VALUE", "/img"}}}}}}},
-        {"a_hidden", {{"VALUE", ""}, {"CONTENTS", {{"meta", {{"VALUE", R"({"hidden":true})"}}}}}}}}}};
+        {"a_hidden",
+         {{"VALUE", ""}, {"CONTENTS", {{"meta", {{"VALUE", R"({"hidden":true})"}}}}}}}}}};
   auto instances = PatcherInst::parse_all(tree);
   ASSERT_TRUE(instances);
   const PatcherInst& inst = instances->at(0);
@@ -70,8 +73,12 @@ TEST(Dataref, ReadsTheViewIndex) {
     std::optional<uint64_t> index;
   };
   const Case cases[] = {
-      {{{"view", 3}}, 3},  {{{"view", -2}}, 0},          {{{"view", 2.9}}, 2},
-      {{{"view", -0.5}}, 0}, {{{"view", "1"}}, std::nullopt}, {nullptr, std::nullopt},
+      {{{"view", 3}}, 3},
+      {{{"view", -2}}, 0},
+      {{{"view", 2.9}}, 2},
+      {{{"view", -0.5}}, 0},
+      {{{"view", "1"}}, std::nullopt},
+      {nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.meta.dump());

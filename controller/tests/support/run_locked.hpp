@@ -17,14 +17,17 @@ template <typename F>
 auto run_locked(boost::asio::io_context& io, app::AsyncMutex& lock, F f) {
   using Result = decltype(f());
   std::promise<Result> done;
-  boost::asio::co_spawn(io, [&]() -> boost::asio::awaitable<void> {
-    auto guard = co_await lock.lock();
-    if constexpr (std::is_void_v<Result>) {
-      f();
-      done.set_value();
-    } else {
-      done.set_value(f());
-    }
-  }, boost::asio::detached);
+  boost::asio::co_spawn(
+      io,
+      [&]() -> boost::asio::awaitable<void> {
+        auto guard = co_await lock.lock();
+        if constexpr (std::is_void_v<Result>) {
+          f();
+          done.set_value();
+        } else {
+          done.set_value(f());
+        }
+      },
+      boost::asio::detached);
   return done.get_future().get();
 }

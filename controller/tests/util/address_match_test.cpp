@@ -11,7 +11,7 @@ using util::ParamAddress;
 
 struct ParamCase {
   std::string address;
-  std::optional<std::pair<std::string, std::string>> meta;   // (index, name)
+  std::optional<std::pair<std::string, std::string>> meta;  // (index, name)
   std::optional<std::pair<std::string, std::string>> delta;
 };
 

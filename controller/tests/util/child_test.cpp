@@ -51,14 +51,16 @@ TEST(Child, RunsAProgramFromPathWithFreshDescriptorsAndSignals) {
   // A descriptor of this process that is not marked close-on-exec, and an ignored signal.
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGUSR1, &ignore, &previous);
   std::error_code error;
   std::optional<util::Child> child = util::Child::spawn(
       "sh",
-      {"-c", "ls /proc/self/fd | wc -l; grep SigIgn /proc/self/status; echo oops >&2; read x; "
-             "echo read $?"},
+      {"-c",
+       "ls /proc/self/fd | wc -l; grep SigIgn /proc/self/status; echo oops >&2; read x; "
+       "echo read $?"},
       error);
   ::sigaction(SIGUSR1, &previous, nullptr);
   ::close(leaked);

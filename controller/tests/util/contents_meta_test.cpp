@@ -36,10 +36,18 @@ TEST(ParseIndex, ReadsUnsignedDecimalsWithAnOptionalPlus) {
     std::optional<uint64_t> value;
   };
   const Case cases[] = {
-      {"0", 0},           {"+1", 1},         {"18446744073709551615", UINT64_MAX},
-      {"18446744073709551616", std::nullopt}, {"", std::nullopt},  {"+", std::nullopt},
-      {"-", std::nullopt}, {"-1", std::nullopt}, {"1a", std::nullopt}, {"control", std::nullopt},
-      {" 1", std::nullopt}, {"++1", std::nullopt},
+      {"0", 0},
+      {"+1", 1},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"-1", std::nullopt},
+      {"1a", std::nullopt},
+      {"control", std::nullopt},
+      {" 1", std::nullopt},
+      {"++1", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

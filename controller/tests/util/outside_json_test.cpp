@@ -10,7 +10,9 @@ namespace {
 using nlohmann::json;
 
 // Arrays nested `depth` levels deep: "[[...]]".
-std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 // Runs f and returns what it wrote to standard error.
 template <typename F>
@@ -44,8 +46,10 @@ TEST(OutsideJson, ReadsWhatIsWithinTheLimits) {
 }
 
 TEST(OutsideJson, RefusesARepeatedKeyWhenAsked) {
-  EXPECT_FALSE(util::read_outside_json(R"({"a":1,"a":2})", util::META_JSON, "in a test", util::RepeatedKeys::Refused));
-  EXPECT_EQ(util::read_outside_json(R"({"a":{"a":1}})", util::META_JSON, "in a test", util::RepeatedKeys::Refused),
+  EXPECT_FALSE(util::read_outside_json(R"({"a":1,"a":2})", util::META_JSON, "in a test",
+                                       util::RepeatedKeys::Refused));
+  EXPECT_EQ(util::read_outside_json(R"({"a":{"a":1}})", util::META_JSON, "in a test",
+                                    util::RepeatedKeys::Refused),
             (json{{"a", {{"a", 1}}}}));
 }
 
@@ -58,16 +62,21 @@ TEST(OutsideJson, RefusesTextBeyondItsLimitsWithOneLine) {
   const Case cases[] = {
       {nested(4), {64, 3}, "refused JSON in a test: nested deeper than 3 levels\n"},
       {"[" + nested(3) + ",1]", {64, 3}, "refused JSON in a test: nested deeper than 3 levels\n"},
-      {"{\"a\":" + nested(3) + "}", {64, 3}, "refused JSON in a test: nested deeper than 3 levels\n"},
+      {"{\"a\":" + nested(3) + "}",
+       {64, 3},
+       "refused JSON in a test: nested deeper than 3 levels\n"},
       {std::string(65, ' ') + "1", {64, 3}, "refused JSON in a test: 66 bytes, more than 64\n"},
       {nested(100000), util::META_JSON, "refused JSON in a test: 200000 bytes, more than 65536\n"},
-      {nested(100000), util::NOTIFICATION_JSON, "refused JSON in a test: nested deeper than 128 levels\n"},
-      {"{\"a\":" + nested(100000), util::REPLY_JSON, "refused JSON in a test: nested deeper than 128 levels\n"},
+      {nested(100000), util::NOTIFICATION_JSON,
+       "refused JSON in a test: nested deeper than 128 levels\n"},
+      {"{\"a\":" + nested(100000), util::REPLY_JSON,
+       "refused JSON in a test: nested deeper than 128 levels\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 16));
     std::optional<json> value;
-    EXPECT_EQ(stderr_of([&] { value = util::read_outside_json(c.text, c.limits, "in a test"); }), c.line);
+    EXPECT_EQ(stderr_of([&] { value = util::read_outside_json(c.text, c.limits, "in a test"); }),
+              c.line);
     EXPECT_FALSE(value);
   }
   EXPECT_TRUE(util::read_outside_json(nested(128), util::META_JSON, "in a test"));

@@ -46,7 +46,7 @@ TEST(Paths, RunnerPortUnlessOverriddenByAPortNumber) {
     const char* value;
     uint16_t port;
   };
-  const PortCase PORT_CASES[] = {{"", 5678},     {"6001", 6001}, {"0", 5678},
+  const PortCase PORT_CASES[] = {{"", 5678},      {"6001", 6001}, {"0", 5678},
                                  {"65536", 5678}, {"12x", 5678},  {"-1", 5678}};
   unsetenv("VORNZORP_RUNNER_PORT");
   EXPECT_EQ(util::paths::runner_port(), 5678);

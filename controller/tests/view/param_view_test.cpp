@@ -12,8 +12,9 @@ TEST(ParseParamS, ReadsAnInstanceIndexAndAName) {
     std::optional<ParamRef> ref;
   };
   const Case cases[] = {
-      {"3:gain", ParamRef{3, "gain"}}, {"3:a:b", ParamRef{3, "a"}}, {"+3:", ParamRef{3, ""}},
-      {"3", std::nullopt},            {"x:gain", std::nullopt},   {":gain", std::nullopt},
+      {"3:gain", ParamRef{3, "gain"}}, {"3:a:b", ParamRef{3, "a"}},
+      {"+3:", ParamRef{3, ""}},        {"3", std::nullopt},
+      {"x:gain", std::nullopt},        {":gain", std::nullopt},
       {"-1:gain", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -22,9 +22,12 @@ TEST(Gauge, FillsItsShareOfTheRow) {
   };
   const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
   const Case CASES[] = {
-      {0.5, 8, "      50%       "},  {0.0, 0, "       0%       "},
-      {1.0, 16, "      100%      "}, {0.9, 14, "      90%       "},
-      {1.7, 16, "      100%      "}, {-0.2, 0, "       0%       "},
+      {0.5, 8, "      50%       "},
+      {0.0, 0, "       0%       "},
+      {1.0, 16, "      100%      "},
+      {0.9, 14, "      90%       "},
+      {1.7, 16, "      100%      "},
+      {-0.2, 0, "       0%       "},
       {NAN_VALUE, 0, "       0%       "},
       {std::numeric_limits<double>::infinity(), 16, "      100%      "},
   };

@@ -19,9 +19,9 @@ TEST(List, ScrollsJustEnoughToShowTheSelection) {
     std::size_t offset_before, offset_after;
   };
   const Case CASES[] = {
-      {std::nullopt, 0, 0}, {2, 0, 0}, {3, 0, 1}, {9, 0, 7}, {4, 6, 4},
-      {6, 6, 6},            {7, 5, 5}, {std::nullopt, 9, 7},  // never past the last page
-      {10, 0, 0},                                            // beyond the items: no selection
+      {std::nullopt, 0, 0}, {2, 0, 0}, {3, 0, 1}, {9, 0, 7}, {4, 6, 4}, {6, 6, 6}, {7, 5, 5},
+      {std::nullopt, 9, 7},  // never past the last page
+      {10, 0, 0},            // beyond the items: no selection
   };
   auto items = numbered(10);
   for (auto c : CASES) {

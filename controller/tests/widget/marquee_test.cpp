@@ -20,8 +20,7 @@ TEST(Marquee, ScrollsThroughItsCycleStepByStep) {
 
 TEST(Marquee, TextThatFitsNeverMoves) {
   const std::string fits = "exactly 14 chr";
-  for (uint64_t frame : {0, 55, 1234567})
-    EXPECT_EQ(animate_text(fits, 14, frame), fits);
+  for (uint64_t frame : {0, 55, 1234567}) EXPECT_EQ(animate_text(fits, 14, frame), fits);
   EXPECT_EQ(animate_text("", 0, 3), "");
 }
 

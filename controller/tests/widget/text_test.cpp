@@ -44,8 +44,7 @@ TEST(Paragraph, CentresLinesWithoutWrapping) {
   TextGrid g;
   auto [head, body] = g.area().split_top(1);
   title(g, head, "Crashed");
-  paragraph(g, body, {{"foo"}, {"please report"}, {"then hit power"}, {"dropped"}},
-            Align::Center);
+  paragraph(g, body, {{"foo"}, {"please report"}, {"then hit power"}, {"dropped"}}, Align::Center);
   EXPECT_EQ(g.row_text(0), "    Crashed     ");
   EXPECT_EQ(g.row_text(1), "      foo       ");
   EXPECT_EQ(g.row_text(2), " please report  ");

@@ -78,7 +78,7 @@ inline std::vector<Sent> RecordingHost::find(Kind kind, VORN::MessageTag tag,
 }
 
 inline std::vector<double> RecordingHost::values(VORN::MessageTag tag,
-                                                VORN::MessageTag object) const {
+                                                 VORN::MessageTag object) const {
   std::vector<double> found;
   for (const Sent& s : sent)
     if (s.kind == Kind::Number && s.tag == tag && s.object == object) found.push_back(s.value);

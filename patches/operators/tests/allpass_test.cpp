@@ -49,8 +49,8 @@ TEST(Allpass, ZeroGainIsAPlainDelayAndTimesAreLimited) {
     int delay;
   };
   // 1 kHz: 3 ms is 3 samples; negative and NaN times read one sample back; 50 s is 44100.
-  const Case CASES[] = {{3, 3}, {-5, 1}, {std::numeric_limits<double>::quiet_NaN(), 1},
-                        {50000, 44100}};
+  const Case CASES[] = {
+      {3, 3}, {-5, 1}, {std::numeric_limits<double>::quiet_NaN(), 1}, {50000, 44100}};
   for (auto c : CASES) {
     SCOPED_TRACE(c.time_ms);
     BoundAllpass a(0);

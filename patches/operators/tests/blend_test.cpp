@@ -30,8 +30,8 @@ TEST(Blend, LanesAndBlocksGiveEachSamplesBlendBitForBit) {
     SCOPED_TRACE(i);
     const double one = dry[i] + amount[i] * (wet[i] - dry[i]);
     EXPECT_EQ(out[i], one);
-    const ops::Lanes both = ops::blend(ops::Lanes{dry[i], dry[i]}, ops::Lanes{wet[i], wet[i]},
-                                       amount[i]);
+    const ops::Lanes both =
+        ops::blend(ops::Lanes{dry[i], dry[i]}, ops::Lanes{wet[i], wet[i]}, amount[i]);
     EXPECT_EQ(both[0], one);
     EXPECT_EQ(both[1], one);
   }

@@ -59,10 +59,32 @@ TEST(CosineTable, WideReadIsTheReadBitForBit) {
   const auto table = cosine_table(16384);
   ops::CosineTable osc;
   osc.bind(table.data(), 16384);
-  std::vector<double> phases = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0x1p-32, -0x1p-32, 0x1p-33,
-                                -0x1p-33, 0x1p-14, 1 - 0x1p-53, -1 + 0x1p-53, 1e-300, -1e-300,
-                                0x1p31, -0x1p31, 0x1p31 - 0x1p-21, -0x1p31 + 0x1p-21, 1e300,
-                                -1e300, INFINITY, -INFINITY, NAN, 12345.678, -12345.678};
+  std::vector<double> phases = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.5,
+                                -0.5,
+                                0x1p-32,
+                                -0x1p-32,
+                                0x1p-33,
+                                -0x1p-33,
+                                0x1p-14,
+                                1 - 0x1p-53,
+                                -1 + 0x1p-53,
+                                1e-300,
+                                -1e-300,
+                                0x1p31,
+                                -0x1p31,
+                                0x1p31 - 0x1p-21,
+                                -0x1p31 + 0x1p-21,
+                                1e300,
+                                -1e300,
+                                INFINITY,
+                                -INFINITY,
+                                NAN,
+                                12345.678,
+                                -12345.678};
   for (double p = -3; p <= 3; p += 0.0009765625 * 1.37) phases.push_back(p);
   for (double p : phases) {
     SCOPED_TRACE(p);

@@ -98,16 +98,30 @@ TEST_F(DelayLineTest, NonFiniteInputIsStoredAsSilence) {
 // order), beyond the longest (30), NaN, signed zeros.
 std::vector<std::vector<double>> delay_blocks() {
   constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-  return {
-      {0, 0, 0, 1.5, 1.5},   {5, 5, 5, 5, 5, 5, 5},  {7.25, 8.5, 9.75, 11, 12.25, 13.5},
-      {9, 9, NaN},           {13.5, 13.5, 20, 20},   {-0.0, 0.0, 0.0, -0.0},
-      {3, NaN, NaN, 3, 3},   {40, 41, 29.5, 29.5},   {4, 4, -0.0},
-      {2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2},  {3, 3, 3, 3, 3, 3, 3},
-      {7, 4, 4, 4, 4},
-      {2.5, 0.5, 2.5, 2.5, 6, 6, 6, 6, 6}, {0.5, 0, NaN, 1, 1},  {1, -1, 0.25, 0.5},
-      {0.5, 0.75, 30},        {0, -1, 5},             {-1, 0.5, 0.5},
-      {1, 1, 1, 1},           {1, 1, 1, 1},           std::vector<double>(40, 1),
-      {0.5, -1, 5},           {0, 0, -0.0, 7}};
+  return {{0, 0, 0, 1.5, 1.5},
+          {5, 5, 5, 5, 5, 5, 5},
+          {7.25, 8.5, 9.75, 11, 12.25, 13.5},
+          {9, 9, NaN},
+          {13.5, 13.5, 20, 20},
+          {-0.0, 0.0, 0.0, -0.0},
+          {3, NaN, NaN, 3, 3},
+          {40, 41, 29.5, 29.5},
+          {4, 4, -0.0},
+          {2, 2, 2, 2, 2, 2, 2},
+          {2, 2, 2, 2, 2, 2, 2},
+          {3, 3, 3, 3, 3, 3, 3},
+          {7, 4, 4, 4, 4},
+          {2.5, 0.5, 2.5, 2.5, 6, 6, 6, 6, 6},
+          {0.5, 0, NaN, 1, 1},
+          {1, -1, 0.25, 0.5},
+          {0.5, 0.75, 30},
+          {0, -1, 5},
+          {-1, 0.5, 0.5},
+          {1, 1, 1, 1},
+          {1, 1, 1, 1},
+          std::vector<double>(40, 1),
+          {0.5, -1, 5},
+          {0, 0, -0.0, 7}};
 }
 
 // Inputs of a block: signs alternate, so that a read whose sum has a signed zero shows which
@@ -126,8 +140,8 @@ std::vector<double> block_input(std::size_t n, int round, double& x) {
 
 // The samples of a block line against a line stepped through process(), and then their states.
 void expect_same_as_steps(const ops::DelayLine& block_line, ops::DelayLine& step_line,
-                       const std::vector<double>& input, const std::vector<double>& targets,
-                       const std::vector<double>& block_out) {
+                          const std::vector<double>& input, const std::vector<double>& targets,
+                          const std::vector<double>& block_out) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "sample " << i);
     step_line.target = targets[i];

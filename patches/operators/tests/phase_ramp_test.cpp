@@ -52,9 +52,15 @@ TEST(PhaseRamp, RunMatchesItsSamples) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const double phases[] = {0.0, -0.0, 0.3, 1.0, 1.25, -0.25, nan};
-  const std::vector<std::vector<double>> blocks = {
-      {0, 0, 0, 0}, {-0.0, 0, -0.0, 0}, {0, 0, 480, 0, 0}, {nan, 0, 0}, {}, {inf, 0}, {0},
-      std::vector<double>(21, 0.0), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-320, 0}};
+  const std::vector<std::vector<double>> blocks = {{0, 0, 0, 0},
+                                                   {-0.0, 0, -0.0, 0},
+                                                   {0, 0, 480, 0, 0},
+                                                   {nan, 0, 0},
+                                                   {},
+                                                   {inf, 0},
+                                                   {0},
+                                                   std::vector<double>(21, 0.0),
+                                                   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-320, 0}};
   auto bits = [](double x) {
     uint64_t b;
     std::memcpy(&b, &x, sizeof b);
@@ -96,9 +102,22 @@ TEST(PhaseRamp, WrapPhaseMatchesTheFloor) {
     std::memcpy(&b, &x, sizeof b);
     return b;
   };
-  const double cases[] = {0.0,   -0.0,    0.25,  std::nextafter(1.0, 0.0), 1.0,    1.5,  -0.25,
-                          -0.5,  -1e-20,  -1.0,  std::nextafter(-1.0, -2), -5.5,   1e300, -1e300,
-                          -1e-320, std::numeric_limits<double>::quiet_NaN(),
+  const double cases[] = {0.0,
+                          -0.0,
+                          0.25,
+                          std::nextafter(1.0, 0.0),
+                          1.0,
+                          1.5,
+                          -0.25,
+                          -0.5,
+                          -1e-20,
+                          -1.0,
+                          std::nextafter(-1.0, -2),
+                          -5.5,
+                          1e300,
+                          -1e300,
+                          -1e-320,
+                          std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity()};
   for (double t : cases) {
     SCOPED_TRACE(t);

@@ -53,7 +53,7 @@ TEST(ScaleMap, ThreeHalvesPowerKeepsItsSignAndEdges) {
   const ops::ScaleMap sweep{0, 1, -0.0, 1, 1.5};
   const double nan = std::nan(""), inf = INFINITY;
   const double CASES[][2] = {
-      {0.25, 0.125}, {-0.25, -0.125}, {4, 8},     {-4, -8},  {2, 2 * std::sqrt(2.0)},
+      {0.25, 0.125}, {-0.25, -0.125}, {4, 8},      {-4, -8},   {2, 2 * std::sqrt(2.0)},
       {0.0, -0.0},   {-0.0, -0.0},    {nan, -0.0}, {inf, 0.0}, {-inf, -0.0},
       {1e300, 0.0},  {-1e300, -0.0},
   };
@@ -124,8 +124,8 @@ TEST(ScaleMap, MapsAFirstInputAgainOnlyWhenItOrTheMapChanged) {
     double x;
     double in_high;
   };
-  const Step STEPS[] = {{0.0, 100}, {0.0, 100}, {-0.0, 100}, {-0.0, 100}, {0.0, 100},
-                        {42.5, 100}, {42.5, 50}, {42.5, 50}, {NAN, 50}, {NAN, 50}};
+  const Step STEPS[] = {{0.0, 100},  {0.0, 100}, {-0.0, 100}, {-0.0, 100}, {0.0, 100},
+                        {42.5, 100}, {42.5, 50}, {42.5, 50},  {NAN, 50},   {NAN, 50}};
   for (const Step& s : STEPS) {
     SCOPED_TRACE(testing::Message() << s.x << " over 0.." << s.in_high);
     scale.in_high = s.in_high;

@@ -58,7 +58,9 @@ TEST(ScopeMonitor, PeaksMatchASampleBySampleSearch) {
   scope.interval = 37;
   scope.prepare();
   std::vector<double> reported;
-  const auto keep = [&](auto values) { reported.insert(reported.end(), values.begin(), values.end()); };
+  const auto keep = [&](auto values) {
+    reported.insert(reported.end(), values.begin(), values.end());
+  };
   for (long at = 0, run = 1; at + run <= long(x.size()); at += run, run = run % 90 + 1)
     scope.process(x.data() + at, nullptr, run, keep);
 

@@ -77,7 +77,7 @@ TEST(SmoothedNoise, PairOfBlocksMatchesEachBlockForm) {
 // The two-lane pair's integer-to-double conversion is exact over the generator's whole range.
 TEST(SmoothedNoise, PairConvertsEveryWordExactly) {
   using Words = ops::SmoothedNoisePair::Words;
-  const std::uint64_t words[] = {0,           1,           0xffffffff,       0x100000000,
+  const std::uint64_t words[] = {0,           1,          0xffffffff,       0x100000000,
                                  0x123456789, 1ULL << 52, (1ULL << 53) - 1, 0x1fffff00000001};
   for (std::uint64_t w : words) {
     SCOPED_TRACE(w);

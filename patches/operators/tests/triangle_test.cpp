@@ -24,9 +24,25 @@ TEST(Triangle, RisesToOneAtHalfAndWrapsAnyPhase) {
 
 TEST(Triangle, WideGivesTheSameBits) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> phases = {0.0,   -0.0,  0.5,    1.0,    -1e-20, -1e-300, 1e-300, 9.0e18,
-                                8.9e18, 1e19, -1e19, -9.0e18, 2.5,   -2.75,   inf,    -inf,
-                                std::nan(""), std::nextafter(1.0, 0.0), std::nextafter(0.5, 1.0),
+  std::vector<double> phases = {0.0,
+                                -0.0,
+                                0.5,
+                                1.0,
+                                -1e-20,
+                                -1e-300,
+                                1e-300,
+                                9.0e18,
+                                8.9e18,
+                                1e19,
+                                -1e19,
+                                -9.0e18,
+                                2.5,
+                                -2.75,
+                                inf,
+                                -inf,
+                                std::nan(""),
+                                std::nextafter(1.0, 0.0),
+                                std::nextafter(0.5, 1.0),
                                 std::nextafter(-1.0, 0.0)};
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> spread(-40, 40);

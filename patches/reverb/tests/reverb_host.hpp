@@ -8,14 +8,27 @@
 
 namespace reverb_test {
 
+using VORN::sdbm;
 using vorntest::Kind;
 using vorntest::Sent;
-using VORN::sdbm;
 
 // Parameter indices.
 enum Param : std::size_t {
-  DECAY, SIZE, DIFF, JITTER, DAMP, PITCH, WINDOW, DELAY, FEEDBACK, CHORUS, REVVOL, PITCHVOL,
-  OCTVOL, OCTDAMP, MIX
+  DECAY,
+  SIZE,
+  DIFF,
+  JITTER,
+  DAMP,
+  PITCH,
+  WINDOW,
+  DELAY,
+  FEEDBACK,
+  CHORUS,
+  REVVOL,
+  PITCHVOL,
+  OCTVOL,
+  OCTDAMP,
+  MIX
 };
 
 struct Stereo {

@@ -121,8 +121,7 @@ TEST(MixSection, ARestingPositionGivesThePerSampleCrossfade) {
   wetR[10] = -std::numeric_limits<double>::infinity();
   ops::EqualPowerCrossfade left, right;
   for (int b = 0; b < 2; ++b) {
-    rig.run({dryL.data(), dryR.data(), wetL.data(), wetR.data()}, {outL.data(), outR.data()},
-            128);
+    rig.run({dryL.data(), dryR.data(), wetL.data(), wetR.data()}, {outL.data(), outR.data()}, 128);
     for (int i = 0; i < 128; ++i) {
       const double wantL = left.process(dryL[i], wetL[i], 0.3);
       const double wantR = right.process(dryR[i], wetR[i], 0.3);

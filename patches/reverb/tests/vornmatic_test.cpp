@@ -21,13 +21,13 @@ struct Row {
 };
 
 constexpr Row ROWS[] = {
-    {"decay", "Decay", "%", 0, 100, 0},        {"size", "Size", "%", 0, 100, 0},
-    {"diff", "Diff", "%", 0, 100, 0},          {"jitter", "Jitter", "%", 0, 100, 0},
-    {"damp", "Damp", "%", 0, 100, 0},          {"pitch", "Pitch", "st", -24, 24, 0},
-    {"window", "Window", "ms", 25, 250, 25},   {"delay", "Delay", "ms", 0, 1000, 0},
-    {"feedback", "Feedback", "%", 0, 100, 0},  {"chorus", "Chorus", "%", 0, 100, 0},
-    {"revvol", "RevVol", "%", 0, 100, 0},      {"pitchvol", "PitchVol", "%", 0, 100, 0},
-    {"octvol", "OctVol", "%", 0, 100, 0},      {"octdamp", "OctDamp", "%", 0, 100, 0},
+    {"decay", "Decay", "%", 0, 100, 0},       {"size", "Size", "%", 0, 100, 0},
+    {"diff", "Diff", "%", 0, 100, 0},         {"jitter", "Jitter", "%", 0, 100, 0},
+    {"damp", "Damp", "%", 0, 100, 0},         {"pitch", "Pitch", "st", -24, 24, 0},
+    {"window", "Window", "ms", 25, 250, 25},  {"delay", "Delay", "ms", 0, 1000, 0},
+    {"feedback", "Feedback", "%", 0, 100, 0}, {"chorus", "Chorus", "%", 0, 100, 0},
+    {"revvol", "RevVol", "%", 0, 100, 0},     {"pitchvol", "PitchVol", "%", 0, 100, 0},
+    {"octvol", "OctVol", "%", 0, 100, 0},     {"octdamp", "OctDamp", "%", 0, 100, 0},
     {"mix", "Mic", "%", 0, 100, 0},
 };
 
@@ -86,7 +86,8 @@ TEST(ReverbTop, StartsWithSetupsThenAppliesEveryParameterInIndexOrder) {
   for (const Sent& s : r.find(Kind::Parameter)) params.push_back(s.index);
   const std::vector<std::int64_t> order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
   EXPECT_EQ(params, order);
-  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(r.patcher().getParameterValue(i), i == WINDOW ? 25 : 0);
+  for (std::size_t i = 0; i < 15; ++i)
+    EXPECT_EQ(r.patcher().getParameterValue(i), i == WINDOW ? 25 : 0);
 }
 
 // initialize() gives every data reference its memory and announces it, the sections' first
@@ -158,7 +159,8 @@ TEST(ReverbTop, NonFiniteValuesFollowTheOneRule) {
   EXPECT_EQ(r.patcher().getParameterValue(DECAY), 40);
   r.set(DECAY, std::numeric_limits<double>::infinity());
   EXPECT_EQ(r.patcher().getParameterValue(DECAY), 100);
-  r.host().set_parameter_normalized(PITCH, std::numeric_limits<double>::quiet_NaN(), r.host().now_ms());
+  r.host().set_parameter_normalized(PITCH, std::numeric_limits<double>::quiet_NaN(),
+                                    r.host().now_ms());
   r.host().deliver_events(r.host().now_ms() + 0.001);
   EXPECT_EQ(r.patcher().getParameterValue(PITCH), 0);
 }
@@ -239,8 +241,8 @@ TEST(ReverbTop, PresetsHoldIdsAndTheSectionTree) {
   EXPECT_EQ(preset.child("mix")->number("value"), 30);
   const vornhost::PresetState* sps = preset.child("__sps");
   ASSERT_NE(sps, nullptr);
-  for (const char* s : {"Octave~", "Mix~", "Volumes~", "Reverb~", "Chorus~", "Feedback~",
-                        "Delay~", "Pitch~"})
+  for (const char* s :
+       {"Octave~", "Mix~", "Volumes~", "Reverb~", "Chorus~", "Feedback~", "Delay~", "Pitch~"})
     EXPECT_NE(sps->child(s), nullptr) << s;
   EXPECT_NE(sps->child("Octave~")->child("__sps")->child("Shift~[1]"), nullptr);
   EXPECT_NE(sps->child("Feedback~")->child("__sps")->child("Gate~"), nullptr);

@@ -22,20 +22,13 @@ inline constexpr MessageTag OBJ_WINDOW = sdbm("number_obj-9");     // numberobj_
 inline constexpr MessageTag OBJ_DELAY = sdbm("number_obj-15");     // numberobj_65
 
 inline constexpr TagEntry TOP_TAGS[] = {
-    {OBJ_WINDOW, "number_obj-9"},
-    {OBJ_DELAY, "number_obj-15"},
-    {OBJ_PITCH, "number_obj-21"},
-    {OBJ_MIX, "number_obj-23"},
-    {OBJ_DECAY, "number_obj-36"},
-    {OBJ_SIZE, "number_obj-38"},
-    {OBJ_DIFF, "number_obj-40"},
-    {OBJ_DAMP, "number_obj-42"},
-    {OBJ_JITTER, "number_obj-54"},
-    {OBJ_CHORUS, "number_obj-69"},
-    {OBJ_FEEDBACK, "number_obj-73"},
-    {OBJ_REVVOL, "number_obj-89"},
-    {OBJ_PITCHVOL, "number_obj-94"},
-    {OBJ_OCTVOL, "number_obj-95"},
+    {OBJ_WINDOW, "number_obj-9"},    {OBJ_DELAY, "number_obj-15"},
+    {OBJ_PITCH, "number_obj-21"},    {OBJ_MIX, "number_obj-23"},
+    {OBJ_DECAY, "number_obj-36"},    {OBJ_SIZE, "number_obj-38"},
+    {OBJ_DIFF, "number_obj-40"},     {OBJ_DAMP, "number_obj-42"},
+    {OBJ_JITTER, "number_obj-54"},   {OBJ_CHORUS, "number_obj-69"},
+    {OBJ_FEEDBACK, "number_obj-73"}, {OBJ_REVVOL, "number_obj-89"},
+    {OBJ_PITCHVOL, "number_obj-94"}, {OBJ_OCTVOL, "number_obj-95"},
     {OBJ_OCTDAMP, "number_obj-106"},
 };
 

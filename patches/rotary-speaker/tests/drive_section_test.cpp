@@ -17,7 +17,8 @@ using DriveHigh = VORN::rotary::VORNSubpatcher_1074;
 struct Case {
   double percent, gain, low_tone, high_tone;
 };
-constexpr Case CASES[] = {{0, 0.99958, 20, 1}, {50, 0.30907, 76.57, 0.327}, {100, 0.24870, 100, 0.2}};
+constexpr Case CASES[] = {
+    {0, 0.99958, 20, 1}, {50, 0.30907, 76.57, 0.327}, {100, 0.24870, 100, 0.2}};
 
 TEST(DriveSection, ReportsGainAndToneOncePerSteadyDrive) {
   for (const Case& c : CASES) {
@@ -33,8 +34,8 @@ TEST(DriveSection, ReportsGainAndToneOncePerSteadyDrive) {
     EXPECT_NEAR(gains.back(), c.gain, 5e-6);
     EXPECT_NEAR(low.monitored("DriveLow~/number~_obj-19").back(), c.low_tone, 0.005);
     EXPECT_NEAR(high.monitored("DriveHigh~/number~_obj-19").back(), c.high_tone, 0.0005);
-    EXPECT_NEAR(low.monitored("DriveLow~/number~_obj-10").back(),
-                std::atan(1 + 0.14 * c.percent), 1e-12);
+    EXPECT_NEAR(low.monitored("DriveLow~/number~_obj-10").back(), std::atan(1 + 0.14 * c.percent),
+                1e-12);
     // The first report comes from the ramp's start; the settled value follows once.
     EXPECT_LE(gains.size(), 2u);
   }
@@ -48,7 +49,8 @@ TEST(DriveSection, AtZeroSmallSignalsPassAtTheMakeupGain) {
     x[i] = 1e-4 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 48000);
   const auto out = rig.run({x, x});
   double in_sum = 0, out_sum = 0;
-  for (std::size_t i = 24000; i < x.size(); ++i) in_sum += x[i] * x[i], out_sum += out[0][i] * out[0][i];
+  for (std::size_t i = 24000; i < x.size(); ++i)
+    in_sum += x[i] * x[i], out_sum += out[0][i] * out[0][i];
   EXPECT_NEAR(10 * std::log10(out_sum / in_sum), -0.0036, 0.0005);
 }
 

@@ -83,7 +83,8 @@ TEST(FlangingSection, PrepareAnnouncesTheRightLineThenTheLeftThenTheScopes) {
   rig.prepare(96000, 128);
   std::vector<std::string> got;
   for (const Message& m : rig.sent) {
-    if (m.kind == vornhost::OutMessage::Kind::DataRef) got.push_back("ref " + std::to_string(m.index));
+    if (m.kind == vornhost::OutMessage::Kind::DataRef)
+      got.push_back("ref " + std::to_string(m.index));
     if (m.kind == vornhost::OutMessage::Kind::List && m.tag == VORN::sdbm("setup"))
       got.push_back(rig.section.resolveTag(m.object));
   }

@@ -28,8 +28,8 @@ TEST(RotaryRouting, FormatLimitsAndTruncates) {
   struct Case {
     double format, value, shown;
   };
-  for (Case c : {Case{7.5, 42.7, 42.7}, Case{-1, 42.7, 42}, Case{3.9, 42.7, 42},
-                 Case{NAN, 42.7, 42}}) {
+  for (Case c :
+       {Case{7.5, 42.7, 42.7}, Case{-1, 42.7, 42}, Case{3.9, 42.7, 42}, Case{NAN, 42.7, 42}}) {
     SCOPED_TRACE(c.format);
     RotaryHost r;
     r.settle();

@@ -18,14 +18,27 @@ using vorntest::Kind;
 using vorntest::Sent;
 using Signal = std::vector<double>;
 
-constexpr VORN::MessageTag tag(std::string_view text) { return VORN::sdbm(text); }
+constexpr VORN::MessageTag tag(std::string_view text) {
+  return VORN::sdbm(text);
+}
 
 constexpr double RATE = 48000;
 
 // Parameter indices.
 enum Param : std::size_t {
-  RATE_PCT, RATEHIGH, RATELOW, PANHIGH, PANLOW, DRIVEHIGH, DRIVELOW, FLANGING, PHASING,
-  BALANCE, XOVER, COLOR, MIX
+  RATE_PCT,
+  RATEHIGH,
+  RATELOW,
+  PANHIGH,
+  PANLOW,
+  DRIVEHIGH,
+  DRIVELOW,
+  FLANGING,
+  PHASING,
+  BALANCE,
+  XOVER,
+  COLOR,
+  MIX
 };
 
 inline Signal sine(double hz, std::size_t n, double amplitude = 0.5) {
@@ -43,7 +56,9 @@ inline double amplitude(const Signal& y) {
   return std::sqrt(2 * sum / double(y.size() - from));
 }
 
-inline double db(double ratio) { return 20 * std::log10(ratio); }
+inline double db(double ratio) {
+  return 20 * std::log10(ratio);
+}
 
 class RotaryHost : public vorntest::RecordingHost {
  public:

@@ -78,8 +78,8 @@ TEST(RotationSection, RestingDepthMatchesAFreshFillEveryBlock) {
     double pan;
     std::size_t blocks, length;
   };
-  const Step steps[] = {{100, 40, 128}, {25, 30, 64}, {25, 3, 128}, {-60, 40, 100},
-                        {-60, 5, 128}, {0, 20, 128}};
+  const Step steps[] = {{100, 40, 128}, {25, 30, 64},  {25, 3, 128},
+                        {-60, 40, 100}, {-60, 5, 128}, {0, 20, 128}};
   int seed = 1;
   double pan = 0;
   for (const Step& step : steps) {

@@ -21,8 +21,8 @@ Signal envelope(const Signal& y) {
 
 struct Modulation {
   double hz = 0;
-  double depth = 0;             // 1 - min / max
-  std::vector<double> rises;    // times (s) of the upward crossings of the middle level
+  double depth = 0;           // 1 - min / max
+  std::vector<double> rises;  // times (s) of the upward crossings of the middle level
 };
 
 // The envelope's modulation after the first half second.
@@ -30,7 +30,8 @@ Modulation modulation(const Signal& y) {
   const Signal env = envelope(y);
   const std::size_t from = std::size_t(0.5 * RATE / HOP);
   double lo = 1e9, hi = 0;
-  for (std::size_t k = from; k < env.size(); ++k) lo = std::fmin(lo, env[k]), hi = std::fmax(hi, env[k]);
+  for (std::size_t k = from; k < env.size(); ++k)
+    lo = std::fmin(lo, env[k]), hi = std::fmax(hi, env[k]);
   Modulation m;
   m.depth = 1 - lo / hi;
   const double middle = (lo + hi) / 2;
@@ -39,8 +40,7 @@ Modulation modulation(const Signal& y) {
       const double f = (middle - env[k - 1]) / (env[k] - env[k - 1]);
       m.rises.push_back((double(k - 1) + f) * HOP / RATE);
     }
-  if (m.rises.size() > 1)
-    m.hz = double(m.rises.size() - 1) / (m.rises.back() - m.rises.front());
+  if (m.rises.size() > 1) m.hz = double(m.rises.size() - 1) / (m.rises.back() - m.rises.front());
   return m;
 }
 

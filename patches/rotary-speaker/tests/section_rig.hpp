@@ -97,7 +97,9 @@ class SectionRig {
   VORN::Index block_;
 };
 
-inline std::vector<double> constant(std::size_t n, double v) { return std::vector<double>(n, v); }
+inline std::vector<double> constant(std::size_t n, double v) {
+  return std::vector<double>(n, v);
+}
 
 inline std::vector<double> noise(std::size_t n, unsigned seed = 1) {
   std::vector<double> x(n);

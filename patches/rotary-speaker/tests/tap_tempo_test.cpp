@@ -22,7 +22,7 @@ TEST(RotaryTapTempo, ThreeTapsHalfASecondApartGiveTwoHertz) {
   r.bang("tap-tempo", {}, 3000);
   r.run_until(3010);
   EXPECT_EQ(r.bangouts(), (std::vector<VORN::MessageTag>{tag("TapTempo/button_obj-3"),
-                                                          tag("TapTempo/button_obj-52")}));
+                                                         tag("TapTempo/button_obj-52")}));
   EXPECT_NEAR(tapped_rate(r, {3500, 4000}), 34.3672, 1e-4);
   EXPECT_EQ(r.bangouts().back(), tag("TapTempo/button_obj-35"));
   EXPECT_NEAR(r.valouts("LFO~/number_obj-47").back(), 2, 1e-12);  // Hz
@@ -47,11 +47,11 @@ TEST(RotaryTapTempo, AGapOfTwoSecondsCountsAndALongerOneStartsOver) {
   tapped_rate(r, {3000, 5000, 7000});  // two gaps of 2000 ms: 0.5 Hz
   EXPECT_NEAR(r.valouts("TapTempo/number_obj-19").back(), 0.5, 1e-12);
   const auto before = r.bangouts();
-  const auto resets_before = std::count(before.begin(), before.end(), tag("TapTempo/button_obj-52"));
+  const auto resets_before =
+      std::count(before.begin(), before.end(), tag("TapTempo/button_obj-52"));
   tapped_rate(r, {9000.5});
   const auto outs = r.bangouts();
-  EXPECT_EQ(std::count(outs.begin(), outs.end(), tag("TapTempo/button_obj-52")),
-            resets_before + 1);
+  EXPECT_EQ(std::count(outs.begin(), outs.end(), tag("TapTempo/button_obj-52")), resets_before + 1);
 }
 
 TEST(RotaryTapTempo, ATapMultListAtIntegerFormatIsTruncated) {
@@ -88,8 +88,8 @@ TEST(RotaryTapTempo, ThePhaseMessageKeepsAWholeListin) {
     payload.push(phases.back());
   }
   // Straight to the patcher: the host's scheduled lists are shorter.
-  r.patcher().processListMessage(tag("listin"), tag("TapTempo/message_obj-7"),
-                                 r.host().now_ms(), payload);
+  r.patcher().processListMessage(tag("listin"), tag("TapTempo/message_obj-7"), r.host().now_ms(),
+                                 payload);
   const auto outs = r.of(Kind::List, "listout");
   ASSERT_FALSE(outs.empty());
   EXPECT_EQ(outs.back().object, tag("TapTempo/message_obj-7"));

@@ -18,7 +18,7 @@
 namespace rotary_test {
 namespace {
 
-constexpr std::size_t SOUND = 48000;        // 1 s of noise
+constexpr std::size_t SOUND = 48000;         // 1 s of noise
 constexpr std::size_t SILENCE = 48000 * 10;  // then 10 s of silence
 
 // The subnormal samples among outputs.
@@ -35,7 +35,7 @@ std::size_t subnormals(const std::vector<std::vector<double>>& outputs) {
 // filter's state or follows one.
 template <class S>
 std::size_t section_subnormals(std::size_t inputs, std::size_t outputs,
-                              std::function<void(S&)> set_up) {
+                               std::function<void(S&)> set_up) {
   SectionRig<S> rig;
   set_up(rig.section);
   std::vector<std::vector<double>> sound, silence(inputs, constant(SILENCE, 0));
@@ -53,9 +53,17 @@ std::size_t speaker_subnormals() {
   top->initialize();
   top->prepareToProcess(48000, 128, false);
   // rate, panhigh, panlow, drivehigh, drivelow, flanging, phasing, balance, xover, color, mix
-  for (auto [index, value] : {std::pair{0, 60.0}, {3, 100.0}, {4, 100.0}, {5, 100.0},
-                              {6, 100.0}, {7, 100.0}, {8, 100.0}, {9, 0.0}, {10, 50.0},
-                              {11, 100.0}, {12, 100.0}})
+  for (auto [index, value] : {std::pair{0, 60.0},
+                              {3, 100.0},
+                              {4, 100.0},
+                              {5, 100.0},
+                              {6, 100.0},
+                              {7, 100.0},
+                              {8, 100.0},
+                              {9, 0.0},
+                              {10, 50.0},
+                              {11, 100.0},
+                              {12, 100.0}})
     top->setParameterValue(VORN::ParameterIndex(index), value, 0);
   const std::vector<double> sound = noise(SOUND, 7);
   const std::vector<double> silence(128, 0.0);

@@ -17,8 +17,12 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   static constexpr MessageTag OBJ_BLEND = sdbm("Color~/number_obj-29");
   static constexpr PatcherShape SHAPE = {0, 0, 2, 2};
   static constexpr TagEntry TAGS[] = {
-      {OBJ_PERCENT, "Color~/number_obj-26"}, {OBJ_BLEND, "Color~/number_obj-29"},
-      {TAG_VALOUT, "valout"}, {TAG_VALIN, "valin"}, {TAG_FORMAT, "format"}, {TAG_SETUP, "setup"},
+      {OBJ_PERCENT, "Color~/number_obj-26"},
+      {OBJ_BLEND, "Color~/number_obj-29"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
   };
   static constexpr double EQ_GAIN = 1.4;
 
@@ -42,10 +46,10 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   void initializeObjects() { announceNumberBoxes({OBJ_BLEND, OBJ_PERCENT}); }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, blend,
-                                           eq_left, eq_right, c01[0], c01[1], c01[2], c01[3],
-                                           c01[4], c02[0], c02[1], c02[2], c02[3], c02[4],
-                                           c03[0], c03[1], c03[2], c03[3], c03[4]);
+    const bool changed =
+        prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, blend, eq_left, eq_right,
+                          c01[0], c01[1], c01[2], c01[3], c01[4], c02[0], c02[1], c02[2], c02[3],
+                          c02[4], c03[0], c03[1], c03[2], c03[3], c03[4]);
     for (ops::FilterCoefficients* g : generators())
       if (changed || force || !g->set_up) g->prepare(long(vectorSize), changed);
     for (ops::Biquad* b : biquads())
@@ -97,8 +101,7 @@ class VORNSubpatcher_1065 : public Section<VORNSubpatcher_1065> {
   static constexpr NumberBoxRow<VORNSubpatcher_1065> NUMBER_BOXES[] = {
       {OBJ_PERCENT, &VORNSubpatcher_1065::numberobj_04,
        &VORNSubpatcher_1065::numberobj_04_value_set},
-      {OBJ_BLEND, &VORNSubpatcher_1065::numberobj_03,
-       &VORNSubpatcher_1065::numberobj_03_value_set},
+      {OBJ_BLEND, &VORNSubpatcher_1065::numberobj_03, &VORNSubpatcher_1065::numberobj_03_value_set},
   };
 
  private:

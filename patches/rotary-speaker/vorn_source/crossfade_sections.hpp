@@ -48,8 +48,12 @@ class VORNSubpatcher_1064 : public Crossfade<VORNSubpatcher_1064> {
   static constexpr MessageTag OBJ_PERCENT = sdbm("Mix~/number_obj-5");
   static constexpr MessageTag OBJ_POSITION = sdbm("Mix~/number_obj-37");
   static constexpr TagEntry TAGS[] = {
-      {OBJ_PERCENT, "Mix~/number_obj-5"}, {OBJ_POSITION, "Mix~/number_obj-37"},
-      {TAG_VALOUT, "valout"}, {TAG_VALIN, "valin"}, {TAG_FORMAT, "format"}, {TAG_SETUP, "setup"},
+      {OBJ_PERCENT, "Mix~/number_obj-5"},
+      {OBJ_POSITION, "Mix~/number_obj-37"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
   };
 
   void assignDefaults() {
@@ -83,8 +87,12 @@ class VORNSubpatcher_1069 : public Crossfade<VORNSubpatcher_1069> {
   static constexpr MessageTag OBJ_POSITION = sdbm("Balance~/number_obj-5");
   static constexpr MessageTag OBJ_PERCENT = sdbm("Balance~/number_obj-8");
   static constexpr TagEntry TAGS[] = {
-      {OBJ_POSITION, "Balance~/number_obj-5"}, {OBJ_PERCENT, "Balance~/number_obj-8"},
-      {TAG_VALOUT, "valout"}, {TAG_VALIN, "valin"}, {TAG_FORMAT, "format"}, {TAG_SETUP, "setup"},
+      {OBJ_POSITION, "Balance~/number_obj-5"},
+      {OBJ_PERCENT, "Balance~/number_obj-8"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
   };
 
   void assignDefaults() {

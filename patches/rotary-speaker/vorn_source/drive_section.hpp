@@ -16,22 +16,28 @@
 
 namespace VORN::rotary {
 
-#define VORN_ROTARY_DRIVE_NAMES(Struct, Prefix)                                              \
-  struct Struct {                                                                            \
-    static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-41");                     \
-    static constexpr MessageTag FACTOR = sdbm(Prefix "/number_obj-47");                      \
-    static constexpr MessageTag MONITOR_10 = sdbm(Prefix "/number~_obj-10");                 \
-    static constexpr MessageTag MONITOR_11 = sdbm(Prefix "/number~_obj-11");                 \
-    static constexpr MessageTag MONITOR_19 = sdbm(Prefix "/number~_obj-19");                 \
-    static constexpr TagEntry TAGS[] = {                                                     \
-        {sdbm("sig"), "sig"},         {sdbm("assign"), "assign"},                            \
-        {sdbm("mode"), "mode"},       {sdbm("monitor"), "monitor"},                          \
-        {MONITOR_10, Prefix "/number~_obj-10"}, {MONITOR_11, Prefix "/number~_obj-11"},      \
-        {MONITOR_19, Prefix "/number~_obj-19"}, {PERCENT, Prefix "/number_obj-41"},          \
-        {FACTOR, Prefix "/number_obj-47"},      {TAG_VALOUT, "valout"},                      \
-        {TAG_VALIN, "valin"},         {TAG_FORMAT, "format"},                                \
-        {TAG_SETUP, "setup"},                                                                \
-    };                                                                                       \
+#define VORN_ROTARY_DRIVE_NAMES(Struct, Prefix)                              \
+  struct Struct {                                                            \
+    static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-41");     \
+    static constexpr MessageTag FACTOR = sdbm(Prefix "/number_obj-47");      \
+    static constexpr MessageTag MONITOR_10 = sdbm(Prefix "/number~_obj-10"); \
+    static constexpr MessageTag MONITOR_11 = sdbm(Prefix "/number~_obj-11"); \
+    static constexpr MessageTag MONITOR_19 = sdbm(Prefix "/number~_obj-19"); \
+    static constexpr TagEntry TAGS[] = {                                     \
+        {sdbm("sig"), "sig"},                                                \
+        {sdbm("assign"), "assign"},                                          \
+        {sdbm("mode"), "mode"},                                              \
+        {sdbm("monitor"), "monitor"},                                        \
+        {MONITOR_10, Prefix "/number~_obj-10"},                              \
+        {MONITOR_11, Prefix "/number~_obj-11"},                              \
+        {MONITOR_19, Prefix "/number~_obj-19"},                              \
+        {PERCENT, Prefix "/number_obj-41"},                                  \
+        {FACTOR, Prefix "/number_obj-47"},                                   \
+        {TAG_VALOUT, "valout"},                                              \
+        {TAG_VALIN, "valin"},                                                \
+        {TAG_FORMAT, "format"},                                              \
+        {TAG_SETUP, "setup"},                                                \
+    };                                                                       \
   };
 
 VORN_ROTARY_DRIVE_NAMES(DriveLowNames, "DriveLow~")
@@ -112,8 +118,11 @@ class Drive : public Section<Drive<Names, Tone>> {
     factor = {};
     scale_01 = {.in_low = 0, .in_high = 100, .out_low = 1, .out_high = 15, .exponent = 1};
     makeup = {.in_low = 0.785, .in_high = 1.57, .out_low = 1, .out_high = 0.18, .exponent = 1};
-    tone_scale = {.in_low = 1, .in_high = 15, .out_low = Tone::OUT_LOW,
-                  .out_high = Tone::OUT_HIGH, .exponent = Tone::EXPONENT};
+    tone_scale = {.in_low = 1,
+                  .in_high = 15,
+                  .out_low = Tone::OUT_LOW,
+                  .out_high = Tone::OUT_HIGH,
+                  .exponent = Tone::EXPONENT};
     linetilde_01 = ten_millisecond_ramp(0);
     for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report}) *m = {};
     tone = {};
@@ -123,14 +132,14 @@ class Drive : public Section<Drive<Names, Tone>> {
   // Boxes first, then the three monitors (output mode 1), each set up with "setup" 1.
   void initializeObjects() {
     for (ops::SignalMonitor* m : {&tone_report, &gain_report, &atan_report}) m->mode = 1;
-    this->announceNumberBoxes({Names::FACTOR, Names::PERCENT, Names::MONITOR_19,
-                               Names::MONITOR_11, Names::MONITOR_10});
+    this->announceNumberBoxes(
+        {Names::FACTOR, Names::PERCENT, Names::MONITOR_19, Names::MONITOR_11, Names::MONITOR_10});
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
-                                                 this->dummy_buffer, drive, arctangent, gain,
-                                                 tone_control);
+    const bool changed =
+        this->prepareBlockState(rate, maxBlock, this->zero_buffer, this->dummy_buffer, drive,
+                                arctangent, gain, tone_control);
     if (!(changed || force || !prepared)) return;
     tone.prepare(long(this->vectorSize), changed || !prepared);
     prepared = true;
@@ -205,7 +214,7 @@ class Drive : public Section<Drive<Names, Tone>> {
 
   // Samples start .. start + length of both channels: G atan(R x).
   void render_drive(const SampleValue* const (&in)[2], SampleValue* const (&out)[2], Index start,
-                   Index length) {
+                    Index length) {
     const double *R = drive.data() + start, *G = gain.data() + start;
     const double *in_left = in[0] + start, *in_right = in[1] + start;
     double *out_left = out[0] + start, *out_right = out[1] + start;
@@ -225,7 +234,7 @@ class Drive : public Section<Drive<Names, Tone>> {
     }
     if (n > 0)
       this->watch_signal(tone_report, Names::MONITOR_19, CLOCK_MONITOR_A6EA6C67, tone_control[0],
-                        n);
+                         n);
     this->sampleCount += n;
   }
 

@@ -11,33 +11,33 @@
 
 namespace VORN::rotary {
 
-#define VORN_ROTARY_FLANGING_NAMES(Struct, Prefix, LeftLine, RightLine, HighOrder)            \
-  struct Struct {                                                                            \
-    static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-16");                     \
-    static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-6");                        \
-    static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-12");               \
-    static constexpr MessageTag DELAY_MONITOR = sdbm(Prefix "/number~_obj-38");              \
-    static constexpr const char* LEFT_LINE = LeftLine;                                       \
-    static constexpr const char* RIGHT_LINE = RightLine;                                     \
-    static constexpr bool PERCENT_BEFORE_GAIN_MONITOR = HighOrder;                           \
-    static constexpr MessageTag ROTOR_SCOPE = sdbm(Prefix "/scope~_obj-23");                 \
-    static constexpr MessageTag CONTROL_SCOPE = sdbm(Prefix "/scope~_obj-36");               \
-    static constexpr TagEntry TAGS[] = {                                                     \
-        {TAG_SIG, "sig"},                                                                    \
-        {sdbm("assign"), "assign"},                                                          \
-        {TAG_MODE, "mode"},                                                                  \
-        {TAG_MONITOR, "monitor"},                                                            \
-        {GAIN_MONITOR, Prefix "/number~_obj-12"},                                            \
-        {DELAY_MONITOR, Prefix "/number~_obj-38"},                                           \
-        {DEPTH, Prefix "/number_obj-6"},                                                     \
-        {PERCENT, Prefix "/number_obj-16"},                                                  \
-        {ROTOR_SCOPE, Prefix "/scope~_obj-23"},                                              \
-        {CONTROL_SCOPE, Prefix "/scope~_obj-36"},                                            \
-        {TAG_VALOUT, "valout"},                                                              \
-        {TAG_VALIN, "valin"},                                                                \
-        {TAG_FORMAT, "format"},                                                              \
-        {TAG_SETUP, "setup"},                                                                \
-    };                                                                                       \
+#define VORN_ROTARY_FLANGING_NAMES(Struct, Prefix, LeftLine, RightLine, HighOrder) \
+  struct Struct {                                                                  \
+    static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-16");           \
+    static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-6");              \
+    static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-12");     \
+    static constexpr MessageTag DELAY_MONITOR = sdbm(Prefix "/number~_obj-38");    \
+    static constexpr const char* LEFT_LINE = LeftLine;                             \
+    static constexpr const char* RIGHT_LINE = RightLine;                           \
+    static constexpr bool PERCENT_BEFORE_GAIN_MONITOR = HighOrder;                 \
+    static constexpr MessageTag ROTOR_SCOPE = sdbm(Prefix "/scope~_obj-23");       \
+    static constexpr MessageTag CONTROL_SCOPE = sdbm(Prefix "/scope~_obj-36");     \
+    static constexpr TagEntry TAGS[] = {                                           \
+        {TAG_SIG, "sig"},                                                          \
+        {sdbm("assign"), "assign"},                                                \
+        {TAG_MODE, "mode"},                                                        \
+        {TAG_MONITOR, "monitor"},                                                  \
+        {GAIN_MONITOR, Prefix "/number~_obj-12"},                                  \
+        {DELAY_MONITOR, Prefix "/number~_obj-38"},                                 \
+        {DEPTH, Prefix "/number_obj-6"},                                           \
+        {PERCENT, Prefix "/number_obj-16"},                                        \
+        {ROTOR_SCOPE, Prefix "/scope~_obj-23"},                                    \
+        {CONTROL_SCOPE, Prefix "/scope~_obj-36"},                                  \
+        {TAG_VALOUT, "valout"},                                                    \
+        {TAG_VALIN, "valin"},                                                      \
+        {TAG_FORMAT, "format"},                                                    \
+        {TAG_SETUP, "setup"},                                                      \
+    };                                                                             \
   };
 
 VORN_ROTARY_FLANGING_NAMES(FlangingLowNames, "FlangingLow~", "delaytilde_01_del_bufferobj",
@@ -118,9 +118,9 @@ class Flanging : public Section<Flanging<Names>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
-                                                 this->dummy_buffer, depth_ms, gain, control,
-                                                 delay, sweep, wet_right, wet_left);
+    const bool changed =
+        this->prepareBlockState(rate, maxBlock, this->zero_buffer, this->dummy_buffer, depth_ms,
+                                gain, control, delay, sweep, wet_right, wet_left);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_depth = {};
@@ -186,11 +186,11 @@ class Flanging : public Section<Flanging<Names>> {
   // Both lines with their delays, the right one first, each added to its input and lifted by
   // the gain.
   void render_lines(const double* left, const double* right, double* out_left, double* out_right,
-                   Index n) {
+                    Index n) {
     double *wl = wet_left.data(), *wr = wet_right.data();
     const double* g = gain.data();
-    ops::DelayLine::process_block_pair(delaytilde_02, delaytilde_01, right, left, delay.data(),
-                                       wr, wl, long(n));
+    ops::DelayLine::process_block_pair(delaytilde_02, delaytilde_01, right, left, delay.data(), wr,
+                                       wl, long(n));
     for (Index i = 0; i < n; ++i) {
       const double r = g[i] * (wr[i] + right[i]);
       const double l = g[i] * (wl[i] + left[i]);
@@ -228,8 +228,8 @@ class Flanging : public Section<Flanging<Names>> {
   ops::ScaleMap depth_scale, gain_scale;
   ops::Line linetilde_01;
   ops::Slide slide_01;
-  ops::DelayLine delaytilde_01;  // left
-  ops::DelayLine delaytilde_02;  // right
+  ops::DelayLine delaytilde_01;      // left
+  ops::DelayLine delaytilde_02;      // right
   ops::SignalMonitor gain_monitor;   // the gain
   ops::SignalMonitor delay_monitor;  // the delay, ms
   ops::ScopeMonitor scope_rotor, scope_control;
@@ -238,7 +238,7 @@ class Flanging : public Section<Flanging<Names>> {
   Float64BufferRef left_view;
   Float64BufferRef right_view;
   SignalBuffer depth_ms, gain, control, delay, sweep;
-  HeldRamp held_depth;  // what depth_ms and gain hold
+  HeldRamp held_depth;               // what depth_ms and gain hold
   SignalBuffer wet_left, wet_right;  // the lines' outputs
   bool prepared = false;
 };

@@ -83,9 +83,8 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed =
-        prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, work[0], work[1], work[2],
-                          work[3], phase_reset);
+    const bool changed = prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, work[0],
+                                           work[1], work[2], work[3], phase_reset);
     if (!(changed || force || !divider_high.set_up)) return;
     phasor_01.prepare(sampleRate);
     divider_high.reset();
@@ -255,7 +254,7 @@ class VORNSubpatcher_1067 : public Section<VORNSubpatcher_1067> {
   ops::ScopeMonitor scope_source;
   ops::ScopeMonitor scope_low;
   ops::ScopeMonitor scope_high;
-  SignalBuffer work[4];  // rate (Hz), source phase, high and low band phase
+  SignalBuffer work[4];      // rate (Hz), source phase, high and low band phase
   SignalBuffer phase_reset;  // the oscillator's reset per sample, -1 for none
 };
 

@@ -15,30 +15,30 @@
 
 namespace VORN::rotary {
 
-#define VORN_ROTARY_PHASING_NAMES(Struct, Prefix)                                            \
-  struct Struct {                                                                            \
-    static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-6");                        \
-    static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-11");                     \
-    static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-15");               \
-    static constexpr MessageTag SWEEP_MONITOR = sdbm(Prefix "/number~_obj-38");              \
-    static constexpr MessageTag ROTOR_SCOPE = sdbm(Prefix "/scope~_obj-23");                 \
-    static constexpr MessageTag CONTROL_SCOPE = sdbm(Prefix "/scope~_obj-36");               \
-    static constexpr TagEntry TAGS[] = {                                                     \
-        {TAG_SIG, "sig"},                                                                    \
-        {sdbm("assign"), "assign"},                                                          \
-        {TAG_MODE, "mode"},                                                                  \
-        {TAG_MONITOR, "monitor"},                                                            \
-        {DEPTH, Prefix "/number_obj-6"},                                                     \
-        {PERCENT, Prefix "/number_obj-11"},                                                  \
-        {GAIN_MONITOR, Prefix "/number~_obj-15"},                                            \
-        {SWEEP_MONITOR, Prefix "/number~_obj-38"},                                           \
-        {ROTOR_SCOPE, Prefix "/scope~_obj-23"},                                              \
-        {CONTROL_SCOPE, Prefix "/scope~_obj-36"},                                            \
-        {TAG_VALOUT, "valout"},                                                              \
-        {TAG_VALIN, "valin"},                                                                \
-        {TAG_FORMAT, "format"},                                                              \
-        {TAG_SETUP, "setup"},                                                                \
-    };                                                                                       \
+#define VORN_ROTARY_PHASING_NAMES(Struct, Prefix)                               \
+  struct Struct {                                                               \
+    static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-6");           \
+    static constexpr MessageTag PERCENT = sdbm(Prefix "/number_obj-11");        \
+    static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-15");  \
+    static constexpr MessageTag SWEEP_MONITOR = sdbm(Prefix "/number~_obj-38"); \
+    static constexpr MessageTag ROTOR_SCOPE = sdbm(Prefix "/scope~_obj-23");    \
+    static constexpr MessageTag CONTROL_SCOPE = sdbm(Prefix "/scope~_obj-36");  \
+    static constexpr TagEntry TAGS[] = {                                        \
+        {TAG_SIG, "sig"},                                                       \
+        {sdbm("assign"), "assign"},                                             \
+        {TAG_MODE, "mode"},                                                     \
+        {TAG_MONITOR, "monitor"},                                               \
+        {DEPTH, Prefix "/number_obj-6"},                                        \
+        {PERCENT, Prefix "/number_obj-11"},                                     \
+        {GAIN_MONITOR, Prefix "/number~_obj-15"},                               \
+        {SWEEP_MONITOR, Prefix "/number~_obj-38"},                              \
+        {ROTOR_SCOPE, Prefix "/scope~_obj-23"},                                 \
+        {CONTROL_SCOPE, Prefix "/scope~_obj-36"},                               \
+        {TAG_VALOUT, "valout"},                                                 \
+        {TAG_VALIN, "valin"},                                                   \
+        {TAG_FORMAT, "format"},                                                 \
+        {TAG_SETUP, "setup"},                                                   \
+    };                                                                          \
   };
 
 VORN_ROTARY_PHASING_NAMES(PhasingLowNames, "PhasingLow~")
@@ -82,9 +82,9 @@ class Phasing : public Section<Phasing<Names>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
-                                                 this->dummy_buffer, mix, gain, control, sweep,
-                                                 coefficients[0], coefficients[1]);
+    const bool changed =
+        this->prepareBlockState(rate, maxBlock, this->zero_buffer, this->dummy_buffer, mix, gain,
+                                control, sweep, coefficients[0], coefficients[1]);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_mix = {};
@@ -151,7 +151,7 @@ class Phasing : public Section<Phasing<Names>> {
   // Both channels through the two stages, blended with the input by the amount and lifted by
   // the gain. The stages run side by side as local copies, so their state stays in registers.
   void render_allpasses(const double* left, const double* right, double* out_left,
-                       double* out_right, Index n) {
+                        double* out_right, Index n) {
     const double *b0 = coefficients[0].data(), *a1 = coefficients[1].data();
     const double *m = mix.data(), *g = gain.data();
     ops::AllpassPair first = ops::AllpassPair::of(left_a, right_a);
@@ -190,7 +190,7 @@ class Phasing : public Section<Phasing<Names>> {
   ops::SignalMonitor sweep_monitor;  // the all-pass frequency, Hz
   ops::ScopeMonitor scope_rotor, scope_control;
   SignalBuffer mix, gain, control, sweep;
-  HeldRamp held_mix;  // what mix and gain hold
+  HeldRamp held_mix;             // what mix and gain hold
   SignalBuffer coefficients[2];  // the all-passes' b0 and a1 per sample
   bool prepared = false;
 };

@@ -15,34 +15,34 @@
 
 namespace VORN::rotary {
 
-#define VORN_ROTARY_ROTATION_NAMES(Struct, Prefix)                                           \
-  struct Struct {                                                                            \
-    static constexpr MessageTag PAN = sdbm(Prefix "/number_obj-65");                         \
-    static constexpr MessageTag OFFSET = sdbm(Prefix "/number_obj-19");                      \
-    static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-103");                      \
-    static constexpr MessageTag DIRECTION = sdbm(Prefix "/toggle_obj-16");                   \
-    static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-18");               \
-    static constexpr MessageTag PHASE_SCOPE = sdbm(Prefix "/scope~_obj-23");                 \
-    static constexpr MessageTag FIRST_SCOPE = sdbm(Prefix "/scope~_obj-36");                 \
-    static constexpr MessageTag SECOND_SCOPE = sdbm(Prefix "/scope~_obj-46");                \
-    static constexpr TagEntry TAGS[] = {                                                     \
-        {TAG_SIG, "sig"},                                                                    \
-        {sdbm("assign"), "assign"},                                                          \
-        {TAG_MODE, "mode"},                                                                  \
-        {TAG_MONITOR, "monitor"},                                                            \
-        {GAIN_MONITOR, Prefix "/number~_obj-18"},                                            \
-        {OFFSET, Prefix "/number_obj-19"},                                                   \
-        {PAN, Prefix "/number_obj-65"},                                                      \
-        {DEPTH, Prefix "/number_obj-103"},                                                   \
-        {DIRECTION, Prefix "/toggle_obj-16"},                                                \
-        {PHASE_SCOPE, Prefix "/scope~_obj-23"},                                              \
-        {FIRST_SCOPE, Prefix "/scope~_obj-36"},                                              \
-        {SECOND_SCOPE, Prefix "/scope~_obj-46"},                                             \
-        {TAG_VALOUT, "valout"},                                                              \
-        {TAG_VALIN, "valin"},                                                                \
-        {TAG_FORMAT, "format"},                                                              \
-        {TAG_SETUP, "setup"},                                                                \
-    };                                                                                       \
+#define VORN_ROTARY_ROTATION_NAMES(Struct, Prefix)                             \
+  struct Struct {                                                              \
+    static constexpr MessageTag PAN = sdbm(Prefix "/number_obj-65");           \
+    static constexpr MessageTag OFFSET = sdbm(Prefix "/number_obj-19");        \
+    static constexpr MessageTag DEPTH = sdbm(Prefix "/number_obj-103");        \
+    static constexpr MessageTag DIRECTION = sdbm(Prefix "/toggle_obj-16");     \
+    static constexpr MessageTag GAIN_MONITOR = sdbm(Prefix "/number~_obj-18"); \
+    static constexpr MessageTag PHASE_SCOPE = sdbm(Prefix "/scope~_obj-23");   \
+    static constexpr MessageTag FIRST_SCOPE = sdbm(Prefix "/scope~_obj-36");   \
+    static constexpr MessageTag SECOND_SCOPE = sdbm(Prefix "/scope~_obj-46");  \
+    static constexpr TagEntry TAGS[] = {                                       \
+        {TAG_SIG, "sig"},                                                      \
+        {sdbm("assign"), "assign"},                                            \
+        {TAG_MODE, "mode"},                                                    \
+        {TAG_MONITOR, "monitor"},                                              \
+        {GAIN_MONITOR, Prefix "/number~_obj-18"},                              \
+        {OFFSET, Prefix "/number_obj-19"},                                     \
+        {PAN, Prefix "/number_obj-65"},                                        \
+        {DEPTH, Prefix "/number_obj-103"},                                     \
+        {DIRECTION, Prefix "/toggle_obj-16"},                                  \
+        {PHASE_SCOPE, Prefix "/scope~_obj-23"},                                \
+        {FIRST_SCOPE, Prefix "/scope~_obj-36"},                                \
+        {SECOND_SCOPE, Prefix "/scope~_obj-46"},                               \
+        {TAG_VALOUT, "valout"},                                                \
+        {TAG_VALIN, "valin"},                                                  \
+        {TAG_FORMAT, "format"},                                                \
+        {TAG_SETUP, "setup"},                                                  \
+    };                                                                         \
   };
 
 VORN_ROTARY_ROTATION_NAMES(RotationLowNames, "RotationLow~")
@@ -95,9 +95,8 @@ class Rotation : public Section<Rotation<Names>> {
   }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed = this->prepareBlockState(rate, maxBlock, this->zero_buffer,
-                                                 this->dummy_buffer, depth_signal, gain, first,
-                                                 second);
+    const bool changed = this->prepareBlockState(
+        rate, maxBlock, this->zero_buffer, this->dummy_buffer, depth_signal, gain, first, second);
     if (!(changed || force || !prepared)) return;
     prepared = true;
     held_depth = {};
@@ -119,7 +118,7 @@ class Rotation : public Section<Rotation<Names>> {
     cycle_01.bind(table_usable ? view_data(cycle_01_view) : nullptr, view_frames(cycle_01_view));
     cycle_02.bind(table_usable ? view_data(cycle_02_view) : nullptr, view_frames(cycle_02_view));
     this->play_mapped_ramp(linetilde_01, depth_signal.data(), gain_scale, gain.data(), n,
-                         held_depth);
+                           held_depth);
     weigh(in[2], n);
     rotate(in[0], in[1], out[0], out[1], n);
     report(in[2], n);

@@ -57,8 +57,8 @@ inline ops::Line ten_millisecond_ramp(double value) {
 
 // A box takes v and reports what it holds as "valout" at time; false when it drops v and keeps
 // its old value (a NaN, or an infinity at a box without a range).
-inline bool showNumber(EngineInterface* engine, ops::NumberBox& box, MessageTag objectId,
-                       number& v, MillisecondTime time) {
+inline bool showNumber(EngineInterface* engine, ops::NumberBox& box, MessageTag objectId, number& v,
+                       MillisecondTime time) {
   if (std::isnan(v) || (std::isinf(v) && !box.ranged)) return false;
   v = box.set(v);
   engine->sendNumMessage(TAG_VALOUT, objectId, v, time);
@@ -139,7 +139,7 @@ class Section : public SectionPatcher<Self> {
   }
   // The same for a ramp mapped into a second buffer.
   void play_mapped_ramp(ops::Line& line, double* out, ops::ScaleMap& map, double* mapped, Index n,
-                      HeldRamp& held) {
+                        HeldRamp& held) {
     if (keep_held_ramp(line, n, held)) return;
     play_ramp(line, out, n);
     map.map_block(out, mapped, long(n));
@@ -153,9 +153,8 @@ class Section : public SectionPatcher<Self> {
 
   // Block start: block size, time, and the channels (zero and dummy buffers for missing ones).
   template <std::size_t NumIn, std::size_t NumOut>
-  void begin_block(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                  Index numOutputs, Index n, const SampleValue* (&in)[NumIn],
-                  SampleValue* (&out)[NumOut]) {
+  void begin_block(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                   Index n, const SampleValue* (&in)[NumIn], SampleValue* (&out)[NumOut]) {
     begin_block_time(n);
     for (std::size_t k = 0; k < NumIn; ++k) in[k] = inputOrZero(inputs, numInputs, k, zero_buffer);
     for (std::size_t k = 0; k < NumOut; ++k)
@@ -177,7 +176,7 @@ class Section : public SectionPatcher<Self> {
   // A signal monitor watching a block whose first value is v: a changed value is reported
   // as a clock event at the block's end and a "monitor" list.
   void watch_signal(ops::SignalMonitor& monitor, MessageTag objectId, ClockId clock, double v,
-                   Index n) {
+                    Index n) {
     if (!monitor.watch(v, static_cast<int64_t>(n))) return;
     this->getEngine()->scheduleClockEventWithValue(
         this, clock, this->currentTime + double(n) * this->invSampleRate * 1000, v);
@@ -201,14 +200,13 @@ class Section : public SectionPatcher<Self> {
   }
   // The same for samples that other scopes may watch in this block too: the runs' peaks come
   // from shared_peaks when the top hands one out.
-  void watch_shared_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x,
-                        Index n) {
+  void watch_shared_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n) {
     if (shared_peaks == nullptr) return watch_scope(scope, objectId, x, n);
     watch_scope(scope, objectId, x, n, *shared_peaks);
   }
   template <class Peaks>
   void watch_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n,
-                  Peaks&& peaks) {
+                   Peaks&& peaks) {
     const auto send = [&](std::span<const double> points) {
       report.length = 0;
       for (double p : points) report.push(p);
@@ -229,7 +227,7 @@ class Section : public SectionPatcher<Self> {
 
   SignalBuffer zero_buffer;
   SignalBuffer dummy_buffer;
-  list report;  // the values of a monitor or scope report
+  list report;              // the values of a monitor or scope report
   bool ramp_ended = false;  // the ramp played last ended in its block, not yet reported
 };
 

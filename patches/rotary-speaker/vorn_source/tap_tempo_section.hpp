@@ -58,8 +58,8 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   static constexpr std::size_t GROUP = 2;  // intervals per rate
 
   void assignDefaults() {
-    for (ops::NumberBox* box : {&numberobj_18, &numberobj_19, &numberobj_20, &numberobj_21,
-                                &numberobj_22, &numberobj_23})
+    for (ops::NumberBox* box :
+         {&numberobj_18, &numberobj_19, &numberobj_20, &numberobj_21, &numberobj_22, &numberobj_23})
       *box = {};
     last_tap_ms = 0;
     pending_count = 0;
@@ -179,7 +179,7 @@ class VORNSubpatcher_1070 : public Section<VORNSubpatcher_1070<Top>> {
   // restarts nothing).
   void eventoutlet_02_in1_list_set(const list& phase) {
     this->template parentAs<Top>()->tap_phase(this->currentTime,
-                                             phase.length > 0 ? phase.values[0] : 0);
+                                              phase.length > 0 ? phase.values[0] : 0);
   }
 
   ops::NumberBox numberobj_18;  // period, ms

@@ -162,7 +162,7 @@ X86_CLONES_FLATTENED void Top::processBlock(ConstSampleArray inputs, Index numIn
 // A band's sections in series, each on the band's rotor phase: phaser, flanger, rotor, drive.
 template <class Phasing, class Flanging, class Rotation, class Drive>
 void Top::process_band(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
-                      BandSignals& band, Index n) {
+                       BandSignals& band, Index n) {
   const SampleValue* phase = band.rotor_phase.data();
   run(phasing, {band.band.left.data(), band.band.right.data(), phase},
       {band.phased.left.data(), band.phased.right.data()}, n);

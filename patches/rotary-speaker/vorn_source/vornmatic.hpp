@@ -6,11 +6,11 @@
 #include <tuple>
 
 #include "color_section.hpp"
-#include "operators/global_transport.hpp"
 #include "crossfade_sections.hpp"
 #include "drive_section.hpp"
 #include "flanging_section.hpp"
 #include "lfo_section.hpp"
+#include "operators/global_transport.hpp"
 #include "phasing_section.hpp"
 #include "rotation_section.hpp"
 #include "runtime/top_patcher.hpp"
@@ -46,13 +46,12 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   static const ParameterRow<Self> PARAMETERS[13];
   static constexpr bool ENUMERATIONS_POSITIVE_ZERO = true;  // "ratehigh", "ratelow"
   static constexpr ControlChange CONTROL_CHANGES[] = {
-      {1, -1, 0},  {11, -1, 10}, {13, -1, 12}, {3, -1, 2},  {9, -1, 8}, {2, -1, 1}, {12, -1, 11},
-      {8, -1, 7},  {6, -1, 5},   {7, -1, 6},   {10, -1, 9}, {4, -1, 3}, {5, -1, 4},
+      {1, -1, 0}, {11, -1, 10}, {13, -1, 12}, {3, -1, 2},  {9, -1, 8}, {2, -1, 1}, {12, -1, 11},
+      {8, -1, 7}, {6, -1, 5},   {7, -1, 6},   {10, -1, 9}, {4, -1, 3}, {5, -1, 4},
   };
   // rate, xover, mix, ratelow, phasing, ratehigh, color, flanging, drivehigh, drivelow,
   // balance, panhigh, panlow
-  static constexpr ParameterIndex PRESET_WRITE_ORDER[] = {0, 10, 12, 2, 8, 1, 11,
-                                                          7, 5,  6,  9, 3, 4};
+  static constexpr ParameterIndex PRESET_WRITE_ORDER[] = {0, 10, 12, 2, 8, 1, 11, 7, 5, 6, 9, 3, 4};
   static constexpr MessageInfo MESSAGES[] = {
       {"lfo-mode", Inport}, {"tap-tempo", Inport}, {"tap-mult", Inport}};
 
@@ -87,8 +86,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override;
   // The block: the sections in their order, each on the signals it takes and makes.
-  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n);
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n);
 
   // Transport: tempo, state, beat-time anchors and signatures; a beat-time jump of more than a
   // thousandth of a beat is LFO~'s time too. Nothing of it is audible.
@@ -133,9 +132,9 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   void numberobj_51_value_set(number v);  // panhigh
   void numberobj_52_value_set(number v);  // panlow
 
-  ops::NumberBox numberobj_40, numberobj_41, numberobj_42, numberobj_43, numberobj_44,
-      numberobj_45, numberobj_46, numberobj_47, numberobj_48, numberobj_49, numberobj_50,
-      numberobj_51, numberobj_52;
+  ops::NumberBox numberobj_40, numberobj_41, numberobj_42, numberobj_43, numberobj_44, numberobj_45,
+      numberobj_46, numberobj_47, numberobj_48, numberobj_49, numberobj_50, numberobj_51,
+      numberobj_52;
 
  private:
   bool show(ops::NumberBox& box, MessageTag objectId, number& v) {
@@ -161,16 +160,16 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   };
   template <class Phasing, class Flanging, class Rotation, class Drive>
   void process_band(Phasing& phasing, Flanging& flanging, Rotation& rotation, Drive& drive,
-                   BandSignals& band, Index n);
+                    BandSignals& band, Index n);
   void resize_signals(Index maxBlock);
 
   ops::GlobalTransport globaltransport;
   bool transport_set_up = false;
   SignalBuffer zero_buffer, dummy_buffer;
   BandSignals low, high;
-  StereoSignal balanced;  // the bands crossfaded by the balance
-  StereoSignal coloured;  // the balanced signal through the colour: the wet signal
-  ops::SharedPeaks phase_peaks;     // of the rotor phases, for the scopes watching them
+  StereoSignal balanced;         // the bands crossfaded by the balance
+  StereoSignal coloured;         // the balanced signal through the colour: the wet signal
+  ops::SharedPeaks phase_peaks;  // of the rotor phases, for the scopes watching them
   DataRef VORNDefaultSinus;
 
   VORNSubpatcher_1064 mix;

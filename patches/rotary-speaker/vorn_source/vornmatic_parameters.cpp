@@ -52,14 +52,14 @@ constexpr MessageTag OBJ_PANLOW = sdbm("number_obj-35");
 }  // namespace
 
 const TagEntry Top::TAGS[17] = {
-    {TAG_VALOUT, "valout"},          {TAG_VALIN, "valin"},
-    {TAG_FORMAT, "format"},          {TAG_SETUP, "setup"},
-    {OBJ_FLANGING, "number_obj-16"}, {OBJ_COLOR, "number_obj-31"},
-    {OBJ_PANLOW, "number_obj-35"},   {OBJ_PHASING, "number_obj-41"},
-    {OBJ_MIX, "number_obj-44"},      {OBJ_DRIVELOW, "number_obj-47"},
+    {TAG_VALOUT, "valout"},           {TAG_VALIN, "valin"},
+    {TAG_FORMAT, "format"},           {TAG_SETUP, "setup"},
+    {OBJ_FLANGING, "number_obj-16"},  {OBJ_COLOR, "number_obj-31"},
+    {OBJ_PANLOW, "number_obj-35"},    {OBJ_PHASING, "number_obj-41"},
+    {OBJ_MIX, "number_obj-44"},       {OBJ_DRIVELOW, "number_obj-47"},
     {OBJ_DRIVEHIGH, "number_obj-53"}, {OBJ_BALANCE, "number_obj-61"},
-    {OBJ_PANHIGH, "number_obj-102"}, {OBJ_RATE, "number_obj-141"},
-    {OBJ_XOVER, "number_obj-152"},   {OBJ_RATEHIGH, "number_obj-177"},
+    {OBJ_PANHIGH, "number_obj-102"},  {OBJ_RATE, "number_obj-141"},
+    {OBJ_XOVER, "number_obj-152"},    {OBJ_RATEHIGH, "number_obj-177"},
     {OBJ_RATELOW, "number_obj-182"},
 };
 
@@ -149,8 +149,7 @@ void Top::numberobj_51_value_set(number v) {
     feed(rotation_high, &VORNSubpatcher_1076::pan_value_set, v);
 }
 void Top::numberobj_52_value_set(number v) {
-  if (show(numberobj_52, OBJ_PANLOW, v))
-    feed(rotation_low, &VORNSubpatcher_1072::pan_value_set, v);
+  if (show(numberobj_52, OBJ_PANLOW, v)) feed(rotation_low, &VORNSubpatcher_1072::pan_value_set, v);
 }
 
 }  // namespace VORN

@@ -16,8 +16,12 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
   static constexpr MessageTag OBJ_HZ = sdbm("Xover~/number_obj-157");
   static constexpr PatcherShape SHAPE = {0, 0, 2, 4};
   static constexpr TagEntry TAGS[] = {
-      {OBJ_PERCENT, "Xover~/number_obj-152"}, {OBJ_HZ, "Xover~/number_obj-157"},
-      {TAG_VALOUT, "valout"}, {TAG_VALIN, "valin"}, {TAG_FORMAT, "format"}, {TAG_SETUP, "setup"},
+      {OBJ_PERCENT, "Xover~/number_obj-152"},
+      {OBJ_HZ, "Xover~/number_obj-157"},
+      {TAG_VALOUT, "valout"},
+      {TAG_VALIN, "valin"},
+      {TAG_FORMAT, "format"},
+      {TAG_SETUP, "setup"},
   };
 
   void assignDefaults() {
@@ -33,8 +37,7 @@ class VORNSubpatcher_1068 : public Section<VORNSubpatcher_1068> {
   void initializeObjects() { announceNumberBoxes({OBJ_HZ, OBJ_PERCENT}); }
 
   void prepareToProcess(number rate, Index maxBlock, bool force) override {
-    const bool changed =
-        prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, frequency);
+    const bool changed = prepareBlockState(rate, maxBlock, zero_buffer, dummy_buffer, frequency);
     for (ops::Crossover* c : {&cross_tilde_01, &cross_tilde_02})
       if (changed || force || !c->set_up) c->reset();
   }

@@ -46,8 +46,7 @@ struct ReferenceLadder {
     const double G = p == 0 ? 0 : 2 * g;
     const double m = (x + previous_input) * 0.5;
 
-    const double T0 = sat(m - k * s4 + 0.5), T1 = sat(s1), T2 = sat(s2), T3 = sat(s3),
-                 T4 = sat(s4);
+    const double T0 = sat(m - k * s4 + 0.5), T1 = sat(s1), T2 = sat(s2), T3 = sat(s3), T4 = sat(s4);
     const Solution first = solve(x, g, k, T0, T1, T2, T3, T4);
     const double y1 = first.y;
 
@@ -125,11 +124,12 @@ TEST(LadderReference, EachStepWithinRoundingOfTheEquations) {
       double y = 0;
       ladder.perform(&x, &f, s.k, &y, 1, s.rate);
       outputs_off += !near(y, reference.step(x, f, s.k, s.rate), 1e-12, 1e-15);
-      const double states[][2] = {{ladder.s1, reference.s1}, {ladder.s2, reference.s2},
-                                  {ladder.s3, reference.s3}, {ladder.s4, reference.s4},
+      const double states[][2] = {{ladder.s1, reference.s1},
+                                  {ladder.s2, reference.s2},
+                                  {ladder.s3, reference.s3},
+                                  {ladder.s4, reference.s4},
                                   {ladder.dc, reference.dc}};
-      for (const auto& pair : states)
-        states_off += !near(pair[0], pair[1], 1e-12, 1e-12);
+      for (const auto& pair : states) states_off += !near(pair[0], pair[1], 1e-12, 1e-12);
     }
     EXPECT_EQ(outputs_off, 0);
     EXPECT_EQ(states_off, 0);

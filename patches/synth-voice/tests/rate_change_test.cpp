@@ -17,14 +17,16 @@ TEST(VoiceRateChange, NoteCarriesOnBoundedAtTheNewRate) {
   struct Case {
     double from, to;
   };
-  constexpr Case CASES[] = {{32000, 44100}, {22050, 44100}, {32000, 48000}, {8000, 96000},
-                            {44100, 32000}, {48000, 22050}};
+  constexpr Case CASES[] = {{32000, 44100}, {22050, 44100}, {32000, 48000},
+                            {8000, 96000},  {44100, 32000}, {48000, 22050}};
   for (const Case c : CASES) {
     SCOPED_TRACE(c.from);
     SCOPED_TRACE(c.to);
     VoiceHost v(c.from);
-    for (auto [id, value] : {std::pair{"filter_resonance", 1.0}, {"filter_env_amt", 1.0},
-                             {"osc_pw_env_amt", 1.0}, {"osc_pitch_lfo_amt", 48.0}})
+    for (auto [id, value] : {std::pair{"filter_resonance", 1.0},
+                             {"filter_env_amt", 1.0},
+                             {"osc_pw_env_amt", 1.0},
+                             {"osc_pitch_lfo_amt", 48.0}})
       v.set(id, value, 0);
     v.note_on(89, 0);
     const double before = peak(v.run(std::size_t(c.from)));
@@ -46,15 +48,17 @@ TEST(VoiceRateChange, CutoffFallFromHalfTheRateStaysBounded) {
     const char* id;
     double value;
   };
-  constexpr Case CASES[] = {{8000, "filter_env_amt", 0},   {8000, "filter_freq", 200},
-                            {22050, "filter_env_amt", 0},  {22050, "filter_freq", 200},
-                            {32000, "filter_env_amt", 0},  {32000, "filter_freq", 200}};
+  constexpr Case CASES[] = {{8000, "filter_env_amt", 0},  {8000, "filter_freq", 200},
+                            {22050, "filter_env_amt", 0}, {22050, "filter_freq", 200},
+                            {32000, "filter_env_amt", 0}, {32000, "filter_freq", 200}};
   for (const Case c : CASES) {
     SCOPED_TRACE(c.rate);
     SCOPED_TRACE(c.id);
     VoiceHost v(c.rate);
-    for (auto [id, value] : {std::pair{"global_slew_time", 0.0}, {"filter_resonance", 1.0},
-                             {"filter_env_amt", 1.0}, {"osc_pw_env_amt", 1.0},
+    for (auto [id, value] : {std::pair{"global_slew_time", 0.0},
+                             {"filter_resonance", 1.0},
+                             {"filter_env_amt", 1.0},
+                             {"osc_pw_env_amt", 1.0},
                              {"osc_pitch_lfo_amt", 48.0}})
       v.set(id, value, 0);
     v.note_on(89, 0);

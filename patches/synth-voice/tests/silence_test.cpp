@@ -9,7 +9,9 @@
 
 namespace {
 
-bool subnormal(double v) { return std::fpclassify(v) == FP_SUBNORMAL; }
+bool subnormal(double v) {
+  return std::fpclassify(v) == FP_SUBNORMAL;
+}
 
 // Resonances below self-oscillation (which rings on in silence); at 8 kHz the one-second DC
 // tracker falls below the flush threshold within the run.

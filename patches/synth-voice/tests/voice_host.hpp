@@ -10,9 +10,9 @@
 
 namespace synthtest {
 
+using VORN::sdbm;
 using vorntest::Kind;
 using vorntest::Sent;
-using VORN::sdbm;
 
 class VoiceHost : public vorntest::RecordingHost {
  public:

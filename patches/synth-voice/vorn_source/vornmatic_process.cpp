@@ -84,9 +84,10 @@ void Voice::processBlock(ConstSampleArray, Index, SampleArray outputs, Index num
   run(lfoFrequencyMath, modEnvelope.data(), nullptr, lfoRate.data());
   for (Index i = 0; i < n; ++i) lfoRate[i] = rateMapping.map(lfoRate[i], lfoRateOf);
   // Nothing reads the LFO while every amount that scales it rests at 0.
-  lfoShape.set_output_used(
-      !(amplitudeLfoMath.amount_rests_at_zero() && pulseWidthMath.lfo_amount_rests_at_zero() &&
-        pitchOffsetMath.lfo_amount_rests_at_zero() && filterFrequencyMath.lfo_amount_rests_at_zero()));
+  lfoShape.set_output_used(!(amplitudeLfoMath.amount_rests_at_zero() &&
+                             pulseWidthMath.lfo_amount_rests_at_zero() &&
+                             pitchOffsetMath.lfo_amount_rests_at_zero() &&
+                             filterFrequencyMath.lfo_amount_rests_at_zero()));
   run(lfoShape, lfoRate.data(), nullptr, lfo.data());
   run(amplitudeLfoMath, level.data(), lfo.data(), ampFactor.data());
   run(pulseWidthMath, modEnvelope.data(), lfo.data(), pulseWidth.data());

@@ -38,8 +38,7 @@ inline std::vector<double> sine(double hz, double amplitude, double sample_rate,
 class TunerHost : public vorntest::RecordingHost {
  public:
   // Without a log sink the library keeps its built-in logger (standard output).
-  explicit TunerHost(double sample_rate = 48000, std::size_t max_block = 128,
-                     bool log_sink = true)
+  explicit TunerHost(double sample_rate = 48000, std::size_t max_block = 128, bool log_sink = true)
       : RecordingHost(TUNER_LIBRARY) {
     if (log_sink) {
       host().set_log_sink([this](VORN::LogLevel level, const char* text) {

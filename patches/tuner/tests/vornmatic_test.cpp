@@ -176,7 +176,7 @@ TEST(TunerPatcher, StartUpSetsUpBoxesAndBangsParametersInOrder) {
   std::vector<std::int64_t> bangs;
   for (const Sent& s : t.find(Kind::Parameter)) bangs.push_back(s.index);
   EXPECT_EQ(bangs, (std::vector<std::int64_t>{0, 1, 2}));  // gain, thresh, smooth
-  EXPECT_TRUE(t.find(Kind::StateChanged).empty());      // every value stays 0
+  EXPECT_TRUE(t.find(Kind::StateChanged).empty());         // every value stays 0
   EXPECT_EQ(t.valouts("number_obj-111"), (std::vector<double>{1.0}));
   EXPECT_EQ(t.valouts("number_obj-114"), (std::vector<double>{-60}));
   ASSERT_EQ(t.valouts("number_obj-117").size(), 1u);

@@ -51,8 +51,8 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
     prepareSections(rate, maxBlock, force);
   }
 
-  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs,
-                    Index numOutputs, Index n) {
+  void processBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs,
+                    Index n) {
     convert.process(nullptr, 0, nullptr, 0, n);
     const auto [in1, in2, out1, out2] =
         stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);

@@ -9,10 +9,10 @@
 
 namespace swelltest {
 
-using vorntest::Kind;
-using vorntest::Sent;
 using VORN::sdbm;
 using VORN::TAG_BANGIN;
+using vorntest::Kind;
+using vorntest::Sent;
 
 // Parameter indices.
 constexpr std::size_t LOOKAHEAD = 0;

@@ -44,7 +44,7 @@ void VORNSubpatcher_875::allocateDataRefs() {
 }
 
 void VORNSubpatcher_875::prepare_line(ops::DelayLine& line, Float64BufferRef& view,
-                                     DataRefIndex index) {
+                                      DataRefIndex index) {
   size_line(line, view);
   line.current = -1;
   line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);

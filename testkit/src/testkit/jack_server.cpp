@@ -3,15 +3,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -25,7 +25,9 @@ namespace testkit {
 namespace {
 
 void quiet(const char*) {}
-void to_stderr(const char* message) { std::fprintf(stderr, "jack: %s\n", message); }
+void to_stderr(const char* message) {
+  std::fprintf(stderr, "jack: %s\n", message);
+}
 
 jack_client_t* try_open(const std::string& server, const std::string& client) {
   jack_status_t status{};
@@ -36,7 +38,9 @@ jack_client_t* try_open(const std::string& server, const std::string& client) {
 // The server of slot N is always named alike: JACK reclaims the registry entry of a dead
 // server only for a new server of the same name.
 constexpr std::string_view SLOT_PREFIX = "vorn-test-slot-";
-std::string slot_name(int slot) { return std::string(SLOT_PREFIX) + std::to_string(slot); }
+std::string slot_name(int slot) {
+  return std::string(SLOT_PREFIX) + std::to_string(slot);
+}
 
 // A server killed with SIGKILL leaves its semaphores and sockets in /dev/shm, which would
 // confuse the next server of the same name; only the holder of the name's slot calls this.
@@ -104,7 +108,9 @@ std::vector<Registered> registered_servers() {
   return servers;
 }
 
-bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+bool alive(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 // The names of servers that JACK's registry still lists although their process is gone (a
 // server killed with SIGKILL never unregisters). JACK keeps at most 8 entries per machine.
@@ -132,8 +138,8 @@ void kill_orphan(const std::string& name) {
 void stop_process(pid_t pid, int signal) {
   ::kill(pid, signal);
   int status = 0;
-  const bool ended = wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                                std::chrono::seconds(2));
+  const bool ended =
+      wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(2));
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
@@ -146,8 +152,7 @@ void stop_process(pid_t pid, int signal) {
 void reap_stale_servers() {
   jack_set_error_function(quiet);
   for (const std::string& name : stale_servers()) {
-    const bool slot = name.starts_with(SLOT_PREFIX) &&
-                      name.size() == SLOT_PREFIX.size() + 1 &&
+    const bool slot = name.starts_with(SLOT_PREFIX) && name.size() == SLOT_PREFIX.size() + 1 &&
                       name.back() - '0' < SERVER_SLOTS;
     if (slot) continue;
     const pid_t pid = spawn_jackd(name, 256);

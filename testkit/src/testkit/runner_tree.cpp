@@ -31,7 +31,8 @@ OscArg value_arg(const nlohmann::json& node) {
 
 std::vector<std::string> strings_of(const nlohmann::json& range_node) {
   std::vector<std::string> out;
-  if (range_node.contains("RANGE") && range_node["RANGE"].is_array() && !range_node["RANGE"].empty()) {
+  if (range_node.contains("RANGE") && range_node["RANGE"].is_array() &&
+      !range_node["RANGE"].empty()) {
     for (const auto& v : range_node["RANGE"][0].value("VALS", nlohmann::json::array())) {
       if (v.is_string()) out.push_back(v.get<std::string>());
     }
@@ -105,7 +106,8 @@ RunnerTree::Effects RunnerTree::apply(const OscMessage& message) {
       std::holds_alternative<std::string>(args[1])) {
     return load_patcher(std::get<std::string>(args[1]));
   }
-  if (address.starts_with(PRESETS)) return presets(std::string_view(address).substr(PRESETS.size()), args);
+  if (address.starts_with(PRESETS))
+    return presets(std::string_view(address).substr(PRESETS.size()), args);
 
   nlohmann::json* node = find(address);
   if (!node || !node->contains("VALUE")) return {};
@@ -118,7 +120,8 @@ RunnerTree::Effects RunnerTree::apply(const OscMessage& message) {
   return {};
 }
 
-RunnerTree::Effects RunnerTree::normalized(nlohmann::json& param, const std::string& path, double n) {
+RunnerTree::Effects RunnerTree::normalized(nlohmann::json& param, const std::string& path,
+                                           double n) {
   n = std::clamp(n, 0.0, 1.0);
   const nlohmann::json& range = param["RANGE"][0];
   OscArg value;
@@ -152,7 +155,8 @@ RunnerTree::Effects RunnerTree::unload() {
       ++it;
       continue;
     }
-    effects.notifications.push_back({{"COMMAND", "PATH_REMOVED"}, {"DATA", std::string(INST) + "/" + it.key()}});
+    effects.notifications.push_back(
+        {{"COMMAND", "PATH_REMOVED"}, {"DATA", std::string(INST) + "/" + it.key()}});
     it = instances.erase(it);
   }
   (*find(CURRENT_NAME))["VALUE"] = nullptr;
@@ -216,7 +220,9 @@ RunnerTree::Effects RunnerTree::presets(std::string_view action, const std::vect
     return {};
   }
   list["RANGE"] = {{{"VALS", names}}};
-  return {{}, {{{"COMMAND", "ATTRIBUTES_CHANGED"}, {"DATA", {{"FULL_PATH", PRESET_LIST}, {"RANGE", list["RANGE"]}}}}}};
+  return {{},
+          {{{"COMMAND", "ATTRIBUTES_CHANGED"},
+            {"DATA", {{"FULL_PATH", PRESET_LIST}, {"RANGE", list["RANGE"]}}}}}};
 }
 
 }  // namespace testkit

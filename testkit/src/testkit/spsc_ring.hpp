@@ -18,7 +18,9 @@ class SpscRing {
     if (head - tail_.load(std::memory_order_acquire) == capacity_) return nullptr;
     return &slots_[head % capacity_];
   }
-  void publish() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+  void publish() {
+    head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
 
   // Consumer: the oldest value or nullptr; pop() removes it.
   const T* front() const {

@@ -45,7 +45,9 @@ void open_metadata(jack_client_t* client) {
 
 }  // namespace
 
-std::string_view device_alias(DevicePort port) { return SPECS[std::size_t(port)].alias; }
+std::string_view device_alias(DevicePort port) {
+  return SPECS[std::size_t(port)].alias;
+}
 
 StandInDevice::StandInDevice(const JackServer& server, std::span<const DevicePort> ports,
                              const std::string& client_name)
@@ -68,7 +70,9 @@ StandInDevice::~StandInDevice() {
   jack_client_close(client_);
 }
 
-std::string StandInDevice::port_name(DevicePort p) const { return jack_port_name(port(p)); }
+std::string StandInDevice::port_name(DevicePort p) const {
+  return jack_port_name(port(p));
+}
 
 void StandInDevice::send(DevicePort port, std::vector<Event> events) {
   std::vector<Outgoing> batch;
@@ -177,8 +181,8 @@ AudioPlayer::AudioPlayer(const JackServer& server, std::vector<float> left,
   check(!loops_[0].empty() && loops_[0].size() == loops_[1].size(), "player loops differ");
   for (int c = 0; c < 2; ++c) {
     const std::string name = "out_" + std::to_string(c + 1);
-    ports_[c] = jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
-                                   JackPortIsOutput, 0);
+    ports_[c] =
+        jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     check(ports_[c] != nullptr, "cannot register " + name);
   }
   jack_set_process_callback(client_, &AudioPlayer::on_process, this);
@@ -210,8 +214,8 @@ AudioTap::AudioTap(const JackServer& server, const std::string& client_name)
     : client_(server.open_client(client_name)) {
   for (int c = 0; c < 2; ++c) {
     const std::string name = "in_" + std::to_string(c + 1);
-    ports_[c] = jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
-                                   JackPortIsInput, 0);
+    ports_[c] =
+        jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     check(ports_[c] != nullptr, "cannot register " + name);
   }
   jack_set_process_callback(client_, &AudioTap::on_process, this);
@@ -223,7 +227,9 @@ AudioTap::~AudioTap() {
   jack_client_close(client_);
 }
 
-std::string AudioTap::port_name(int channel) const { return jack_port_name(ports_[channel - 1]); }
+std::string AudioTap::port_name(int channel) const {
+  return jack_port_name(ports_[channel - 1]);
+}
 
 int AudioTap::on_process(jack_nframes_t n, void* self) {
   auto& t = *static_cast<AudioTap*>(self);

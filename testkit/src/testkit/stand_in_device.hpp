@@ -30,16 +30,16 @@ enum class DevicePort : uint8_t {
   MidiCaptureExt,   // "system:midi_capture_ext", output: the external MIDI input
   MidiPlaybackExt,  // "system:midi_playback_ext", input: the external MIDI output
 };
-inline constexpr std::array ALL_DEVICE_PORTS = {DevicePort::Display, DevicePort::MidiCapture,
-                                                DevicePort::MidiPlayback, DevicePort::MidiCaptureExt,
-                                                DevicePort::MidiPlaybackExt};
+inline constexpr std::array ALL_DEVICE_PORTS = {
+    DevicePort::Display, DevicePort::MidiCapture, DevicePort::MidiPlayback,
+    DevicePort::MidiCaptureExt, DevicePort::MidiPlaybackExt};
 
 // "system:display" and so on.
 std::string_view device_alias(DevicePort port);
 
 struct ReceivedMidi {
-  uint32_t frame = 0;                          // JACK frame time of the event
-  std::chrono::steady_clock::time_point at;    // start of the cycle that delivered it
+  uint32_t frame = 0;                        // JACK frame time of the event
+  std::chrono::steady_clock::time_point at;  // start of the cycle that delivered it
   std::vector<uint8_t> bytes;
 };
 

@@ -41,8 +41,7 @@ struct Frame {
 };
 
 struct WsClient {
-  explicit WsClient(tcp::socket socket)
-      : ws(std::move(socket)), out(ws.get_executor(), 4096) {}
+  explicit WsClient(tcp::socket socket) : ws(std::move(socket)), out(ws.get_executor(), 4096) {}
   websocket::stream<beast::tcp_stream> ws;
   asio::experimental::channel<void(error_code, Frame)> out;
 };
@@ -162,7 +161,8 @@ struct StandInRunner::Impl {
     }
   }
 
-  asio::awaitable<void> websocket_session(tcp::socket socket, http::request<http::string_body> request) {
+  asio::awaitable<void> websocket_session(tcp::socket socket,
+                                          http::request<http::string_body> request) {
     auto client = std::make_shared<WsClient>(std::move(socket));
     auto [ec] = co_await client->ws.async_accept(request, TUPLE);
     if (ec) co_return;
@@ -232,7 +232,8 @@ nlohmann::json StandInRunner::fixture() {
   return nlohmann::json::parse(in);
 }
 
-StandInRunner::StandInRunner(nlohmann::json tree, uint16_t port) : impl_(std::make_unique<Impl>(std::move(tree))) {
+StandInRunner::StandInRunner(nlohmann::json tree, uint16_t port)
+    : impl_(std::make_unique<Impl>(std::move(tree))) {
   impl_->listen_on(port);
   port_ = impl_->port;
   impl_->thread = std::thread([this] { impl_->io.run(); });
@@ -334,7 +335,8 @@ void StandInRunner::edit_tree(const std::function<void(nlohmann::json& root)>& c
   impl_->tree = RunnerTree(std::move(root));
 }
 
-bool StandInRunner::wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool StandInRunner::wait_until(const std::function<bool()>& condition,
+                               std::chrono::milliseconds timeout) {
   const auto deadline = RunnerClock::now() + timeout;
   while (!condition()) {
     if (RunnerClock::now() >= deadline) return false;

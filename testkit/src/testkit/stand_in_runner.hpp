@@ -32,7 +32,7 @@ struct RecordedGet {
 };
 
 struct RecordedOsc {
-  std::vector<char> packet;        // the frame as received
+  std::vector<char> packet;           // the frame as received
   std::optional<OscMessage> message;  // none when it is not one OSC message
   RunnerClock::time_point at;
 };

@@ -21,7 +21,7 @@ uint32_t le32(const uint8_t* p) {
 
 enum PixelFormat : uint8_t { ONE_BIT = 0, RGB = 1 };
 
-constexpr std::size_t CHUNK = 4608;  // bytes per read of a waveform: 1152 or 576 samples
+constexpr std::size_t CHUNK = 4608;    // bytes per read of a waveform: 1152 or 576 samples
 constexpr std::size_t RGB_GROUP = 24;  // 8 pixels of 3 bytes make one byte of the picture
 
 constexpr int64_t DISPLAY_WIDTH = 128, DISPLAY_HEIGHT = 64;
@@ -44,8 +44,8 @@ Window visible_window(uint32_t width, uint64_t rows, int32_t left, int32_t top) 
   const int64_t column_begin = std::max<int64_t>(0, -int64_t(left));
   const int64_t column_end = std::min<int64_t>(width, DISPLAY_WIDTH - left);
   const int64_t row_begin = std::max<int64_t>(0, -int64_t(top));
-  const int64_t row_end = std::min<int64_t>(int64_t(std::min<uint64_t>(rows, INT64_MAX)),
-                                            DISPLAY_HEIGHT - top);
+  const int64_t row_end =
+      std::min<int64_t>(int64_t(std::min<uint64_t>(rows, INT64_MAX)), DISPLAY_HEIGHT - top);
   if (column_begin >= column_end || row_begin >= row_end) return {};
   Window window;
   window.row_begin = uint64_t(row_begin);

@@ -90,11 +90,19 @@ struct Step {
     }
     if (!pressed(e, Button::Select)) return std::nullopt;
     switch (s.selection) {
-      case LaunchRow: return Launching{};
-      case PowerDownRow: return PoweringDown{};
-      case ClearRow: send(cmd::ClearSet{}); return Running{};
-      case ReloadRow: send(cmd::ReloadSet{}); return Running{};
-      case MidiResetRow: send(cmd::MidiReset{}); return Running{};
+      case LaunchRow:
+        return Launching{};
+      case PowerDownRow:
+        return PoweringDown{};
+      case ClearRow:
+        send(cmd::ClearSet{});
+        return Running{};
+      case ReloadRow:
+        send(cmd::ReloadSet{});
+        return Running{};
+      case MidiResetRow:
+        send(cmd::MidiReset{});
+        return Running{};
     }
     return std::nullopt;
   }

@@ -48,8 +48,8 @@ struct Volume {
   bool operator==(const Volume&) const = default;
 };
 
-using TopState = std::variant<Crashed, Splash, Launching, Running, Popup, PowerMenu,
-                              PoweringDown, StartupMenu, Volume>;
+using TopState = std::variant<Crashed, Splash, Launching, Running, Popup, PowerMenu, PoweringDown,
+                              StartupMenu, Volume>;
 
 class StateMachine {
  public:

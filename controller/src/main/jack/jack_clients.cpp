@@ -97,9 +97,9 @@ void JackClients::label_device_ports() {
   jack_client_t* c = control_.get();
   system_display_ = device_port(api_, c, "system:display");
   system_midi_capture_ = device_port(api_, c, "system:midi_capture");
-  for (jack_port_t* port : {control_ports_.display, control_ports_.midi_control_out,
-                            control_ports_.midi_in, control_ports_.reset_in, system_display_,
-                            system_midi_capture_}) {
+  for (jack_port_t* port :
+       {control_ports_.display, control_ports_.midi_control_out, control_ports_.midi_in,
+        control_ports_.reset_in, system_display_, system_midi_capture_}) {
     port_set_group(api_, c, port, HIDDEN);
   }
   port_set_group(api_, c, control_ports_.midi_out, USER_SRC);
@@ -161,15 +161,13 @@ void JackClients::open_volume() {
 void JackClients::activate_control() {
   jack_client_t* c = control_.get();
   driver_.emplace(api_, c, control_ports_, shared_);
-  connections_.emplace(
-      api_, c,
-      rt::ConnectionControl::Ports{control_ports_.display, system_display_,
-                                   control_ports_.midi_in, system_midi_capture_},
-      control_ports_.reset_in, shared_);
+  connections_.emplace(api_, c,
+                       rt::ConnectionControl::Ports{control_ports_.display, system_display_,
+                                                    control_ports_.midi_in, system_midi_capture_},
+                       control_ports_.reset_in, shared_);
   api_.set_process_callback(c, &rt::Driver::on_process, &*driver_);
   api_.set_port_connect_callback(c, &rt::ConnectionControl::on_connect, &*connections_);
-  api_.set_port_registration_callback(c, &rt::ConnectionControl::on_registration,
-                                      &*connections_);
+  api_.set_port_registration_callback(c, &rt::ConnectionControl::on_registration, &*connections_);
   api_.set_xrun_callback(c, &rt::Driver::on_xrun, &*driver_);
   api_.on_info_shutdown(c, &rt::ServerWatch::on_shutdown, &watch_);
   if (api_.activate(c) != 0) throw SetupError("error activating client");
@@ -217,8 +215,7 @@ void JackClients::connect_fixed() {
   connect(api_, c, control_name_ + ":midi_control_out", "system:midi_playback");
   connect(api_, c, "system:midi_capture", control_name_ + ":midi_in");
   // The runner may not be there yet; the registration of its port asks for this again.
-  api_.connect(c, std::string(rt::GRAPH_RESET_PORT).c_str(),
-               (control_name_ + ":reset_in").c_str());
+  api_.connect(c, std::string(rt::GRAPH_RESET_PORT).c_str(), (control_name_ + ":reset_in").c_str());
 }
 
 bool JackClients::connected(jack_port_t* port, jack_port_t* other) const {

@@ -19,7 +19,9 @@ using namespace midi;
 bool is_controller_cc(uint8_t cc) {
   return cc == CC_SELECT || cc == CC_JOG || cc == CC_BACK || cc == CC_VOLUME;
 }
-bool is_knob_cc(uint8_t cc) { return cc >= CC_KNOB_0 && cc < CC_KNOB_0 + KNOB_COUNT; }
+bool is_knob_cc(uint8_t cc) {
+  return cc >= CC_KNOB_0 && cc < CC_KNOB_0 + KNOB_COUNT;
+}
 
 // "unhandled {len} byte MIDI message", written straight to standard output without locks.
 void report_unhandled(std::size_t len) {

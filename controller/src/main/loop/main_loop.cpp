@@ -129,20 +129,23 @@ asio::awaitable<void> osc_in(MainLoop& loop) {
     std::cerr << *error << std::endl;
     co_return;
   }
-  co_await std::get<OscSocket>(bound).serve(loop.running, [&](const osc::ReceivedMessage& message) -> asio::awaitable<void> {
-    if (!loop.runner.handle_osc) co_return;
-    auto guard = co_await loop.state_lock.lock();
-    co_await loop.runner.handle_osc(message);
-  });
+  co_await std::get<OscSocket>(bound).serve(
+      loop.running, [&](const osc::ReceivedMessage& message) -> asio::awaitable<void> {
+        if (!loop.runner.handle_osc) co_return;
+        auto guard = co_await loop.state_lock.lock();
+        co_await loop.runner.handle_osc(message);
+      });
 }
 
 asio::awaitable<void> companion_exits(MainLoop& loop) {
   if (loop.companions && !loop.companions->empty()) {
     CompanionOutcome outcome = co_await loop.companions->next_exit();
     if (auto* exit = std::get_if<CompanionExit>(&outcome)) {
-      loop.log.error("child process " + exit->name + " exited early with status " + exit->result.to_string());
+      loop.log.error("child process " + exit->name + " exited early with status " +
+                     exit->result.to_string());
       auto guard = co_await loop.state_lock.lock();
-      loop.state.update_common([](controller::CommonContext& common) { common.apps_running = false; });
+      loop.state.update_common(
+          [](controller::CommonContext& common) { common.apps_running = false; });
       loop.state.session().crashed_app =
           controller::CrashedApp{exit->name, exit->result.to_string()};
       loop.state.handle_event(controller::ev::ChildExited{});
@@ -162,8 +165,8 @@ asio::awaitable<void> ctrl_c(MainLoop& loop) {
 }
 
 asio::awaitable<void> run_main_loop(const LoopParts& parts) {
-  MainLoop loop{parts.api,     parts.control,  parts.state,       parts.state_lock, parts.running,
-                parts.shared,  parts.osc_port, &parts.companions, parts.log};
+  MainLoop loop{parts.api,    parts.control,  parts.state,       parts.state_lock, parts.running,
+                parts.shared, parts.osc_port, &parts.companions, parts.log};
   loop.runner.render_main = [&state = parts.state](display::TextGrid& grid, uint64_t frame_count) {
     return state.render_main(grid, frame_count);
   };

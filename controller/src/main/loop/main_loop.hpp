@@ -61,15 +61,16 @@ struct LoopParts;
 // The main loop over what the JACK set-up hands over (the RunLoop of with_client).
 boost::asio::awaitable<void> run_main_loop(const LoopParts& parts);
 
-// Runs until the first branch ends: Ctrl-C (or SIGTERM or SIGHUP), the quit flag (500 ms after the device message
-// that set it, or 1 s after the frame that saw it), a failure to open the OSC port, or
-// `running` found clear. Fatal drawing failures propagate as exceptions.
+// Runs until the first branch ends: Ctrl-C (or SIGTERM or SIGHUP), the quit flag (500 ms after the
+// device message that set it, or 1 s after the frame that saw it), a failure to open the OSC port,
+// or `running` found clear. Fatal drawing failures propagate as exceptions.
 boost::asio::awaitable<void> main_select_loop(MainLoop& loop);
 
 // The branches, one per source; each ends only when its source ends.
 boost::asio::awaitable<void> display_loop(MainLoop& loop);
 boost::asio::awaitable<void> device_midi_in(MainLoop& loop);
-boost::asio::awaitable<void> connection_requests(MainLoop& loop, rt::RequestRing& requests, bool connect);
+boost::asio::awaitable<void> connection_requests(MainLoop& loop, rt::RequestRing& requests,
+                                                 bool connect);
 boost::asio::awaitable<void> osc_in(MainLoop& loop);
 boost::asio::awaitable<void> companion_exits(MainLoop& loop);
 boost::asio::awaitable<void> ctrl_c(MainLoop& loop);

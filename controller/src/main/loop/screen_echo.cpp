@@ -11,9 +11,12 @@ using controller::ShownScreen;
 bool should_echo(const std::optional<ShownScreen>& last, const ShownScreen& shown) {
   if (!last || last->screen != shown.screen) return true;
   switch (controller::screen_info(shown.screen).arg_count) {
-    case 2: return last->arg0 != shown.arg0 || last->arg1 != shown.arg1;
-    case 1: return last->arg0 != shown.arg0;
-    default: return false;
+    case 2:
+      return last->arg0 != shown.arg0 || last->arg1 != shown.arg1;
+    case 1:
+      return last->arg0 != shown.arg0;
+    default:
+      return false;
   }
 }
 

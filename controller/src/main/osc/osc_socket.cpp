@@ -55,9 +55,20 @@ bool well_formed_message(std::span<const char> bytes) {
   for (char tag : tags) {
     bool ok = true;
     switch (tag) {
-      case 'i': case 'f': case 'c': case 'r': case 'm': ok = take(4); break;
-      case 'h': case 't': case 'd': ok = take(8); break;
-      case 's': case 'S': {
+      case 'i':
+      case 'f':
+      case 'c':
+      case 'r':
+      case 'm':
+        ok = take(4);
+        break;
+      case 'h':
+      case 't':
+      case 'd':
+        ok = take(8);
+        break;
+      case 's':
+      case 'S': {
         const std::size_t n = padded_string_size(args);
         ok = n > 0 && take(n);
         break;
@@ -68,8 +79,15 @@ bool well_formed_message(std::span<const char> bytes) {
         ok = take(4) && take(blob);
         break;
       }
-      case 'T': case 'F': case 'N': case 'I': case '[': case ']': break;
-      default: return false;
+      case 'T':
+      case 'F':
+      case 'N':
+      case 'I':
+      case '[':
+      case ']':
+        break;
+      default:
+        return false;
     }
     if (!ok) return false;
   }
@@ -81,7 +99,8 @@ bool well_formed_message(std::span<const char> bytes) {
 // elements of a 4-byte size (a multiple of four) and their contents.
 bool collect(std::span<const char> bytes, std::vector<osc::ReceivedMessage>& out) {
   static constexpr std::string_view BUNDLE_TAG{"#bundle\0", 8};
-  if (bytes.size() >= BUNDLE_TAG.size() && std::string_view(bytes.data(), BUNDLE_TAG.size()) == BUNDLE_TAG) {
+  if (bytes.size() >= BUNDLE_TAG.size() &&
+      std::string_view(bytes.data(), BUNDLE_TAG.size()) == BUNDLE_TAG) {
     if (bytes.size() < BUNDLE_TAG.size() + 8) return false;
     auto elements = bytes.subspan(BUNDLE_TAG.size() + 8);
     while (!elements.empty()) {
@@ -121,13 +140,15 @@ bool accepts_osc_from(const osc::ReceivedMessage& message, const asio::ip::addre
   return std::string_view(message.AddressPattern()).starts_with(CONTROL_PREFIX);
 }
 
-std::variant<OscSocket, std::string> OscSocket::bind(const asio::any_io_executor& ex, uint16_t port) {
+std::variant<OscSocket, std::string> OscSocket::bind(const asio::any_io_executor& ex,
+                                                     uint16_t port) {
   const udp::endpoint endpoint(asio::ip::address_v4::any(), port);
   udp::socket socket(ex);
   boost::system::error_code ec;
   socket.open(endpoint.protocol(), ec);
   if (!ec) socket.bind(endpoint, ec);
-  if (ec) return "error " + ec.message() + " getting osc socket at addr 0.0.0.0:" + std::to_string(port);
+  if (ec)
+    return "error " + ec.message() + " getting osc socket at addr 0.0.0.0:" + std::to_string(port);
   // Beyond the system's limit for unprivileged processes only a privileged one (as on the
   // device) may go; elsewhere the buffer is as large as the limit allows.
   const int bytes = int(OSC_BURST_BUFFER_BYTES);

@@ -40,7 +40,8 @@ class OscSocket {
  public:
   // Binds 0.0.0.0:port. On failure, the line for standard error:
   // "error <reason> getting osc socket at addr 0.0.0.0:<port>".
-  static std::variant<OscSocket, std::string> bind(const boost::asio::any_io_executor& ex, uint16_t port);
+  static std::variant<OscSocket, std::string> bind(const boost::asio::any_io_executor& ex,
+                                                   uint16_t port);
 
   // Receives until `running` is found clear. Receive errors other than would-block go to
   // standard error and the loop goes on; undecodable datagrams and messages refused by

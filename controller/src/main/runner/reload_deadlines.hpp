@@ -31,14 +31,17 @@ struct ReloadDeadline {
 
 struct ReloadDeadlines {
   explicit ReloadDeadlines(const boost::asio::any_io_executor& ex)
-      : sets_reload_at(ex), instances_reload_at(ex), set_name_reload_at(ex), views_reload_at(ex),
+      : sets_reload_at(ex),
+        instances_reload_at(ex),
+        set_name_reload_at(ex),
+        views_reload_at(ex),
         patchers_reload_at(ex) {}
 
-  ReloadDeadline sets_reload_at;      // set and preset names
-  ReloadDeadline instances_reload_at; // instances, parameters, data references
-  ReloadDeadline set_name_reload_at;  // current set name
-  ReloadDeadline views_reload_at;     // parameter views
-  ReloadDeadline patchers_reload_at;  // patcher list
+  ReloadDeadline sets_reload_at;       // set and preset names
+  ReloadDeadline instances_reload_at;  // instances, parameters, data references
+  ReloadDeadline set_name_reload_at;   // current set name
+  ReloadDeadline views_reload_at;      // parameter views
+  ReloadDeadline patchers_reload_at;   // patcher list
 };
 
 }  // namespace app

@@ -37,19 +37,21 @@ constexpr auto SECOND_RELOAD = 1000ms;    // views and patchers
 constexpr auto ANNOUNCED_RELOAD = 100ms;  // patchers or views announced as added or removed
 
 // Asked on every new connection, before any other OSC, so that the runner reports them.
-constexpr const char* FIRST_QUERIES[] = {"/vorn/jack/transport/sync", "/vorn/jack/transport/rolling",
-                                         "/vorn/jack/transport/bpm",
+constexpr const char* FIRST_QUERIES[] = {"/vorn/jack/transport/sync",
+                                         "/vorn/jack/transport/rolling", "/vorn/jack/transport/bpm",
                                          "/vorn/inst/control/sets/current/name"};
 
 // The upgrade of "/" to a WebSocket, bounded by the endpoint's read time-out; none when the
 // runner refuses, fails or does not answer in time.
-asio::awaitable<std::shared_ptr<WsSink::Stream>> open_websocket(const oscquery::Endpoint& endpoint) {
+asio::awaitable<std::shared_ptr<WsSink::Stream>> open_websocket(
+    const oscquery::Endpoint& endpoint) {
   auto stream = std::make_shared<WsSink::Stream>(co_await asio::this_coro::executor);
   auto& tcp = beast::get_lowest_layer(*stream);
   tcp.expires_after(endpoint.timeout);
   auto [connect_ec] = co_await tcp.async_connect(endpoint.address, TUPLE);
   if (connect_ec) co_return nullptr;
-  const std::string host = endpoint.address.address().to_string() + ":" + std::to_string(endpoint.address.port());
+  const std::string host =
+      endpoint.address.address().to_string() + ":" + std::to_string(endpoint.address.port());
   auto [handshake_ec] = co_await stream->async_handshake(host, "/", TUPLE);
   if (handshake_ec) co_return nullptr;
   tcp.expires_never();  // the connection stays open for as long as the runner keeps it
@@ -77,7 +79,8 @@ asio::awaitable<void> on_attributes_changed(RunnerLink& link, const nlohmann::js
   if (!sets && !presets) co_return;
   auto range = oscquery::read_string_range(data);
   if (!range) co_return;
-  std::vector<std::string> names = range->range ? std::move(range->range->vals) : std::vector<std::string>{};
+  std::vector<std::string> names =
+      range->range ? std::move(range->range->vals) : std::vector<std::string>{};
   auto guard = co_await link.state_lock.lock();
   if (sets) {
     link.state.set_set_names(std::move(names));
@@ -87,12 +90,14 @@ asio::awaitable<void> on_attributes_changed(RunnerLink& link, const nlohmann::js
 }
 
 asio::awaitable<void> on_text(RunnerLink& link, const std::string& text) {
-  const auto parsed = util::read_outside_json(text, util::NOTIFICATION_JSON, "in a runner notification");
+  const auto parsed =
+      util::read_outside_json(text, util::NOTIFICATION_JSON, "in a runner notification");
   if (!parsed || !parsed->is_object()) co_return;
   const nlohmann::json& notification = *parsed;
   const auto command = notification.find("COMMAND");
   const auto data = notification.find("DATA");
-  if (command == notification.end() || !command->is_string() || data == notification.end()) co_return;
+  if (command == notification.end() || !command->is_string() || data == notification.end())
+    co_return;
   if ((*command == "PATH_ADDED" || *command == "PATH_REMOVED") && data->is_string()) {
     co_await on_path_changed(link, data->get<std::string>());
   } else if (*command == "ATTRIBUTES_CHANGED" && data->is_object()) {
@@ -141,7 +146,8 @@ asio::awaitable<void> runner_socket(RunnerLink& link) {
   while (link.running.load(std::memory_order_relaxed)) {
     // The version read tells whether the runner is listening; a reply without a version
     // text still lets the connection go on.
-    const auto reply = co_await oscquery::http_get(link.endpoint, std::string(oscquery::VERSION_PATH), &patience);
+    const auto reply =
+        co_await oscquery::http_get(link.endpoint, std::string(oscquery::VERSION_PATH), &patience);
     if (!reply.body) {
       co_await pause(RECONNECT_PAUSE);
       continue;

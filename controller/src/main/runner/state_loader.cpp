@@ -74,7 +74,8 @@ asio::awaitable<void> step(StateLoader& loader, ReloadDeadline& deadline, Parts.
 
 // The model of an instance tree reply, built on the worker thread; none when the reply gives
 // no instances.
-asio::awaitable<std::optional<controller::InstanceModel>> build_model(Pass& pass, oscquery::Reply reply) {
+asio::awaitable<std::optional<controller::InstanceModel>> build_model(Pass& pass,
+                                                                      oscquery::Reply reply) {
   auto build = [&]() -> asio::awaitable<std::optional<controller::InstanceModel>> {
     if (pass.loader.on_instance_parse) pass.loader.on_instance_parse();
     auto instances = oscquery::instances_from_reply(reply);
