@@ -136,8 +136,8 @@ TEST_F(WithClient, LosingTheServerEndsTheRunInOrder) {
 
 TEST_F(WithClient, ACompanionThatCannotStartEndsTheSetUp) {
   VORN_SKIP_UNDER_EMULATION(
-      "it runs posix_spawn's vfork as a plain fork, so a failed exec "
-      "reaches the parent as the child's exit, not as the error expected");
+      "a failed exec reports through the child's close-on-exec pipe, not yet "
+      "seen to reach the parent under user-mode emulation");
   bool looped = false;
   auto error = run(
       [&](const app::LoopParts&) -> asio::awaitable<void> {

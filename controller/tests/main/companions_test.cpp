@@ -120,8 +120,8 @@ TEST_F(Companions, OutputUnderTheFileNameAndExitReported) {
 
 TEST_F(Companions, FailedStartIsReportedAndDroppingTheSetKillsTheOthers) {
   VORN_SKIP_UNDER_EMULATION(
-      "it runs posix_spawn's vfork as a plain fork, so a failed exec "
-      "reaches the parent as the child's exit, not as the error expected");
+      "a failed exec reports through the child's close-on-exec pipe, not yet "
+      "seen to reach the parent under user-mode emulation");
   long first_pid = -1;
   {
     app::CompanionSet set(workers.get_executor(), running);
