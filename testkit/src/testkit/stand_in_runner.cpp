@@ -139,13 +139,10 @@ struct StandInRunner::Impl {
         asio::steady_timer timer(io, answer->delay);
         co_await timer.async_wait(TUPLE);
       }
-      // A fresh code for each call after a suspension: GCC 12 does not keep a structured
-      // binding of a coroutine (ec above) alive across a co_await.
-      if (answer && answer->hang_up) {
-        error_code ignored;
-        stream.socket().close(ignored);
-        co_return;
-      }
+      // Hanging up is leaving: the stream's end closes the socket. (A close called here, after
+      // the co_await above, read a stack object of the coroutine that GCC 12 had ended: ASan's
+      // stack-use-after-scope.)
+      if (answer && answer->hang_up) co_return;
       http::response<http::string_body> response{body ? http::status::ok : http::status::not_found,
                                                  request.version()};
       response.set(http::field::content_type, "application/json");

@@ -184,8 +184,7 @@ asio::awaitable<void> patchers_step(Pass& pass) {
 }  // namespace
 
 asio::awaitable<void> state_loader(StateLoader& loader) {
-  asio::thread_pool worker(1);
-  Pass pass{loader, worker};
+  Pass pass{loader, loader.worker};
   while (loader.running.load(std::memory_order_relaxed)) {
     co_await pause(PASS_PERIOD);
     co_await sets_step(pass);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <functional>
 
 #include "main/loop/async_mutex.hpp"
@@ -30,6 +31,10 @@ struct StateLoader {
   // Runs on the worker thread as it starts on an instance tree; for tests that look at the
   // loop meanwhile.
   std::function<void()> on_instance_parse{};
+  // Parses instance trees and releases replaced models. It lives beside the loop's context and
+  // ends before it: a parse still running when the context stops completes into it before the
+  // context goes.
+  boost::asio::thread_pool worker{1};
 };
 
 boost::asio::awaitable<void> state_loader(StateLoader& loader);
