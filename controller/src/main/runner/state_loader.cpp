@@ -30,10 +30,9 @@ namespace {
 constexpr auto PASS_PERIOD = 200ms;
 constexpr auto VIEWS_AFTER_INSTANCES = 500ms;
 
-// What one loader keeps between passes: the time-out of each read, and the worker thread.
+// What one loader keeps between passes: the time-out of each read.
 struct Pass {
   StateLoader& loader;
-  asio::thread_pool& worker;
   oscquery::Patience sets{}, presets{}, instances{}, set_name{}, views{}, patchers{};
 };
 
@@ -83,7 +82,7 @@ asio::awaitable<std::optional<controller::InstanceModel>> build_model(Pass& pass
     if (!instances) co_return std::nullopt;
     co_return controller::build_instance_model(std::move(*instances));
   };
-  co_return co_await asio::co_spawn(pass.worker, build, asio::use_awaitable);
+  co_return co_await asio::co_spawn(pass.loader.worker, build, asio::use_awaitable);
 }
 
 // The instance tree read and its model built off the loop; none when either gives nothing.
@@ -97,7 +96,7 @@ asio::awaitable<std::optional<controller::InstanceModel>> read_model(Pass& pass)
 // Releases a replaced model on the worker thread and hands the freed memory back to the
 // system: a large tree may have taken hundreds of MB.
 void release(Pass& pass, controller::InstanceModel old) {
-  asio::post(pass.worker, [old = std::move(old)]() mutable {
+  asio::post(pass.loader.worker, [old = std::move(old)]() mutable {
     old = {};
     ::malloc_trim(0);
   });
@@ -184,7 +183,7 @@ asio::awaitable<void> patchers_step(Pass& pass) {
 }  // namespace
 
 asio::awaitable<void> state_loader(StateLoader& loader) {
-  Pass pass{loader, loader.worker};
+  Pass pass{loader};
   while (loader.running.load(std::memory_order_relaxed)) {
     co_await pause(PASS_PERIOD);
     co_await sets_step(pass);
