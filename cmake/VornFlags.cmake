@@ -12,4 +12,8 @@ add_compile_options(-Wno-mismatched-new-delete)
 if(VORN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The libraries' block loops built once, in the portable build the device's code matches,
+  # instead of once per x86-64 processor level (patches/operators/x86_clones.hpp): the reverb's
+  # and the rotary speaker's largest files compile in half the time or less.
+  add_compile_definitions(VORN_SINGLE_BUILD)
 endif()

@@ -12,7 +12,9 @@
 // X86_CLONES_FLATTENED marks one that, in each of those builds, also takes in every function it
 // calls (flatten), so that they run with that build's instructions too: the rotary speaker's
 // block, whose sections' loops all sit in the functions it calls.
-#if defined(__x86_64__)
+// VORN_SINGLE_BUILD leaves only the portable build (the sanitizer build, which checks the code
+// and not its speed).
+#if defined(__x86_64__) && !defined(VORN_SINGLE_BUILD)
 #define X86_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #define X86_CLONES_FLATTENED \
   __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), flatten))
