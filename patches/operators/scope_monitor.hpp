@@ -33,7 +33,7 @@ struct ScopeMonitor {
     set_up = true;
   }
 
-  // The peak of a run of samples: its largest magnitude and the sign it takes (see peakOf).
+  // The peak of a run of samples: its largest magnitude and the sign it takes (see peak_of).
   struct Peak {
     double largest;
     double sign;
@@ -44,16 +44,16 @@ struct ScopeMonitor {
   // the next reported value are watched as one run.
   template <class Report>
   void process(const double* first, const double* second, long frames, Report&& report) {
-    process(first, second, frames, report, peakOf);
+    process(first, second, frames, report, peak_of);
   }
-  // The same, the first channel's runs measured by peaks(x, n), which gives peakOf(x, n).
+  // The same, the first channel's runs measured by peaks(x, n), which gives peak_of(x, n).
   template <class Report, class Peaks>
   void process(const double* first, const double* second, long frames, Report&& report,
                Peaks&& peaks) {
     for (long i = 0; i < frames;) {
       const long run = countdown > 1 ? std::min<long>(countdown, frames - i) : 1;
       take(0, peaks(first + i, run));
-      if (second != nullptr) take(1, peakOf(second + i, run));
+      if (second != nullptr) take(1, peak_of(second + i, run));
       i += run;
       countdown -= int(run);
       if (countdown <= 0) {
@@ -75,7 +75,7 @@ struct ScopeMonitor {
   // (or no samples) never raises a peak, so its sign is left at 1. Eight running extremes of
   // each kind, in four pairs of lanes, keep the comparisons in flight; any order of them finds
   // the same values.
-  static Peak peakOf(const double* x, long n) {
+  static Peak peak_of(const double* x, long n) {
     constexpr double INF = std::numeric_limits<double>::infinity();
     const Lanes lowest = {-INF, -INF}, highest = {INF, INF};
     Lanes high0 = lowest, high1 = lowest, high2 = lowest, high3 = lowest;
@@ -141,7 +141,7 @@ class SharedPeaks {
   ScopeMonitor::Peak operator()(const double* x, long n) {
     for (std::size_t k = 0; k < count; ++k)
       if (runs[k].x == x && runs[k].n == n) return runs[k].peak;
-    const ScopeMonitor::Peak p = ScopeMonitor::peakOf(x, n);
+    const ScopeMonitor::Peak p = ScopeMonitor::peak_of(x, n);
     if (count < runs.size()) runs[count++] = {x, n, p};
     return p;
   }

@@ -196,7 +196,7 @@ class Section : public SectionPatcher<Self> {
   // A scope watching n samples of x (its second channel silent); a full list of points
   // leaves as "monitor".
   void watch_scope(ops::ScopeMonitor& scope, MessageTag objectId, const double* x, Index n) {
-    watch_scope(scope, objectId, x, n, ops::ScopeMonitor::peakOf);
+    watch_scope(scope, objectId, x, n, ops::ScopeMonitor::peak_of);
   }
   // The same for samples that other scopes may watch in this block too: the runs' peaks come
   // from shared_peaks when the top hands one out.
