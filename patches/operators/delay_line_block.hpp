@@ -1,7 +1,8 @@
-// A delay line's block forms without a crossfade: out[i] is DelayLine::process of in[i] (with
-// the target delay[i], or the line's own), the same bits, a block at a time. A line that does
-// not feed itself has its block written first and then read; a steady delay reads consecutive
-// slots as plain loads; reads one sample back take the inputs before them.
+// A delay line's block forms: out[i] is DelayLine::process of in[i] (with the target delay[i],
+// or the line's own), the same bits, a block at a time while no crossfade blends two reads
+// (sample by sample otherwise). A line that does not feed itself has its block written first
+// and then read; a steady delay reads consecutive slots as plain loads; reads one sample back
+// take the inputs before them.
 #pragma once
 
 #include <algorithm>
@@ -17,42 +18,56 @@ namespace ops {
 
 namespace ring {
 
+// The line's state as the sample-by-sample steps without crossfade leave it after the targets
+// target[0..n), n > 0, bit for bit. Step j takes up its target when the delay in use before it
+// is -1 (the target in its place) or differs from it (a change: the delay in use becomes the
+// previous one and the countdown restarts). The delay in use before step j > 0 is -1 exactly
+// when target[j - 1] is, and otherwise equals target[j - 1]; only a zero of the other sign can
+// tell them apart, and the value taken up last keeps its own.
+OPS_INLINE void take_up_delays(ops::DelayLine& line, const double* target, Index n) {
+  auto before = [&](Index j) { return j == 0 ? line.current : target[j - 1]; };
+  auto takes_up = [&](Index j) { return before(j) == -1 || target[j] != before(j); };
+  auto changes = [&](Index j) {
+    return before(j) == -1 ? target[j] != target[j] : target[j] != before(j);
+  };
+  // A steady block takes up nothing; a sweeping one at its last sample already.
+  int any = takes_up(0);
+  for (Index j = 1; j < n; ++j) any |= (target[j - 1] == -1) | (target[j] != target[j - 1]);
+  line.target = target[n - 1];
+  if (any == 0) return;
+  Index last = n - 1;
+  while (!takes_up(last)) --last;
+  Index change = last + 1;
+  while (change > 0 && !changes(change - 1)) --change;
+  if (change > 0) {
+    const Index c = change - 1;
+    // The delay in use when step c compares: its own target after a -1, else the value taken
+    // up last before it.
+    double in_use = line.current;
+    if (before(c) == -1) {
+      in_use = target[c];
+    } else {
+      for (Index j = c; j-- > 0;) {
+        if (takes_up(j)) {
+          in_use = target[j];
+          break;
+        }
+      }
+    }
+    line.previous = in_use;
+    line.remaining = static_cast<double>(line.crossfade_length - 1);
+  }
+  line.current = target[last];
+}
+
 // The delay in use at each sample of a line without crossfade: the target of the sample before,
-// or its own target after a target of -1 (and at a first sample with no delay in use yet). Sets
-// the line's state as the sample-by-sample steps leave it.
+// or its own target after a target of -1 (and at a first sample with no delay in use yet), as
+// read() takes it (a zero of either sign reads alike). Sets the line's state as the
+// sample-by-sample steps leave it.
 OPS_INLINE void delays_in_use(ops::DelayLine& line, const double* target, double* used, Index n) {
   used[0] = line.current == -1 ? target[0] : line.current;
   for (Index j = 1; j < n; ++j) used[j] = target[j - 1] == -1 ? target[j] : target[j - 1];
-  // Where the last sample's target differed from the delay in use, the line took it up then.
-  // A sweeping delay changes at the last sample already.
-  int changed = target[n - 1] != used[n - 1];
-  if (changed == 0)
-    for (Index j = 0; j + 1 < n; ++j) changed |= target[j] != used[j];
-  for (Index j = n; changed != 0 && j-- > 0;) {
-    if (target[j] != used[j]) {
-      line.previous = used[j];
-      line.remaining = static_cast<double>(line.crossfade_length - 1);
-      break;
-    }
-  }
-  line.target = target[n - 1];
-  line.current = target[n - 1];
-}
-
-// The line's state as delays_in_use leaves it, without the delays in use: the last change found
-// from the block's end (at its last sample already while the delay sweeps).
-OPS_INLINE void take_up_delays(ops::DelayLine& line, const double* target, Index n) {
-  for (Index j = n; j-- > 0;) {
-    const double used = j == 0 ? (line.current == -1 ? target[0] : line.current)
-                               : (target[j - 1] == -1 ? target[j] : target[j - 1]);
-    if (target[j] != used) {
-      line.previous = used;
-      line.remaining = static_cast<double>(line.crossfade_length - 1);
-      break;
-    }
-  }
-  line.target = target[n - 1];
-  line.current = target[n - 1];
+  take_up_delays(line, target, n);
 }
 
 // True when every read of a block at the delays d (before the line's limits) is one sample back:
@@ -117,10 +132,16 @@ OPS_INLINE void delay_run(ops::DelayLine& line, const double* x, const double* d
 
 }  // namespace ring
 
+// True when a line's steps blend no two reads: its crossfade is at most one sample long (one
+// sample already reads the new delay alone) and none is running.
+OPS_INLINE bool without_crossfade(const DelayLine& line) {
+  return line.crossfade_length <= 1 && line.remaining <= 0;
+}
+
 // out[i] = the line's step for in[i] with the target delay[i] in samples.
 OPS_INLINE void delay_line_block(DelayLine& line, const double* in, const double* delay,
                                  double* out, std::size_t n) {
-  if (line.crossfade_length != 0 || line.remaining > 0 || !ring::block_ready(line)) {
+  if (!without_crossfade(line) || !ring::block_ready(line)) {
     for (std::size_t i = 0; i < n; ++i) {
       line.target = delay[i];
       out[i] = line.process(in[i]);
@@ -156,8 +177,7 @@ OPS_INLINE void delay_line_block(DelayLine& line, const double* in, double* out,
 // outputs are not needed (with the target delay[i], or the line's own target).
 OPS_INLINE void delay_line_write_block(DelayLine& line, const double* in, const double* delay,
                                        std::size_t n) {
-  if (line.crossfade_length != 0 || line.remaining > 0 || !ring::block_ready(line) ||
-      !ring::writable(line)) {
+  if (!without_crossfade(line) || !ring::block_ready(line) || !ring::writable(line)) {
     for (std::size_t i = 0; i < n; ++i) {
       line.target = delay[i];
       line.process(in[i]);

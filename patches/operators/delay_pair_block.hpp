@@ -40,8 +40,7 @@ OPS_INLINE void sweeping_pair_reads(const double* ring_first, const double* ring
 // True when two lines run as one in the block forms: no crossfade, both written before, and
 // alike but for their rings.
 OPS_INLINE bool pair_ready(const ops::DelayLine& first, const ops::DelayLine& second) {
-  return first.crossfade_length == 0 && first.remaining <= 0 && block_ready(first) &&
-         twins(first, second);
+  return without_crossfade(first) && block_ready(first) && twins(first, second);
 }
 
 // delay_run of two twin lines at the same delays in use d (d[0] alone for every frame when
@@ -119,7 +118,7 @@ OPS_INLINE bool steady_delay_line_pair_block(DelayLine& first, DelayLine& second
   for (std::size_t done = 0; done < n; done += span)
     ring::delay_pair_run(first, second, in_first + done, in_second + done, &delay, true,
                          out_first + done, out_second + done, std::min(n - done, span));
-  for (DelayLine* line : {&first, &second}) line->target = line->current = delay;
+  for (DelayLine* line : {&first, &second}) line->target = delay;  // the delay in use stays
   return true;
 }
 

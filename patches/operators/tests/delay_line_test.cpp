@@ -1,4 +1,6 @@
 #include "operators/delay_line.hpp"
+#include "operators/delay_line_block.hpp"
+#include "operators/delay_pair_block.hpp"
 
 #include <gtest/gtest.h>
 
@@ -180,14 +182,14 @@ TEST(DelayLineBlock, MatchesSampleBySample) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         const std::vector<double> input = block_input(targets.size(), round, x);
         std::vector<double> block_out(targets.size());
-        block.line.process_block(input.data(), targets.data(), block_out.data(),
-                                 long(targets.size()));
+        ops::delay_line_block(block.line, input.data(), targets.data(), block_out.data(),
+                              targets.size());
         expect_same_as_steps(block.line, step.line, input, targets, block_out);
       }
   }
 }
 
-// Two lines through process_block_pair() give what each gives sample by sample: in step (the
+// Two lines through delay_line_pair_block() give what each gives sample by sample: in step (the
 // places of their reads found once for both, but while a crossfade runs), or a sample apart
 // (each on its own).
 TEST(DelayLineBlock, PairMatchesSampleBySample) {
@@ -199,7 +201,7 @@ TEST(DelayLineBlock, PairMatchesSampleBySample) {
       if (!in_step) {
         const double one = 0.5, delay = 3;
         double out = 0;
-        b.line.process_block(&one, &delay, &out, 1);
+        ops::delay_line_block(b.line, &one, &delay, &out, 1);
         step_b.line.target = delay;
         step_b.line.process(one);
       }
@@ -211,8 +213,8 @@ TEST(DelayLineBlock, PairMatchesSampleBySample) {
           const std::vector<double> xa = block_input(n, round, x),
                                     xb = block_input(n, round + 1, other);
           std::vector<double> ya(n), yb(n);
-          ops::DelayLine::process_block_pair(a.line, b.line, xa.data(), xb.data(), targets.data(),
-                                             ya.data(), yb.data(), long(n));
+          ops::delay_line_pair_block(a.line, b.line, xa.data(), xb.data(), targets.data(),
+                                     ya.data(), yb.data(), n);
           expect_same_as_steps(a.line, step_a.line, xa, targets, ya);
           expect_same_as_steps(b.line, step_b.line, xb, targets, yb);
         }

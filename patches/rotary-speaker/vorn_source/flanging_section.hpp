@@ -4,6 +4,7 @@
 #pragma once
 
 #include "operators/delay_line.hpp"
+#include "operators/delay_pair_block.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/slide.hpp"
 #include "operators/triangle.hpp"
@@ -189,8 +190,7 @@ class Flanging : public Section<Flanging<Names>> {
                     Index n) {
     double *wl = wet_left.data(), *wr = wet_right.data();
     const double* g = gain.data();
-    ops::DelayLine::process_block_pair(delaytilde_02, delaytilde_01, right, left, delay.data(), wr,
-                                       wl, long(n));
+    ops::delay_line_pair_block(delaytilde_02, delaytilde_01, right, left, delay.data(), wr, wl, n);
     for (Index i = 0; i < n; ++i) {
       const double r = g[i] * (wr[i] + right[i]);
       const double l = g[i] * (wl[i] + left[i]);
