@@ -4,12 +4,13 @@
 // X86_CLONES marks a function to be built twice on x86-64: for processors with AVX2 and FMA
 // (x86-64-v3) and for any; the loader picks one. The baseline x86-64 build has no FMA
 // instruction, so every std::fma there is a library call and the loops are not vectorised:
-// without these builds the reverb takes about 3.3 times as long (plate and every layer alike, 10
-// pairs, 3.0-3.8x). A third build for AVX-512 (x86-64-v4) saved the reverb about 3 % (12 pairs,
-// within the spread), so it has none; the rotary speaker's block keeps one (below): without it
-// the library takes 1.11x as long (32 pairs, quartiles 1.09-1.13). Every build gives the same
-// bits (a fused multiply-add is exact either way; -ffp-contract=off keeps every other operation
-// as written). aarch64, the device, always has FMA and builds each function once.
+// without these builds of its operators' block forms the reverb takes 1.9x as long (plate; every
+// layer 1.5x; 10 pairs, 1.87-2.07x and 1.46-1.62x). A third build for AVX-512 (x86-64-v4) saved
+// the reverb about 3 % (12 pairs, within the spread), so it has none; the rotary speaker's block
+// keeps one (below): without it the library takes 1.11x as long (32 pairs, quartiles
+// 1.09-1.13). A marked function must give at least 10 % on its whole library. Every build gives the
+// same bits (a fused multiply-add is exact either way; -ffp-contract=off keeps every other
+// operation as written). aarch64, the device, always has FMA and builds each function once.
 // X86_CLONES_FLATTENED marks one that, in each of those builds, also takes in every function it
 // calls (flatten), so that they run with that build's instructions too: the rotary speaker's
 // block, whose sections' loops all sit in the functions it calls.

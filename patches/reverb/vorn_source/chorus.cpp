@@ -16,7 +16,7 @@ namespace {
 
 // True when one of the n samples is finite with a magnitude of 2^1023 or more: its exponent
 // field is 2046. Bit tests only, so that these are vector loops.
-X86_CLONES bool any_loud(const double* x, Index n) {
+bool any_loud(const double* x, Index n) {
   uint64_t found = 0;
   for (Index i = 0; i < n; ++i)
     found |= uint64_t(((std::bit_cast<uint64_t>(x[i]) >> 52) & 0x7ff) == 0x7fe);
@@ -24,7 +24,7 @@ X86_CLONES bool any_loud(const double* x, Index n) {
 }
 
 // True when every one of the n gains is +0.
-X86_CLONES bool all_positive_zero(const double* gain, Index n) {
+bool all_positive_zero(const double* gain, Index n) {
   uint64_t other = 0;
   for (Index i = 0; i < n; ++i) other |= std::bit_cast<uint64_t>(gain[i]);
   return other == 0;

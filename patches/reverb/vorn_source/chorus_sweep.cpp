@@ -112,14 +112,13 @@ template <bool PASSING>
   return {some.loud || more.loud, some.negativeZero || more.negativeZero};
 }
 
-X86_CLONES void sweep_only(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
-                           double* delayL, double* delayR, Index n) {
+void sweep_only(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
+                double* delayL, double* delayR, Index n) {
   sweep_steady<false>(ramp, left, right, step, delayL, delayR, nullptr, n);
 }
 
-X86_CLONES InputMarks sweep_passing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
-                                    double step, double* delayL, double* delayR, const DryPair& dry,
-                                    Index n) {
+InputMarks sweep_passing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, double step,
+                         double* delayL, double* delayR, const DryPair& dry, Index n) {
   return sweep_steady<true>(ramp, left, right, step, delayL, delayR, &dry, n);
 }
 
@@ -147,7 +146,7 @@ void sweep_delays(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right, dou
 }
 
 // Bit tests only, so that this is a vector loop.
-X86_CLONES InputMarks input_marks(const double* x, Index n) {
+InputMarks input_marks(const double* x, Index n) {
   uint64_t loud = 0, negativeZero = 0;
   for (Index i = 0; i < n; ++i) {
     const uint64_t bits = std::bit_cast<uint64_t>(x[i]);

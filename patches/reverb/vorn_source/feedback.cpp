@@ -51,7 +51,7 @@ inline double silent_product(double phase, uint64_t& odd) {
 
 // silent_product() over a block of phases; false when a phase needs a cosine itself (out then
 // holds nothing of use).
-X86_CLONES bool silent_products(const double* phases, double* out, Index n) {
+bool silent_products(const double* phases, double* out, Index n) {
   uint64_t odd = 0;
   for (Index i = 0; i < n; ++i) out[i] = silent_product(phases[i], odd);
   return odd == 0;
@@ -311,11 +311,9 @@ struct ShiftChannel {
   ops::PhaseRamp oscillator;
 };
 
-// channel()'s frames, on the operators in a local (the output writes cannot change them). Built
-// twice: with FMA instructions the one-poles' fused steps are one instruction each instead of a
-// library call (the same bits).
-X86_CLONES void shift_block(ShiftChannel& ops, const double* gain, const double* in,
-                            const double* shift, double* out, Index n, double sampleRate) {
+// channel()'s frames, on the operators in a local (the output writes cannot change them).
+void shift_block(ShiftChannel& ops, const double* gain, const double* in, const double* shift,
+                 double* out, Index n, double sampleRate) {
   ShiftChannel c = ops;
   for (Index i = 0; i < n; ++i) {
     const double x = gain[i] * in[i];

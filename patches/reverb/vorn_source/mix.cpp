@@ -12,8 +12,8 @@ namespace {
 
 // out[i] = the crossfade of dry[i] and wet[i] at its resting gains (every position of the block
 // the one they were made for): a vector loop.
-X86_CLONES void resting_fade(const ops::EqualPowerCrossfade& fade, const double* dry,
-                             const double* wet, double* out, Index n) {
+void resting_fade(const ops::EqualPowerCrossfade& fade, const double* dry, const double* wet,
+                  double* out, Index n) {
   const double a = fade.gains.a, b = fade.gains.b;
   for (Index i = 0; i < n; ++i) out[i] = dry[i] * a + wet[i] * b;
 }

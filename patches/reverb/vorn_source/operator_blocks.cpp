@@ -1,6 +1,6 @@
-// The operators' block forms the sections call: each built three times on x86-64 (AVX-512, AVX2
-// with FMA instructions, and plain) and picked by the loader (X86_CLONES), every build the same
-// bits; the operators' steps are inlined into each build.
+// The operators' block forms the sections call: each built twice on x86-64 (AVX2 with FMA
+// instructions, and plain) and picked by the loader (X86_CLONES), every build the same bits; the
+// operators' steps are inlined into each build.
 #include "operator_blocks.hpp"
 
 namespace VORN::reverb {

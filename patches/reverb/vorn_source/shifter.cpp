@@ -19,29 +19,28 @@ namespace {
   return pick((p > 1) | (p < 0), 0.0, std::fma(-t, t, 1));
 }
 
-// The windows of a block of phases, in the FMA build where the processor has one.
-X86_CLONES void window_block(const double* phase, double* out, Index n) {
+// The windows of a block of phases.
+void window_block(const double* phase, double* out, Index n) {
   for (Index i = 0; i < n; ++i) out[i] = window(phase[i]);
 }
 
 // y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i] (products, then a sum: no fused
 // multiply-add).
-X86_CLONES void mix_taps(const double* windowA, const double* tapA, const double* windowB,
-                         const double* tapB, double* y, Index n) {
+void mix_taps(const double* windowA, const double* tapA, const double* windowB, const double* tapB,
+              double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB[i] * tapB[i] + windowA[i] * tapA[i];
 }
 
 // y[i] = windowB * tapB[i] + windowA * tapA[i]: mix_taps of windows that hold one value.
-X86_CLONES void mix_resting_taps(double windowA, const double* tapA, double windowB,
-                                 const double* tapB, double* y, Index n) {
+void mix_resting_taps(double windowA, const double* tapA, double windowB, const double* tapB,
+                      double* y, Index n) {
   for (Index i = 0; i < n; ++i) y[i] = windowB * tapB[i] + windowA * tapA[i];
 }
 
 // The windows of phases pa and pb and the delays span * pa and span * pb, in one pass (the
 // outputs are a shifter's own buffers, apart from the inputs and each other).
-X86_CLONES void windows_and_delays(const double* pa, const double* pb, const double* span,
-                                   double* windowA, double* windowB, double* delayA, double* delayB,
-                                   Index n) {
+void windows_and_delays(const double* pa, const double* pb, const double* span, double* windowA,
+                        double* windowB, double* delayA, double* delayB, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     windowA[i] = window(pa[i]);
@@ -53,9 +52,9 @@ X86_CLONES void windows_and_delays(const double* pa, const double* pb, const dou
 
 // The taps of two shifters mixed under one pair of windows: mix_taps into yFirst, then into
 // ySecond, in one pass (the outputs lie apart from each other and from the taps and windows).
-X86_CLONES void mix_tap_pairs(const double* windowA, const double* windowB, const double* aFirst,
-                              const double* bFirst, const double* aSecond, const double* bSecond,
-                              double* yFirst, double* ySecond, Index n) {
+void mix_tap_pairs(const double* windowA, const double* windowB, const double* aFirst,
+                   const double* bFirst, const double* aSecond, const double* bSecond,
+                   double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB[i] * bFirst[i] + windowA[i] * aFirst[i];
@@ -64,10 +63,9 @@ X86_CLONES void mix_tap_pairs(const double* windowA, const double* windowB, cons
 }
 
 // mix_tap_pairs under windows that hold one value.
-X86_CLONES void mix_resting_tap_pairs(double windowA, double windowB, const double* aFirst,
-                                      const double* bFirst, const double* aSecond,
-                                      const double* bSecond, double* yFirst, double* ySecond,
-                                      Index n) {
+void mix_resting_tap_pairs(double windowA, double windowB, const double* aFirst,
+                           const double* bFirst, const double* aSecond, const double* bSecond,
+                           double* yFirst, double* ySecond, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     yFirst[i] = windowB * bFirst[i] + windowA * aFirst[i];
@@ -77,7 +75,7 @@ X86_CLONES void mix_resting_tap_pairs(double windowA, double windowB, const doub
 
 }  // namespace
 
-X86_CLONES void half_cycle_on(const double* phase, double* out, Index n) {
+void half_cycle_on(const double* phase, double* out, Index n) {
   // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
   // again where that rounds up to 1; the block is made so, four at a time, unless a phase lies
   // outside (or is NaN).
@@ -128,14 +126,14 @@ inline bool steps_fit(Index n) {
 
 }  // namespace
 
-X86_CLONES bool ramp_phases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
+bool ramp_phases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
   if (steps_fit(n) && ops::all_equal(frequency, long(n), frequency[0]) &&
       stepped_phases(phasor, frequency[0], out, n))
     return false;
   return phasor.run(frequency, out, long(n));
 }
 
-X86_CLONES bool ramp_phases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
+bool ramp_phases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
   if (steps_fit(n) && stepped_phases(phasor, frequency, out, n)) return false;
   // The frequencies in out: run() reads each before it writes the phase over it.
   std::fill_n(out, n, frequency);

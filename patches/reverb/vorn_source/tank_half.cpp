@@ -44,9 +44,9 @@ namespace {
 // The comb's times (jitter depth x noise + size x its time) and allpass 1's input (the last
 // block's return plus the audio), in one pass: outputs are the half's own buffers, apart from
 // the inputs.
-X86_CLONES void loop_inputs(const double* jitter, const double* noise, const double* size,
-                            double modulated_ms, const double* feedback, const double* audio,
-                            double* __restrict combTime, double* __restrict work, Index n) {
+void loop_inputs(const double* jitter, const double* noise, const double* size, double modulated_ms,
+                 const double* feedback, const double* audio, double* __restrict combTime,
+                 double* __restrict work, Index n) {
   for (Index i = 0; i < n; ++i) {
     combTime[i] = jitter[i] * noise[i] + size[i] * modulated_ms;
     work[i] = feedback[i] + audio[i];
@@ -54,9 +54,8 @@ X86_CLONES void loop_inputs(const double* jitter, const double* noise, const dou
 }
 
 // The times of a moving size: allpass 1's and 2's (ms) and the final delay's (samples).
-X86_CLONES void size_times(const double* size, const TankConstants& k, double sr,
-                           double* __restrict time1, double* __restrict time2,
-                           double* __restrict delaySamples, Index n) {
+void size_times(const double* size, const TankConstants& k, double sr, double* __restrict time1,
+                double* __restrict time2, double* __restrict delaySamples, Index n) {
   for (Index i = 0; i < n; ++i) {
     time1[i] = size[i] * k.first_ms;
     time2[i] = size[i] * k.second_ms;
@@ -66,7 +65,7 @@ X86_CLONES void size_times(const double* size, const TankConstants& k, double sr
 
 // The next block's return: the final delay's output, a non-finite sample as 0 (it must not
 // circulate for ever).
-X86_CLONES void finite_return(const double* out, double* __restrict feedback, Index n) {
+void finite_return(const double* out, double* __restrict feedback, Index n) {
   for (Index i = 0; i < n; ++i) feedback[i] = std::isfinite(out[i]) ? out[i] : 0.0;
 }
 

@@ -64,8 +64,8 @@ namespace {
 // The three-layer sum at resting gains a, b, c: the products and sums of process() in their
 // order, one frame at a time (a vector loop: the outputs lie apart from the inputs and from each
 // other, which resting_sum() checks; too many pairs for the compiler to check them itself).
-X86_CLONES void resting_layers(const SampleValue* const in[6], double a, double b, double c,
-                               SampleValue* out0, SampleValue* out1, Index n) {
+void resting_layers(const SampleValue* const in[6], double a, double b, double c, SampleValue* out0,
+                    SampleValue* out1, Index n) {
 #pragma GCC ivdep
   for (Index i = 0; i < n; ++i) {
     const double p1 = in[1][i] * a, q3 = b * in[3][i];
