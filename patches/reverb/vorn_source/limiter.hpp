@@ -6,19 +6,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
-#include "operators/apart.hpp"
+#include "limiter_chunk.hpp"
+#include "limiter_steps.hpp"
 #include "operators/delay_line.hpp"
-#include "pick.hpp"
 
 namespace VORN::reverb {
 
 struct Limiter {
-  static constexpr double CEILING = 0.966;
-  static constexpr double DC_POLE = 0.9997;
-  static constexpr double MINUS_60_DB = -6.9077552789821;  // ln(0.001)
+  using Coefficients = limiter_steps::Coefficients;
 
   ops::DelayLine line[2];  // per channel, on the limiter's data references
   double s1 = 0;           // fast gain smoother
@@ -35,6 +31,10 @@ struct Limiter {
     return n < 2 ? 2 : n;
   }
 
+  static Coefficients coefficients(double sample_rate) {
+    return limiter_steps::coefficients(sample_rate);
+  }
+
   void clear_dc() { previous_in[0] = previous_in[1] = previous_out[0] = previous_out[1] = 0; }
 
   // One block: x1, x2 in; y1, y2 out (may not alias x1, x2). Inlined into the block loops'
@@ -47,7 +47,7 @@ struct Limiter {
   // a ring too short, a look-ahead of one sample or less) run sample by sample.
   [[gnu::always_inline]] void process(const double* x1, const double* x2, double* y1, double* y2,
                                       std::size_t n, double sample_rate) {
-    if (!made_any || !same_bits(sample_rate, made_for)) {
+    if (!made_any || !limiter_steps::same_bits(sample_rate, made_for)) {
       made = coefficients(sample_rate);
       made_for = sample_rate;
       made_any = true;
@@ -63,20 +63,6 @@ struct Limiter {
     }
   }
 
-  // The gain's time constants at a sample rate.
-  struct Coefficients {
-    double look;  // look-ahead in samples (1.5 ms)
-    double c;     // fast smoother: -60 dB over the look-ahead
-    double c8;    // slow smoother: c^(1/8)
-    double rel;   // release factor per sample: +60 dB over 300 ms
-  };
-  static Coefficients coefficients(double sample_rate) {
-    const double look = sample_rate * 1.5 * 0.001;
-    const double release_samples = sample_rate * 300 * 0.001;
-    const double c = std::exp(MINUS_60_DB / look);
-    return {look, c, std::pow(c, 0.125), 1 / std::exp(MINUS_60_DB / release_samples)};
-  }
-
   // The coefficients of the last block's rate: the same values, without two exponentials and
   // a power per block.
   Coefficients made{};
@@ -86,6 +72,7 @@ struct Limiter {
   // One sample, every step in its order (the reference the chunks keep to).
   [[gnu::always_inline]] void process_sample(double x1, double x2, double& y1, double& y2,
                                              const Coefficients& k) {
+    using namespace limiter_steps;
     const double gs = next_gain(s1, s2, g, k);
     y1 = limit(gs * read(line[0], k.look));
     y2 = limit(gs * read(line[1], k.look));
@@ -97,97 +84,8 @@ struct Limiter {
   }
 
  private:
-  static constexpr std::size_t CHUNK = 128;  // frames of the scratch arrays
-
-  // The smoothed gain of a sample: the fast smoother after the target, the slow one after the
-  // fast one, the lower of the two.
-  [[gnu::always_inline]] static double next_gain(double& fast, double& slow, double target,
-                                                 const Coefficients& k) {
-    fast = target + k.c * (fast - target);
-    slow = fast + k.c8 * (slow - fast);
-    return fast < slow ? fast : slow;
-  }
-
-  // The target gain after a sample whose larger blocked level is `peak`.
-  [[gnu::always_inline]] static void follow_peak(double peak, double& target, double& since,
-                                                 const Coefficients& k) {
-    if (peak * target > CEILING) {
-      target = CEILING / peak;
-      since = 0;
-    } else {
-      since += 1;
-      if (since > k.look) target = k.rel * (target > 0.001 ? target : 0.001);
-    }
-    if (target > 1) target = 1;
-  }
-
-  // std::fmax(|b1|, |b2|) of two blocked (finite) samples, without the library call that
-  // fmax is: neither is NaN, and two equal magnitudes have the same bits.
-  [[gnu::always_inline]] static double larger(double b1, double b2) {
-    const double a1 = std::fabs(b1), a2 = std::fabs(b2);
-    return pick(a1 > a2, a1, a2);
-  }
-
-  // A DC blocker's step; a non-finite sample must not stay in it.
-  [[gnu::always_inline]] static double block_dc(double x, double& last_in, double& last_out) {
-    double b = x - last_in + DC_POLE * last_out;
-    if (!std::isfinite(b)) b = 0;
-    last_in = std::isfinite(x) ? x : 0;
-    last_out = b;
-    return b;
-  }
-
-  // Both blockers over m <= CHUNK samples into b1, b2. Their recurrences b = d + DC_POLE * b run
-  // bare, side by side, the differences d = x - the input before found first in vector loops:
-  // while every b is finite, so is every input (one that is not makes its own b so), and the
-  // guards of block_dc() never act: its bits with only a multiply and an add on each chain. A
-  // chunk with a b that is not finite runs block_dc()'s own steps from the same state.
-  [[gnu::always_inline]] static void block_dc_pair(const double* x1, const double* x2, double* b1,
-                                                   double* b2, std::size_t m, double& in1,
-                                                   double& out1, double& in2, double& out2) {
-    double d1[CHUNK], d2[CHUNK];
-    d1[0] = x1[0] - in1;
-    d2[0] = x2[0] - in2;
-    for (std::size_t i = 1; i < m; ++i) d1[i] = x1[i] - x1[i - 1];
-    for (std::size_t i = 1; i < m; ++i) d2[i] = x2[i] - x2[i - 1];
-    double y1 = out1, y2 = out2;
-    for (std::size_t i = 0; i < m; ++i) {
-      y1 = d1[i] + DC_POLE * y1;
-      y2 = d2[i] + DC_POLE * y2;
-      b1[i] = y1;
-      b2[i] = y2;
-    }
-    int notFinite = 0;
-    for (std::size_t i = 0; i < m; ++i)
-      notFinite |= !(std::fabs(b1[i]) <= std::numeric_limits<double>::max()) |
-                   !(std::fabs(b2[i]) <= std::numeric_limits<double>::max());
-    if (notFinite == 0) {
-      in1 = x1[m - 1];
-      in2 = x2[m - 1];
-      out1 = y1;
-      out2 = y2;
-      return;
-    }
-    for (std::size_t i = 0; i < m; ++i) {
-      b1[i] = block_dc(x1[i], in1, out1);
-      b2[i] = block_dc(x2[i], in2, out2);
-    }
-  }
-
-  // b[0..m) into a ring from slot w on, wrapping at its end (m at most its frames).
-  [[gnu::always_inline]] static void write_chunk(double* ring, int64_t mask, int64_t w,
-                                                 const double* b, std::size_t m) {
-    const std::size_t first = std::min(m, std::size_t(mask + 1 - w));
-    for (std::size_t i = 0; i < first; ++i) ring[w + int64_t(i)] = b[i];
-    for (std::size_t i = first; i < m; ++i) ring[i - first] = b[i];
-  }
-
-  // A delayed sample under its gain, clipped to the ceiling, then raised to full scale.
-  [[gnu::always_inline]] static double limit(double y) {
-    y = pick(y > CEILING, CEILING, y);
-    y = pick(y < -CEILING, -CEILING, y);
-    return y / CEILING;
-  }
+  static constexpr std::size_t CHUNK = limiter_chunk::CHUNK;
+  static constexpr std::size_t STRIP = 16;
 
   // True when every read of a chunk is `look` samples back into both rings, more than one
   // sample back, and a chunk's writes overwrite nothing a later read of it reaches; rings of
@@ -207,16 +105,17 @@ struct Limiter {
   // stays a whole number that adding 1 changes.
   bool gain_rests(const Coefficients& k) const {
     double fast = s1, slow = s2;
-    next_gain(fast, slow, g, k);
-    return g == 1 && same_bits(fast, s1) && same_bits(slow, s2) && hold < 0x1p52;
+    limiter_steps::next_gain(fast, slow, g, k);
+    return g == 1 && limiter_steps::same_bits(fast, s1) && limiter_steps::same_bits(slow, s2) &&
+           hold < 0x1p52;
   }
-
-  static bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
   // m <= CHUNK samples; the state in locals, since the ring writes could otherwise be taken to
   // change it.
   [[gnu::always_inline]] void process_chunk(const double* x1, const double* x2, double* y1,
                                             double* y2, std::size_t m, const Coefficients& k) {
+    using namespace limiter_steps;
+    using namespace limiter_chunk;
     double gain[CHUNK];
     double* const ring1 = line[0].ring;
     double* const ring2 = line[1].ring;
@@ -294,6 +193,8 @@ struct Limiter {
   // the ceiling (the gain moves); that path then writes every slot and output again.
   [[gnu::always_inline]] bool resting_chunk(const double* x1, const double* x2, double* y1,
                                             double* y2, std::size_t m, const Coefficients& k) {
+    using namespace limiter_steps;
+    using namespace limiter_chunk;
     const ops::DelayLine &l1 = line[0], &l2 = line[1];
     const int64_t w1 = l1.write, w2 = l2.write;
     const int64_t slot1 = steady_slot(l1, w1, m, k.look), slot2 = steady_slot(l2, w2, m, k.look);
@@ -335,70 +236,6 @@ struct Limiter {
     previous_out[0] = c1;
     previous_out[1] = c2;
     return true;
-  }
-
-  static constexpr std::size_t STRIP = 16;
-
-  // True when y[0..m) shares no address with the ring of l.
-  static bool outside(const double* y, std::size_t m, const ops::DelayLine& l) {
-    return ops::apart(y, m, l.ring, std::size_t(l.frames));
-  }
-
-  // The fraction of every steady read of a chunk from write position w (steady_slot()).
-  static double read_fraction(const ops::DelayLine& l, int64_t w, double look) {
-    const double p = double(w + l.frames) - look;
-    return p - double(int32_t(p));
-  }
-
-  // y[i] = limit(gain[i] * read(l, look)) at each sample's write position w + i: a position
-  // in (0, 2^31) (chunks_fit), whose floor is the plain conversion to 32 bits.
-  [[gnu::always_inline]] static void delayed(const ops::DelayLine& l, int64_t w, const double* gain,
-                                             double* y, std::size_t m, double look) {
-    const double* const ring = l.ring;
-    const int64_t mask = l.mask, frames = l.frames;
-    const int64_t slot = steady_slot(l, w, m, look);
-    if (slot >= 0) {
-      // One fraction, consecutive slots: a vector loop.
-      const double fraction = read_fraction(l, w, look);
-      const double* const at = ring + slot;
-      for (std::size_t i = 0; i < m; ++i) y[i] = at[i] + fraction * (at[i + 1] - at[i]);
-    } else {
-      for (std::size_t i = 0; i < m; ++i) {
-        const double p = double(((w + int64_t(i)) & mask) + frames) - look;
-        const int32_t at = int32_t(p);
-        const double a = ring[at & mask];
-        y[i] = a + (p - double(at)) * (ring[(at + 1) & mask] - a);
-      }
-    }
-    for (std::size_t i = 0; i < m; ++i) y[i] = limit(gain[i] * y[i]);
-  }
-
-  // The first slot of a chunk whose reads are steady, or -1. The positions w + i + frames - look
-  // of a chunk that passes no ring end lie in [frames + 1, 2 frames) when the first does: one
-  // binade of a power of two, where the doubles are the multiples of frames / 2^52. The whole
-  // numbers w + i + frames are multiples of twice that, so each position rounds to w + i + frames
-  // plus the same rounded -look: the same fraction for every i, and floors i apart, from the
-  // slot floor(w - look) >= 1 up to its last neighbour below w + m <= frames.
-  static int64_t steady_slot(const ops::DelayLine& l, int64_t w, std::size_t m, double look) {
-    if (w + int64_t(m) > l.frames) return -1;
-    const double p = double(w + l.frames) - look;
-    if (!(p >= double(l.frames) + 1)) return -1;
-    return int64_t(int32_t(p)) - l.frames;
-  }
-
-  // Linear read d samples back (not fused: the limiter's own read), d limited like the lines'.
-  static double read(const ops::DelayLine& l, double d) {
-    if (l.ring == nullptr) return 0;
-    if (d > double(l.max_delay)) {
-      d = double(l.max_delay);
-    } else if (d < 1 && l.write != l.previous_write) {
-      d = 1;
-    }
-    const double p = double(l.write + l.frames) - d;
-    const double j = std::floor(p);
-    const int64_t k = ops::saturate_to_int64(j);
-    const double a = l.ring[k & l.mask];
-    return a + (p - j) * (l.ring[(k + 1) & l.mask] - a);
   }
 };
 
