@@ -10,6 +10,7 @@
 
 #include "operator_blocks.hpp"
 #include "operators/apart.hpp"
+#include "operators/decibels.hpp"
 #include "operators/lanes.hpp"
 #include "pick.hpp"
 
@@ -224,7 +225,7 @@ void VORNSubpatcher_1119::processBangMessage(MessageTag tag, MessageTag objectId
 }
 
 void VORNSubpatcher_1119::numberobj_31_value_set(number db) {
-  numberobj_30_value_set(std::pow(10.0, showNumber(numberobj_31, OBJ_THRESHOLD_DB, db) * 0.05));
+  numberobj_30_value_set(ops::db_to_amplitude(showNumber(numberobj_31, OBJ_THRESHOLD_DB, db)));
 }
 
 void VORNSubpatcher_1119::numberobj_30_value_set(number v) {
@@ -237,7 +238,7 @@ void VORNSubpatcher_1119::numberobj_30_value_set(number v) {
 }
 
 void VORNSubpatcher_1119::range_value_set(number db) {
-  ratio_value_set(std::pow(10.0, showNumber(numberobj_33, OBJ_RANGE_DB, db) * 0.05));
+  ratio_value_set(ops::db_to_amplitude(showNumber(numberobj_33, OBJ_RANGE_DB, db)));
 }
 
 void VORNSubpatcher_1119::ratio_value_set(number v) {

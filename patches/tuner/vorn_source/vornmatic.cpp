@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "convert_section.hpp"
+#include "operators/decibels.hpp"
 #include "operators/line.hpp"
 #include "operators/number_box.hpp"
 #include "operators/onepole_lowpass.hpp"
@@ -178,7 +179,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   }
   void number_obj_59_value_set(number db) {
     db = showNumber(number_obj_59, OBJ_NUMBER_59, db);
-    numberobj_20_value_set(std::pow(10.0, db * 0.05));
+    numberobj_20_value_set(ops::db_to_amplitude(db));
   }
   void numberobj_20_value_set(number linear) {
     linear = showNumber(numberobj_20, OBJ_NUMBER_111, linear);
@@ -195,7 +196,7 @@ class vornmatic<EXTERNALENGINE> final : public TopPatcher<vornmatic<EXTERNALENGI
   }
   void number_obj_114_value_set(number db) {
     db = showNumber(number_obj_114, OBJ_NUMBER_114, db);
-    number_obj_117_value_set(std::pow(10.0, db * 0.05));
+    number_obj_117_value_set(ops::db_to_amplitude(db));
   }
   void number_obj_117_value_set(number linear) {
     linear = showNumber(number_obj_117, OBJ_NUMBER_117, linear);
