@@ -80,7 +80,7 @@ void VORNSubpatcher_1119::assignDefaults() {
   filled = 0;
   ratio = 0.25;
   rise = fall = 0;
-  envelope = stepsLeft = step = lastInput = 0;
+  envelope = {};
   monitor = {};
   report.length = 8;  // room for the one-value reports, so that sending never allocates
   report.length = 0;
@@ -104,7 +104,7 @@ void VORNSubpatcher_1119::scheduleStartupEvents() {
 
 void VORNSubpatcher_1119::prepareToProcess(number rate, Index maxBlock, bool force) {
   if (!prepareBlockState(rate, maxBlock, force, thresholds, gain, zeroBuffer, dummyBuffer)) return;
-  lastInput = 0;
+  envelope.last_input = 0;
   filled = 0;
   monitor.prepare(rate);
 }
@@ -155,29 +155,8 @@ void VORNSubpatcher_1119::end_block(Index n) {
 // The envelope and gain frame by frame.
 void VORNSubpatcher_1119::steps(const SampleValue* inL, const SampleValue* inR, SampleValue* outL,
                                 SampleValue* outR, Index n) {
-  const double riseSamples = std::max(rise, 1.0);
-  const double fallSamples = std::max(fall, 1.0);
   for (Index i = 0; i < n; ++i) {
-    const double m = level(inL[i], inR[i]);
-    if (m != lastInput) {
-      if (m > envelope) {
-        stepsLeft = riseSamples;
-        step = (m - envelope) / riseSamples;
-      } else if (m < envelope) {
-        stepsLeft = fallSamples;
-        step = (m - envelope) / fallSamples;
-      }
-    }
-    lastInput = m;
-    double e;
-    if (stepsLeft > 0) {
-      envelope = envelope + step;
-      stepsLeft = stepsLeft - 1;
-      e = envelope;
-    } else {
-      envelope = m;
-      e = m;
-    }
+    const double e = envelope.process(level(inL[i], inR[i]), rise, fall);
     gain[i] = opening(e, i < filled ? thresholds[i] : threshold);
     outR[i] = inR[i] * gain[i];
     outL[i] = gain[i] * inL[i];

@@ -5,6 +5,7 @@
 #include "operators/onepole_lowpass.hpp"
 #include "operators/phase_ramp.hpp"
 #include "operators/quadrature_allpass.hpp"
+#include "operators/ramp_follower.hpp"
 #include "operators/random_ramp.hpp"
 #include "operators/scale_map.hpp"
 #include "operators/signal_monitor.hpp"
@@ -78,8 +79,7 @@ class VORNSubpatcher_1119 final : public reverb::Section<VORNSubpatcher_1119> {
   Index filled = 0;
   number ratio = 0.25;
   number rise = 0, fall = 0;
-  // Envelope ramp.
-  number envelope = 0, stepsLeft = 0, step = 0, lastInput = 0;
+  ops::RampFollower envelope;  // the level's envelope
   ops::SignalMonitor monitor;
   list report;
   SignalBuffer thresholds, gain, zeroBuffer, dummyBuffer;
