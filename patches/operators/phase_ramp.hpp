@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "operators/lanes.hpp"
+#include "operators/pick.hpp"
 
 namespace ops {
 
@@ -16,6 +17,22 @@ inline double wrap_phase(double t) {
   double w = t >= -1 && t < 0 ? t - -1.0 : t - std::floor(t);
   if (w >= 1) w -= 1;
   return w;
+}
+
+// out[i] = wrap_phase(phase[i] - 0.5): the phases half a cycle on (out apart from phase).
+inline void half_cycle_on(const double* phase, double* out, long n) {
+  // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
+  // again where that rounds up to 1; the block is made so, four at a time, unless a phase lies
+  // outside (or is NaN).
+  int outside = 0;
+  for (long i = 0; i < n; ++i) {
+    const double t = phase[i] - 0.5;
+    const double w = pick(t < 0, t - -1.0, t);
+    out[i] = pick(w >= 1, w - 1, w);
+    outside |= !(t >= -1) | !(t < 1);
+  }
+  if (outside != 0)
+    for (long i = 0; i < n; ++i) out[i] = wrap_phase(phase[i] - 0.5);
 }
 
 struct PhaseRamp {
@@ -48,10 +65,56 @@ struct PhaseRamp {
     return false;
   }
 
+  // run(), the same phases and result, with the phases of a ramp moving at one frequency all
+  // block made four at a time where it can (stepped()).
+  bool run_block(const double* frequency_hz, double* out, long n) {
+    if (steps_fit(n) && all_equal(frequency_hz, n, frequency_hz[0]) &&
+        stepped(frequency_hz[0], out, n))
+      return false;
+    return run(frequency_hz, out, n);
+  }
+  // The same at one frequency all block.
+  bool run_block(double frequency_hz, double* out, long n) {
+    if (steps_fit(n) && stepped(frequency_hz, out, n)) return false;
+    // The frequencies in out: run() reads each before it writes the phase over it.
+    std::fill_n(out, n, frequency_hz);
+    return run(out, out, n);
+  }
+
   // True when run() rests on frequencies that are all frequency_hz, however many.
   bool rests_at(double frequency_hz) const { return phase_rests() && frequency_hz * factor == 0; }
 
  private:
+  static bool steps_fit(long n) { return n >= 2 && n <= (long{1} << 30); }
+
+  // The phases of a ramp moving at one frequency all block (n from 2 to 2^30), made four at a
+  // time: false, with out's contents undefined and the ramp untouched, when the ramp rests or
+  // wraps or its steps do not keep one spacing.
+  bool stepped(double frequency_hz, double* out, long n) {
+    // Each phase is the one before plus the step s, rounded. Between wraps and within one
+    // binade these sums are p0 + k d exactly, d the first step as rounded; the candidates
+    // p0 + k d are made so and kept when each one's next phase, the sum as the ramp rounds it,
+    // is the next candidate and inside 0..1 (no wrap): then, from p0 on, they are the ramp's
+    // phases.
+    const double s = frequency_hz * factor;
+    if (s == 0) return false;
+    double p0 = phase;
+    if (p0 < 0) p0 = p0 + 1;
+    if (p0 > 1) p0 = p0 - 1;
+    const double d = (p0 + s) - p0;
+    out[0] = p0;
+    int off = 0;
+    for (int k = 1; k < int(n); ++k) {
+      const double before = p0 + double(k - 1) * d;
+      const double c = p0 + double(k) * d;
+      out[k] = c;
+      off |= (before + s != c) | !(c >= 0) | !(c <= 1);
+    }
+    if (off != 0) return false;
+    phase = out[n - 1] + s;
+    return true;
+  }
+
   bool phase_rests() const { return phase >= 0 && phase <= 1 && !std::signbit(phase); }
 
   bool rests(const double* frequency_hz, long n) const {

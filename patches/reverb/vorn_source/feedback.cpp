@@ -12,7 +12,7 @@
 #include "operators/apart.hpp"
 #include "operators/decibels.hpp"
 #include "operators/lanes.hpp"
-#include "pick.hpp"
+#include "operators/pick.hpp"
 
 namespace VORN {
 
@@ -35,7 +35,7 @@ inline double cosine_sign(double cycles) {
 // 1 where cosine_sign(cycles) is -1, 0 where it is +1; sets `odd` where it takes the cosine
 // itself. Comparisons and masks only, so that a loop of it is a vector loop.
 inline uint64_t cosine_negative(double cycles, uint64_t& odd) {
-  const double r = reverb::pick(cycles < 1, cycles, cycles - 1);
+  const double r = ops::pick(cycles < 1, cycles, cycles - 1);
   const bool plain =
       (cycles >= 0) & (cycles <= 2) & (std::fabs(r - 0.25) >= 1e-6) & (std::fabs(r - 0.75) >= 1e-6);
   odd |= uint64_t(!plain);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "operators/delay_line.hpp"
-#include "pick.hpp"
+#include "operators/pick.hpp"
 
 namespace VORN::reverb::limiter_steps {
 
@@ -57,7 +57,7 @@ inline Coefficients coefficients(double sample_rate) {
 // fmax is: neither is NaN, and two equal magnitudes have the same bits.
 [[gnu::always_inline]] inline double larger(double b1, double b2) {
   const double a1 = std::fabs(b1), a2 = std::fabs(b2);
-  return pick(a1 > a2, a1, a2);
+  return ops::pick(a1 > a2, a1, a2);
 }
 
 // A DC blocker's step; a non-finite sample must not stay in it.
@@ -71,8 +71,8 @@ inline Coefficients coefficients(double sample_rate) {
 
 // A delayed sample under its gain, clipped to the ceiling, then raised to full scale.
 [[gnu::always_inline]] inline double limit(double y) {
-  y = pick(y > CEILING, CEILING, y);
-  y = pick(y < -CEILING, -CEILING, y);
+  y = ops::pick(y > CEILING, CEILING, y);
+  y = ops::pick(y < -CEILING, -CEILING, y);
   return y / CEILING;
 }
 

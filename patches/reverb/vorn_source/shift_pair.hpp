@@ -116,7 +116,7 @@ class ShiftPair : public Section<Self> {
     if (ramp_phases(n))
       std::fill_n(phaseB.data(), n, ops::wrap_phase(phasor.phase - 0.5));  // one phase all block
     else
-      half_cycle_on(phaseA.data(), phaseB.data(), n);
+      ops::half_cycle_on(phaseA.data(), phaseB.data(), long(n));
     this->perform_ramp(spanRamp, Self::IDS.spanClock, span.data(), n);
     reverb::Shifter::process_pair(shift, shift_1, inR, inL, phaseA.data(), phaseB.data(),
                                   span.data(), outR, outL, n);
@@ -126,9 +126,9 @@ class ShiftPair : public Section<Self> {
   // frequency ramp without segments is taken at its value (its fill of the block left out).
   bool ramp_phases(Index n) {
     if (frequencyRamp.segments.empty())
-      return reverb::ramp_phases(phasor, frequencyRamp.value, phaseA.data(), n);
+      return phasor.run_block(frequencyRamp.value, phaseA.data(), long(n));
     this->perform_ramp(frequencyRamp, Self::IDS.frequencyClock, frequency.data(), n);
-    return reverb::ramp_phases(phasor, frequency.data(), phaseA.data(), n);
+    return phasor.run_block(frequency.data(), phaseA.data(), long(n));
   }
 
   ops::NumberBox semitonesBox, ratioBox, productBox, frequencyBox, windowBox, spanBox;

@@ -6,7 +6,7 @@
 
 #include "operator_blocks.hpp"
 #include "operators/phase_ramp.hpp"
-#include "pick.hpp"
+#include "operators/pick.hpp"
 
 namespace VORN::reverb {
 
@@ -16,7 +16,7 @@ namespace {
 // a phase outside 0..1.
 [[gnu::always_inline]] inline double window(double p) {
   const double t = (p - 0.5) * 2;
-  return pick((p > 1) | (p < 0), 0.0, std::fma(-t, t, 1));
+  return ops::pick((p > 1) | (p < 0), 0.0, std::fma(-t, t, 1));
 }
 
 // The windows of a block of phases.
@@ -74,71 +74,6 @@ void mix_resting_tap_pairs(double windowA, double windowB, const double* aFirst,
 }
 
 }  // namespace
-
-void half_cycle_on(const double* phase, double* out, Index n) {
-  // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
-  // again where that rounds up to 1; the block is made so, four at a time, unless a phase lies
-  // outside (or is NaN).
-  int outside = 0;
-  for (Index i = 0; i < n; ++i) {
-    const double t = phase[i] - 0.5;
-    const double w = pick(t < 0, t - -1.0, t);
-    out[i] = pick(w >= 1, w - 1, w);
-    outside |= !(t >= -1) | !(t < 1);
-  }
-  if (outside != 0)
-    for (Index i = 0; i < n; ++i) out[i] = ops::wrap_phase(phase[i] - 0.5);
-}
-
-namespace {
-
-// The phases of a ramp moving at one frequency all block (n from 2 to 2^30), made four at a time:
-// false, with out's contents undefined and the phasor untouched, when the ramp rests or wraps or
-// its steps do not keep one spacing.
-[[gnu::always_inline]] inline bool stepped_phases(ops::PhaseRamp& phasor, double frequency,
-                                                  double* out, Index n) {
-  // Each phase is the one before plus the step s, rounded. Between wraps and within one binade
-  // these sums are p0 + k d exactly, d the first step as rounded; the candidates p0 + k d are
-  // made so and kept when each one's next phase, the sum as the ramp rounds it, is the next
-  // candidate and inside 0..1 (no wrap): then, from p0 on, they are the ramp's phases.
-  const double s = frequency * phasor.factor;
-  if (s == 0) return false;
-  double p0 = phasor.phase;
-  if (p0 < 0) p0 = p0 + 1;
-  if (p0 > 1) p0 = p0 - 1;
-  const double d = (p0 + s) - p0;
-  out[0] = p0;
-  int off = 0;
-  for (int k = 1; k < int(n); ++k) {
-    const double before = p0 + double(k - 1) * d;
-    const double c = p0 + double(k) * d;
-    out[k] = c;
-    off |= (before + s != c) | !(c >= 0) | !(c <= 1);
-  }
-  if (off != 0) return false;
-  phasor.phase = out[n - 1] + s;
-  return true;
-}
-
-inline bool steps_fit(Index n) {
-  return n >= 2 && n <= (Index{1} << 30);
-}
-
-}  // namespace
-
-bool ramp_phases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n) {
-  if (steps_fit(n) && ops::all_equal(frequency, long(n), frequency[0]) &&
-      stepped_phases(phasor, frequency[0], out, n))
-    return false;
-  return phasor.run(frequency, out, long(n));
-}
-
-bool ramp_phases(ops::PhaseRamp& phasor, double frequency, double* out, Index n) {
-  if (steps_fit(n) && stepped_phases(phasor, frequency, out, n)) return false;
-  // The frequencies in out: run() reads each before it writes the phase over it.
-  std::fill_n(out, n, frequency);
-  return phasor.run(out, out, long(n));
-}
 
 void Shifter::assignDefaults() {
   for (int k = 0; k < 2; ++k) {

@@ -7,14 +7,6 @@
 
 namespace VORN::reverb {
 
-// out[i] = ops::wrap_phase(phase[i] - 0.5): the phases half a cycle on (out apart from phase).
-void half_cycle_on(const double* phase, double* out, Index n);
-// phasor.run(frequency, out, n): the same phases and result, a ramp moving at one frequency all
-// block made four at a time where it can.
-bool ramp_phases(ops::PhaseRamp& phasor, const double* frequency, double* out, Index n);
-// The same at one frequency all block.
-bool ramp_phases(ops::PhaseRamp& phasor, double frequency, double* out, Index n);
-
 class Shifter : public Section<Shifter> {
   friend SectionPatcher;
   friend PatcherCore;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace VORN::reverb {
+namespace ops {
 
 [[gnu::always_inline]] inline double pick(bool condition, double a, double b) {
   uint64_t x, y;
@@ -19,4 +19,4 @@ namespace VORN::reverb {
   return out;
 }
 
-}  // namespace VORN::reverb
+}  // namespace ops
