@@ -71,7 +71,7 @@ void VORNSubpatcher_1126::process(ConstSampleArray inputs, Index numInputs, Samp
   begin_block(n);
   const auto [inL, inR, outL, outR] =
       stereoChannels(inputs, numInputs, outputs, numOutputs, zeroBuffer, dummyBuffer);
-  // The outputs as if the wet were unheard, made beside the sweep, where they are apart from the
+  // The outputs as if the wet were unheard, made with the sweep where they are apart from the
   // inputs and each other.
   const bool passing = ops::pair_outputs_apart(inL, inR, outL, outR, n);
   reverb::InputMarks mark;

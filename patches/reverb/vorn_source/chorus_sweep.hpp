@@ -28,9 +28,8 @@ struct DryPair {
   double* out[2];
 };
 
-// sweep_delays(), and beside it the dry pair's outputs and both inputs' marks: a second chain of
-// work that runs while the slides wait on their own. The outputs lie apart from each other and
-// from the inputs.
+// sweep_delays(), then the dry pair's outputs and both inputs' marks. The outputs lie apart from
+// each other and from the inputs.
 InputMarks sweep_delays_passing(ops::PhaseRamp& ramp, ops::Slide& left, ops::Slide& right,
                                 double rate, double* delayL, double* delayR, const DryPair& dry,
                                 Index n);
