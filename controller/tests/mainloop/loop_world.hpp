@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -79,10 +80,19 @@ class LoopWorld : public ::testing::Test {
     return run_locked(io, lock, std::move(f));
   }
 
-  // The records the device has received on its MIDI playback port, as byte strings.
+  // The records the device has received on its MIDI playback port, as byte strings. The driver
+  // writes the greeting (a reset and the status request's records) again after each xrun until
+  // it has gone out undisturbed; those repeats, all before the first other record, count once.
   std::vector<Bytes> device_midi() {
     std::vector<Bytes> out;
     for (auto& r : device.received(Port::MidiPlayback)) out.push_back(r.bytes);
+    constexpr std::size_t greeting_records = 4;
+    if (out.size() <= greeting_records || out[0] != Bytes{0xFF}) return out;
+    const std::vector<Bytes> greeting(out.begin(), out.begin() + greeting_records);
+    auto rest = out.begin() + greeting_records;
+    while (rest != out.end() &&
+           std::find(greeting.begin(), greeting.end(), *rest) != greeting.end())
+      rest = out.erase(rest);
     return out;
   }
 
