@@ -22,6 +22,7 @@
 #include "support/run_locked.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
+#include "testkit/greeting_check.hpp"
 #include "testkit/jack_server.hpp"
 #include "testkit/stand_in_device.hpp"
 #include "util/syslog.hpp"
@@ -86,13 +87,14 @@ class LoopWorld : public ::testing::Test {
   std::vector<Bytes> device_midi() {
     std::vector<Bytes> out;
     for (auto& r : device.received(Port::MidiPlayback)) out.push_back(r.bytes);
-    constexpr std::size_t greeting_records = 4;
-    if (out.size() <= greeting_records || out[0] != Bytes{0xFF}) return out;
-    const std::vector<Bytes> greeting(out.begin(), out.begin() + greeting_records);
-    auto rest = out.begin() + greeting_records;
-    while (rest != out.end() &&
-           std::find(greeting.begin(), greeting.end(), *rest) != greeting.end())
-      rest = out.erase(rest);
+    const auto first = testkit::up_to_first_other(out);
+    if (testkit::greeted_first(first)) {
+      const auto& greeting = testkit::device_greeting();
+      std::size_t greeting_part = first.size();
+      if (std::find(greeting.begin(), greeting.end(), first.back()) == greeting.end())
+        --greeting_part;  // the first other record
+      out.erase(out.begin(), out.begin() + (greeting_part - greeting.size()));
+    }
     return out;
   }
 
