@@ -13,6 +13,7 @@
 #include "operators/decibels.hpp"
 #include "operators/lanes.hpp"
 #include "operators/pick.hpp"
+#include "operators/wandering_phases.hpp"
 
 namespace VORN {
 
@@ -56,13 +57,6 @@ bool silent_products(const double* phases, double* out, Index n) {
   uint64_t odd = 0;
   for (Index i = 0; i < n; ++i) out[i] = silent_product(phases[i], odd);
   return odd == 0;
-}
-
-// n frames of the plain steps, in locals.
-void plain_steps(reverb::PlainPhases& phases, Index n) {
-  reverb::PlainPhases s = phases;
-  for (Index i = 0; i < n; ++i) s.step(i);
-  phases = s;
 }
 
 }  // namespace
@@ -354,121 +348,10 @@ bool VORNSubpatcher_1127::at_rest(int k) const {
   return positive_zero(lowpass5000[k].y) && positive_zero(lowpass100[k].y) && network[k].at_rest();
 }
 
-// Both channels silent: the random ramps and the oscillators of the two channels as the two
-// lanes of vectors, each lane the steps of RandomRamp::next() and PhaseRamp::next(-1, 2 * that)
-// (the rare new segment drawn lane by lane); the phases go to shiftL and shiftR.
-void VORNSubpatcher_1127::silent_phases(Index n) {
-  if (plain_phases(n)) return;
-  using ops::LaneMask;
-  using ops::Lanes;
-  ops::RandomRamp& wanderL = random[0];
-  ops::RandomRamp& wanderR = random[1];
-  const Lanes one = {1, 1}, zero = {0, 0}, two = {2, 2};
-  // A phase outside [0, 1] (or NaN: then the steps leave it alone) is rare: branched around,
-  // so that the phases' chains are their additions alone.
-  const auto outside = [&](Lanes p) {
-    const LaneMask in = (p >= zero) & (p <= one);
-    return (in[0] & in[1]) == 0;
-  };
-  const auto wrap = [&](Lanes p) {
-    p = p < zero ? p + one : p;
-    return p > one ? p - one : p;
-  };
-  const Lanes increment = {wanderL.increment, wanderR.increment};
-  const Lanes factor = {oscillator[0].factor, oscillator[1].factor};
-  Lanes wanderPhase = {wanderL.phase, wanderR.phase};
-  Lanes last = {wanderL.last_phase, wanderR.last_phase};
-  Lanes start = {wanderL.start, wanderR.start}, target = {wanderL.target, wanderR.target};
-  Lanes wander = {wanderL.output, wanderR.output};
-  Lanes phase = {oscillator[0].phase, oscillator[1].phase};
-  // Each lane's least and greatest phase handed out, while none needed a wrap.
-  Lanes least = {2, 2}, most = {-1, -1};
-  bool wrappedAny = false;
-  double* const outL = shiftL.data();
-  double* const outR = shiftR.data();
-  for (Index i = 0; i < n; ++i) {
-    Lanes p = wanderPhase;
-    if (outside(p)) p = wrap(p);
-    wanderPhase = p + increment;
-    const LaneMask wrapped = p < last;
-    if (wrapped[0] | wrapped[1]) {  // a new segment from where the last one ended
-      if (wrapped[0]) start[0] = wander[0], target[0] = wanderL.draw();
-      if (wrapped[1]) start[1] = wander[1], target[1] = wanderR.draw();
-    }
-    last = p;
-    wander = start + (target - start) * p;
-    Lanes q = phase;
-    if (outside(q)) q = wrap(q), wrappedAny = true;
-    phase = q + (two * wander) * factor;
-    least = q < least ? q : least;
-    most = q > most ? q : most;
-    outL[i] = q[0];
-    outR[i] = q[1];
-  }
-  wanderL.phase = wanderPhase[0], wanderR.phase = wanderPhase[1];
-  wanderL.last_phase = last[0], wanderR.last_phase = last[1];
-  wanderL.start = start[0], wanderR.start = start[1];
-  wanderL.target = target[0], wanderR.target = target[1];
-  wanderL.output = wander[0], wanderR.output = wander[1];
-  oscillator[0].phase = phase[0];
-  oscillator[1].phase = phase[1];
-  for (int k = 0; k < 2; ++k)
-    phaseSpan[k] = wrappedAny ? PhaseSpan{} : PhaseSpan{least[k], most[k]};
-}
-
-// The plain steps' start from the channels' state: false when a random ramp is not rising from
-// its last phase on (it may draw a new segment within the block).
-bool VORNSubpatcher_1127::begin_plain(reverb::PlainPhases& s) {
-  using ops::LaneMask;
-  using ops::Lanes;
-  const ops::RandomRamp& wanderL = random[0];
-  const ops::RandomRamp& wanderR = random[1];
-  const Lanes zero = {0, 0};
-  s.increment = Lanes{wanderL.increment, wanderR.increment};
-  s.factor = Lanes{oscillator[0].factor, oscillator[1].factor};
-  s.start = Lanes{wanderL.start, wanderR.start};
-  s.target = Lanes{wanderL.target, wanderR.target};
-  s.p = Lanes{wanderL.phase, wanderR.phase};
-  s.last = Lanes{wanderL.last_phase, wanderR.last_phase};
-  const LaneMask rising = (s.increment >= zero) & (s.p >= zero) & (s.p >= s.last);
-  if ((rising[0] & rising[1]) == 0) return false;
-  s.wander = Lanes{wanderL.output, wanderR.output};
-  s.phase = s.q = Lanes{oscillator[0].phase, oscillator[1].phase};
-  s.least = Lanes{2, 2};
-  s.most = Lanes{-1, -1};
-  s.outL = shiftL.data();
-  s.outR = shiftR.data();
-  s.frames = 0;
-  return true;
-}
-
-// silent_phases() for a block in which no phase needs a wrap, as most do: the steps without the
-// checks, then kept once the block's phases are seen to
-// lie within [0, 1] (the random ramps' rising all block from their last phases on, so that none
-// draws a new segment). False, with nothing kept, otherwise.
-bool VORNSubpatcher_1127::plain_phases(Index n) {
-  using ops::LaneMask;
-  using ops::Lanes;
-  reverb::PlainPhases s;
-  if (!begin_plain(s)) return false;
-  plain_steps(s, n);
-  const Lanes zero = {0, 0}, one = {1, 1};
-  // The ramps' phases rose from their first to `last`, and a NaN phase makes every later one NaN.
-  const LaneMask inCycle = (s.last <= one) & (s.least >= zero) & (s.most <= one) & (s.q == s.q);
-  if ((inCycle[0] & inCycle[1]) == 0) return false;
-  random[0].phase = s.p[0], random[1].phase = s.p[1];
-  random[0].last_phase = s.last[0], random[1].last_phase = s.last[1];
-  random[0].output = s.wander[0], random[1].output = s.wander[1];
-  oscillator[0].phase = s.phase[0];
-  oscillator[1].phase = s.phase[1];
-  for (int k = 0; k < 2; ++k) phaseSpan[k] = PhaseSpan{s.least[k], s.most[k]};
-  return true;
-}
-
 // True when a silent block of phases within `span` gives one zero, then in `zero`: its phases
 // all lie within one quarter of a cycle and its ends are away from the cosines' zeros, so that
 // neither cosine changes its sign within the span.
-bool VORNSubpatcher_1127::one_zero(PhaseSpan span, double& zero) {
+bool VORNSubpatcher_1127::one_zero(ops::PhaseSpan span, double& zero) {
   const bool oneQuarter =
       span.least >= 0 && span.most <= 1 && std::floor(4 * span.least) == std::floor(4 * span.most);
   uint64_t odd = 0;
@@ -481,7 +364,7 @@ bool VORNSubpatcher_1127::one_zero(PhaseSpan span, double& zero) {
 // What channel() gives for a silent block from its oscillator's phases: the network's +0
 // outputs on them (one zero when one_zero() tells it).
 void VORNSubpatcher_1127::silent_shift(const SampleValue* phases, SampleValue* out, Index n,
-                                       PhaseSpan span) {
+                                       ops::PhaseSpan span) {
   double zero;
   if (one_zero(span, zero)) {
     ops::fill(out, long(n), zero);
@@ -510,7 +393,8 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
     silentR = noGain && resting[1];
   }
   if (silentL && silentR) {
-    silent_phases(n);
+    // Each channel's shift of 2 Hz times its random ramp: the oscillators' phases, both at once.
+    ops::WanderingPhases(random, oscillator, 2).run(shiftL.data(), shiftR.data(), n, phaseSpan);
     silent_shift(shiftR.data(), shiftedR.data(), n, phaseSpan[1]);
     silent_shift(shiftL.data(), shiftedL.data(), n, phaseSpan[0]);
   } else {
@@ -524,13 +408,13 @@ void VORNSubpatcher_1127::process(ConstSampleArray inputs, Index numInputs, Samp
     random[1] = wanderR;
     if (silentR) {
       oscillator[1].run(shiftR.data(), shiftR.data(), long(n));  // the phases, in place
-      silent_shift(shiftR.data(), shiftedR.data(), n, PhaseSpan{});
+      silent_shift(shiftR.data(), shiftedR.data(), n, ops::PhaseSpan{});
     } else {
       channel(inR, shiftedR.data(), shiftR.data(), 1, n);
     }
     if (silentL) {
       oscillator[0].run(shiftL.data(), shiftL.data(), long(n));
-      silent_shift(shiftL.data(), shiftedL.data(), n, PhaseSpan{});
+      silent_shift(shiftL.data(), shiftedL.data(), n, ops::PhaseSpan{});
     } else {
       channel(inL, shiftedL.data(), shiftL.data(), 0, n);
     }

@@ -10,7 +10,7 @@
 #include "operators/scale_map.hpp"
 #include "operators/signal_monitor.hpp"
 #include "operators/startup_message.hpp"
-#include "plain_phases.hpp"
+#include "operators/wandering_phases.hpp"
 #include "section.hpp"
 
 namespace VORN {
@@ -161,16 +161,8 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   void channel(const SampleValue* in, SampleValue* out, const SampleValue* shift, int k, Index n);
   bool no_loop_gain(Index n);
   bool at_rest(int k) const;
-  // The least and greatest of a block's phases of one oscillator; by default an empty span
-  // (nothing known).
-  struct PhaseSpan {
-    double least = 2, most = -1;
-  };
-  void silent_phases(Index n);
-  bool begin_plain(reverb::PlainPhases& s);
-  bool plain_phases(Index n);
-  static bool one_zero(PhaseSpan span, double& zero);
-  void silent_shift(const SampleValue* phases, SampleValue* out, Index n, PhaseSpan span);
+  static bool one_zero(ops::PhaseSpan span, double& zero);
+  void silent_shift(const SampleValue* phases, SampleValue* out, Index n, ops::PhaseSpan span);
 
   ops::ScaleMap scale_01{0, 100, 0, 0.7, 1};  // feedback to gain
   ops::ScaleMap scale_02{0, 1, 0.8, 1.0, 1};  // semitone magnitude to factor
@@ -183,7 +175,7 @@ class VORNSubpatcher_1127 final : public reverb::Section<VORNSubpatcher_1127> {
   // at_rest(k), kept where the states change: by channel() alone, once they are cleared.
   bool resting[2] = {true, true};
   ops::PhaseRamp oscillator[2];
-  PhaseSpan phaseSpan[2];  // of the last silent_phases()
+  ops::PhaseSpan phaseSpan[2];  // of the last silent block's phases
   SignalBuffer shiftL, shiftR, gainBuffer, shiftedL, shiftedR, zeroBuffer, dummyBuffer;
 
   using Self = VORNSubpatcher_1127;
