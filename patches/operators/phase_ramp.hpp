@@ -19,6 +19,20 @@ inline double wrap_phase(double t) {
   return w;
 }
 
+// A ramp's phase wrapped once each way: below 0 a cycle up, then above 1 a cycle down (exactly
+// 1 passes, a NaN stays).
+inline double wrap_once(double p) {
+  if (p < 0) p = p + 1;
+  if (p > 1) p = p - 1;
+  return p;
+}
+// The same for two phases side by side.
+inline Lanes wrap_once(Lanes p) {
+  const Lanes zero = {0, 0}, one = {1, 1};
+  p = p < zero ? p + one : p;
+  return p > one ? p - one : p;
+}
+
 // out[i] = wrap_phase(phase[i] - 0.5): the phases half a cycle on (out apart from phase).
 inline void half_cycle_on(const double* phase, double* out, long n) {
   // A phase in [-0.5, 1.5) gives t in [-1, 1), which wrap_phase takes to t, or to t + 1 less 1
@@ -44,9 +58,7 @@ struct PhaseRamp {
   // The phase of this sample: reset when reset >= 0 (a negative reset keeps the ramp running),
   // wrapped once each way (exactly 1 passes), then advanced by frequency_hz.
   double next(double reset, double frequency_hz) {
-    double p = reset >= 0 ? reset : phase;
-    if (p < 0) p = p + 1;
-    if (p > 1) p = p - 1;
+    const double p = wrap_once(reset >= 0 ? reset : phase);
     phase = p + frequency_hz * factor;
     return p;
   }
@@ -98,9 +110,7 @@ struct PhaseRamp {
     // phases.
     const double s = frequency_hz * factor;
     if (s == 0) return false;
-    double p0 = phase;
-    if (p0 < 0) p0 = p0 + 1;
-    if (p0 > 1) p0 = p0 - 1;
+    const double p0 = wrap_once(phase);
     const double d = (p0 + s) - p0;
     out[0] = p0;
     int off = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "operators/phase_ramp.hpp"
 #include "runtime/random.hpp"
 
 namespace ops {
@@ -30,9 +31,7 @@ struct RandomRamp {
   double draw() { return VORN::xoshiro_uniform(state); }
 
   double next() {
-    double p = phase;
-    if (p < 0) p = p + 1;
-    if (p > 1) p = p - 1;
+    const double p = wrap_once(phase);
     phase = p + increment;
     if (p < last_phase) {  // wrapped: a new segment from where the last one ended
       start = output;

@@ -52,7 +52,7 @@ class WanderingPhases {
     [[gnu::always_inline]] void step(long i, double* outL, double* outR) {
       Lanes p = ramp;
       if constexpr (checked == Checked::yes)
-        if (outside(p)) p = wrap(p);
+        if (outside(p)) p = wrap_once(p);
       ramp = p + increment;
       if constexpr (checked == Checked::yes) {
         const LaneMask drawn = p < last;
@@ -65,7 +65,7 @@ class WanderingPhases {
       wander = start + (target - start) * p;
       Lanes q = phase;
       if constexpr (checked == Checked::yes)
-        if (outside(q)) q = wrap(q), wrapped = true;
+        if (outside(q)) q = wrap_once(q), wrapped = true;
       phase = q + (scale * wander) * factor;
       handed = q;
       least = q < least ? q : least;
@@ -79,11 +79,6 @@ class WanderingPhases {
     static bool outside(Lanes p) {
       const LaneMask in = (p >= Lanes{0, 0}) & (p <= Lanes{1, 1});
       return (in[0] & in[1]) == 0;
-    }
-    static Lanes wrap(Lanes p) {
-      const Lanes zero = {0, 0}, one = {1, 1};
-      p = p < zero ? p + one : p;
-      return p > one ? p - one : p;
     }
   };
 
