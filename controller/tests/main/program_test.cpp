@@ -1,10 +1,12 @@
 // The real program as a child process, logging to a syslog sink, with stand-in and real JACK
 // servers started from its startup file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "jack_reaper.hpp"
@@ -79,6 +81,18 @@ TEST_F(Program, MissingStartupFileIsFatalBeforeSyslog) {
   test::ProgramRun run = test::run_program({"-s", dir.file("missing.json")});
   EXPECT_EQ(run.status(), 101);
   EXPECT_EQ(run.err.rfind("to parse startup file path", 0), 0u) << run.err;
+  expect_nothing_logged();
+}
+
+TEST_F(Program, StartupFileThatIsNoRegularFileCannotBeRead) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.json"));
+  for (const char* name : {"fifo.json", "zero.json"}) {
+    SCOPED_TRACE(name);
+    test::ProgramRun run = test::run_program({"-s", dir.file(name)}, 5s);
+    EXPECT_EQ(run.status(), 101);
+    EXPECT_EQ(run.err.rfind("Unable to read startup file", 0), 0u) << run.err;
+  }
   expect_nothing_logged();
 }
 
