@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -26,9 +27,11 @@
 #include "main/startup/options.hpp"
 #include "main/startup/setup_error.hpp"
 #include "main/startup/startup_file.hpp"
+#include "main/startup/stop_signals.hpp"
 #include "util/syslog.hpp"
 
 namespace asio = boost::asio;
+using namespace asio::experimental::awaitable_operators;
 using namespace std::chrono_literals;
 
 namespace {
@@ -52,7 +55,15 @@ asio::awaitable<void> sleep_for(std::chrono::milliseconds duration) {
   co_await timer.async_wait(asio::use_awaitable);
 }
 
+// The first client attempt comes about 510 ms after the server was started.
+asio::awaitable<app::OpenClient> first_client(const app::JackSupervisor* jack,
+                                              const util::Syslog& log) {
+  co_await sleep_for(500ms);
+  co_return co_await app::wait_for_client(jack, log);
+}
+
 asio::awaitable<int> run(Runtime& runtime, std::atomic<bool>& running, const app::Args& args) {
+  app::StopSignals stop_signals(co_await asio::this_coro::executor, running);
   std::string config_path = app::expand_home(args.config, app::home_directory());
   app::Capabilities capabilities = app::raise_limits();
 
@@ -75,21 +86,24 @@ asio::awaitable<int> run(Runtime& runtime, std::atomic<bool>& running, const app
     jack = app::JackSupervisor::start(runtime.workers.get_executor(), *startup.jack, running);
   }
 
-  co_await sleep_for(500ms);
-  app::OpenClient opened = co_await app::wait_for_client(jack.get(), log);
-  if (!opened.client) co_return 0;  // "failed to start jack"
+  // A stop signal while waiting skips the run and goes on to stop the server.
+  auto waited = co_await (first_client(jack.get(), log) || stop_signals.stopped());
+  if (auto* opened = std::get_if<app::OpenClient>(&waited)) {
+    if (!opened->client) co_return 0;  // "failed to start jack"
 
-  app::Handover handover{*opened.api,
-                         opened.client,
-                         config_path,
-                         capabilities.memlock_ok,
-                         capabilities.rtprio_ok,
-                         running,
-                         log,
-                         startup.apps.value_or(std::vector<config::StartupProcess>{}),
-                         runtime.workers.get_executor()};
-  if (std::optional<std::string> error = co_await app::with_client(handover, app::run_main_loop)) {
-    log.error(*error);
+    app::Handover handover{*opened->api,
+                           opened->client,
+                           config_path,
+                           capabilities.memlock_ok,
+                           capabilities.rtprio_ok,
+                           running,
+                           log,
+                           startup.apps.value_or(std::vector<config::StartupProcess>{}),
+                           runtime.workers.get_executor()};
+    if (std::optional<std::string> error =
+            co_await app::with_client(handover, app::run_main_loop)) {
+      log.error(*error);
+    }
   }
 
   if (jack) co_await app::stop_jack(*jack, log);

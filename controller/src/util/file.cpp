@@ -27,10 +27,23 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = last_error();
     return std::nullopt;
+  }
+  auto refuse = [&](std::errc reason) {
+    error = std::make_error_code(reason);
+    ::close(fd);
+    return std::nullopt;
+  };
+  struct stat entry {};
+  if (::fstat(fd, &entry) != 0) return refuse(std::errc(errno));
+  if (S_ISDIR(entry.st_mode)) return refuse(std::errc::is_a_directory);
+  if (!S_ISREG(entry.st_mode)) return refuse(std::errc::invalid_argument);
+  if (static_cast<std::size_t>(entry.st_size) > MAX_FILE_BYTES) {
+    return refuse(std::errc::file_too_large);
   }
   std::string contents;
   char buffer[8192];
@@ -39,11 +52,13 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::err
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = last_error();
-      ::close(fd);
-      return std::nullopt;
+      return refuse(std::errc(errno));
     }
-    contents.append(buffer, static_cast<size_t>(n));
+    // It grew since fstat.
+    if (contents.size() + static_cast<std::size_t>(n) > MAX_FILE_BYTES) {
+      return refuse(std::errc::file_too_large);
+    }
+    contents.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
   error.clear();

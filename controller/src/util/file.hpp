@@ -1,6 +1,7 @@
 // Whole-file reads and atomic whole-file writes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,7 +10,13 @@
 
 namespace util {
 
-// The file's whole contents; nullopt with the error when it cannot be opened or read.
+// The files read at start-up (settings, startup file, package version) are a few lines; a
+// longer one is refused unread.
+inline constexpr std::size_t MAX_FILE_BYTES = 1u << 20;
+
+// The whole contents of a regular file (links followed) of at most MAX_FILE_BYTES; nullopt
+// with the error when it cannot be opened or read, is something else (a folder, a device, a
+// FIFO: opened without blocking and not read) or is longer.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& error);
 
 // Replaces the file's contents so that a crash at any moment leaves either the old or the new

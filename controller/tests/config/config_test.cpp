@@ -58,6 +58,11 @@ TEST(ConfigReadOrDefault, MissingOrUnreadableGivesDefaults) {
   testkit::TempDir dir;
   EXPECT_EQ(Config::read_or_default(dir.file("missing.json")), DEFAULTS);
   EXPECT_EQ(Config::read_or_default(dir.path()), DEFAULTS);  // a folder cannot be read
+  // Neither is waited for nor read without end.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+  EXPECT_EQ(Config::read_or_default(dir.file("fifo.json")), DEFAULTS);
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.json"));
+  EXPECT_EQ(Config::read_or_default(dir.file("zero.json")), DEFAULTS);
 }
 
 TEST(ConfigReadOrDefault, DeepNestingIsRefusedNotFatal) {

@@ -3,12 +3,15 @@
 // the package version and step multiplier it reads.
 #include "main/jack/with_client.hpp"
 
+#include <sys/stat.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -176,6 +179,10 @@ TEST(PackageVersion, IsTrimmedTextOrAbsent) {
   }
   EXPECT_EQ(app::read_package_version(dir.file("missing")), std::nullopt);
   EXPECT_EQ(app::read_package_version(dir.path()), std::nullopt);  // a folder
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(app::read_package_version(dir.file("fifo")), std::nullopt);
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero"));
+  EXPECT_EQ(app::read_package_version(dir.file("zero")), std::nullopt);
 }
 
 TEST(StepMultiplier, IsTheDetentsOrOne) {

@@ -31,23 +31,38 @@ TEST(Utf8, AcceptsWellFormedOnly) {
   }
 }
 
-TEST(LineReader, SplitsLinesOfAnyLengthAndEndsOnce) {
+TEST(LineReader, SplitsLinesAndCutsLongRunsIntoBufferSizedPieces) {
+  constexpr std::size_t MAX = app::LineReader::MAX_LINE_BYTES;
+  const std::string euro = "\xe2\x82\xac";
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  std::string long_line(20000, 'x');
   std::thread writer([&] {
-    std::string data = "first\n" + long_line + "\r\n\xff\xfe\nafter\nlast";
+    // A run of 20000 bytes, a line of exactly MAX, and a run whose cut would split a character.
+    std::string data = "first\n" + std::string(20000, 'x') + "\r\n" + std::string(MAX, 'y') +
+                       "\r\n" + std::string(MAX - 1, 'z') + euro + "z\n\xff\xfe\nlast";
     (void)!::write(fds[1], data.data(), data.size());
     ::close(fds[1]);
   });
 
+  using Event = app::LineReader::Event;
+  const std::vector<Event> expected = {std::string("first"),
+                                       std::string(MAX, 'x'),
+                                       std::string(MAX, 'x'),
+                                       std::string(20000 - 2 * MAX, 'x'),
+                                       std::string(MAX, 'y'),
+                                       std::string(MAX - 1, 'z'),
+                                       euro + "z",
+                                       app::invalid_utf8_error(),
+                                       std::string("last"),
+                                       app::LineReader::End{},
+                                       app::LineReader::End{}};
   asio::io_context io;
   app::LineReader reader(io.get_executor(), fds[0]);
   auto events = asio::co_spawn(
       io,
-      [&]() -> asio::awaitable<std::vector<app::LineReader::Event>> {
-        std::vector<app::LineReader::Event> all;
-        for (int i = 0; i < 7; ++i) all.push_back(co_await reader.next());
+      [&]() -> asio::awaitable<std::vector<Event>> {
+        std::vector<Event> all;
+        for (size_t i = 0; i < expected.size(); ++i) all.push_back(co_await reader.next());
         co_return all;
       },
       asio::use_future);
@@ -55,11 +70,6 @@ TEST(LineReader, SplitsLinesOfAnyLengthAndEndsOnce) {
   writer.join();
 
   auto got = events.get();
-  using Event = app::LineReader::Event;
-  std::vector<Event> expected = {std::string("first"),      long_line,
-                                 app::invalid_utf8_error(), std::string("after"),
-                                 std::string("last"),       app::LineReader::End{},
-                                 app::LineReader::End{}};
   ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);

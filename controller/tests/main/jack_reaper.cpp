@@ -33,11 +33,8 @@ bool ended(pid_t pid, std::chrono::milliseconds timeout) {
   return true;
 }
 
-}  // namespace
-
-void release_server_name(const std::string& name) {
-  const app::JackApi* api = app::JackApi::get();
-  if (!api) return;
+// Starts a JACK server under the name, its output discarded; -1 when it cannot be started.
+pid_t spawn_server(const std::string& name) {
   std::vector<std::string> args = {"jackd", "-n", name,    "-r", "-d",
                                    "dummy", "-r", "48000", "-p", "256"};
   std::vector<char*> argv;
@@ -51,24 +48,47 @@ void release_server_name(const std::string& name) {
   pid_t pid = -1;
   int failed = posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed) return;
+  return failed ? -1 : pid;
+}
 
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < deadline) {
+// One attempt: a server under the name, ended with SIGTERM once it accepts clients, upon which
+// it gives everything back. False when it ended by itself first (as when an older server of
+// the name is still ending) or did not come up before the deadline.
+bool release_once(const app::JackApi& api, const std::string& name,
+                  std::chrono::steady_clock::time_point deadline) {
+  pid_t pid = spawn_server(name);
+  if (pid < 0) return true;  // nothing to try again
+  bool serving = false;
+  while (!serving && std::chrono::steady_clock::now() < deadline) {
     jack_status_t status{};
     jack_client_t* probe =
-        api->open("vorn-reaper", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                  &status, name.c_str());
+        api.open("vorn-reaper", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                 &status, name.c_str());
     if (probe) {
-      api->client_close(probe);
-      break;
+      api.client_close(probe);
+      serving = true;
+    } else if (ended(pid, 50ms)) {
+      return false;
     }
-    if (ended(pid, 50ms)) return;
   }
-  ::kill(pid, SIGTERM);
+  // The client may have reached the older server while this one gave up.
+  if (ended(pid, 0ms)) return false;
+  ::kill(pid, serving ? SIGTERM : SIGKILL);
   if (!ended(pid, 5s)) {
     ::kill(pid, SIGKILL);
     ended(pid, 5s);
+  }
+  return serving;
+}
+
+}  // namespace
+
+void release_server_name(const std::string& name) {
+  const app::JackApi* api = app::JackApi::get();
+  if (!api) return;
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!release_once(*api, name, deadline) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
   }
 }
 

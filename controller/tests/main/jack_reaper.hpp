@@ -9,7 +9,8 @@ namespace test {
 // A server killed with SIGKILL never leaves JACK's machine-wide registry (eight entries) nor
 // removes its files in /dev/shm; only a server of the same name reclaims them. Starts one
 // under the name, waits until it accepts clients, and ends it with SIGTERM, upon which it
-// gives everything back.
+// gives everything back; tries again for up to 5 s while an older server of the name is
+// still ending (the new one gives up at once then).
 void release_server_name(const std::string& name);
 
 // Holds every server slot of the testkit (its lock files $TMPDIR/vorn-jack-slot-N.lock) for

@@ -98,6 +98,7 @@ TEST_F(Supervisor, ServerExitEndsTheTask) {
   EXPECT_TRUE(jack->finished());
 }
 
+// Either way the server is collected, not left a zombie, by the time the task has finished.
 TEST_F(Supervisor, DroppedHandleOrClearedRunningKillsTheServer) {
   {
     auto jack = start("exec sleep 30\n");
@@ -108,6 +109,8 @@ TEST_F(Supervisor, DroppedHandleOrClearedRunningKillsTheServer) {
   }
   {
     auto jack = start("while true; do echo tick; sleep 0.05; done\n");
+    long pid = server_pid();
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(sink.wait_for_text("tick", 2s));
     running = false;
     auto deadline = std::chrono::steady_clock::now() + 2s;
@@ -115,6 +118,7 @@ TEST_F(Supervisor, DroppedHandleOrClearedRunningKillsTheServer) {
       std::this_thread::sleep_for(5ms);
     }
     EXPECT_TRUE(jack->finished());
+    EXPECT_TRUE(gone(pid));
   }
 }
 

@@ -1,16 +1,23 @@
 // The real program as a child process, logging to a syslog sink, with stand-in and real JACK
 // servers started from its startup file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "jack_reaper.hpp"
 #include "program_runner.hpp"
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
+#include "testkit/emulation.hpp"
+#include "testkit/jack_server.hpp"
 
 namespace {
 
@@ -79,6 +86,18 @@ TEST_F(Program, MissingStartupFileIsFatalBeforeSyslog) {
   test::ProgramRun run = test::run_program({"-s", dir.file("missing.json")});
   EXPECT_EQ(run.status(), 101);
   EXPECT_EQ(run.err.rfind("to parse startup file path", 0), 0u) << run.err;
+  expect_nothing_logged();
+}
+
+TEST_F(Program, StartupFileThatIsNoRegularFileCannotBeRead) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.json"));
+  for (const char* name : {"fifo.json", "zero.json"}) {
+    SCOPED_TRACE(name);
+    test::ProgramRun run = test::run_program({"-s", dir.file(name)}, 5s);
+    EXPECT_EQ(run.status(), 101);
+    EXPECT_EQ(run.err.rfind("Unable to read startup file", 0), 0u) << run.err;
+  }
   expect_nothing_logged();
 }
 
@@ -190,5 +209,66 @@ TEST_F(Program, OpensTheClientOnARealServerWithoutTheDeviceAndStops) {
   EXPECT_FALSE(from("jackd").empty());  // the server's banner, forwarded line by line
   EXPECT_FALSE(find("jackd", "jack exited"));
 }
+
+// A stop signal while the JACK server starts ends the run in order: the server is killed and
+// collected before the program ends, and a program started right after brings up its own
+// server under the same name.
+struct StopCase {
+  int signal;
+  std::chrono::milliseconds after;  // from the server's start; the first client attempt is at 510
+};
+
+class StopDuringStart : public Program, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringStart, StopsAndCollectsTheServerFirst) {
+  VORN_SKIP_UNDER_EMULATION("the signal must come before the first client attempt");
+  const std::string pid_file = dir.file("jackd.pid");
+  const std::string jackd = dir.write("jackd",
+                                      "#!/bin/sh\necho $$ > " + pid_file + ".part\nmv " + pid_file +
+                                          ".part " + pid_file + "\nexec jackd \"$@\"\n",
+                                      true);
+  const std::string startup =
+      startup_file(R"({"jack": {"cmd": ")" + jackd + R"(", "args": ["-n", ")" + server +
+                   R"(", "-r", "-d", "dummy", "-r", "48000", "-p", "256"]}})");
+  test::AllServerSlots slots;
+
+  long program_pid = -1;
+  std::thread signaller([&] {
+    auto started = sink.wait_for_text("starting jack", 10s);
+    if (!started) return;
+    program_pid = started->pid;
+    testkit::wait_until([&] { return std::filesystem::exists(pid_file); }, 2s);
+    std::this_thread::sleep_for(GetParam().after);
+    ::kill(static_cast<pid_t>(program_pid), GetParam().signal);
+  });
+  test::ProgramRun first = test::run_program({"-s", startup}, 10s);
+  signaller.join();
+  long server_pid = -1;
+  std::ifstream(pid_file) >> server_pid;
+  ASSERT_GT(server_pid, 0);
+  // Collected by the program, not left to the parent-death signal.
+  EXPECT_TRUE(::kill(static_cast<pid_t>(server_pid), 0) != 0 && errno == ESRCH);
+  EXPECT_EQ(first.status(), 0) << first.err;
+  std::vector<std::string> texts;
+  for (auto& m : from("vornzorpcontrol")) {
+    if (m.pid == program_pid) texts.push_back(m.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"starting", "starting jack", "killing jack"}));
+
+  // Without a device the next run gets as far as the JACK set-up, on a server of its own.
+  test::ProgramRun next = test::run_program({"-s", startup});
+  test::release_server_name(server);  // its server died with it (SIGKILL)
+  std::string server_lines;
+  for (auto& m : from("jackd")) server_lines += m.text + "\n";
+  EXPECT_NE(next.err.find("error getting system:display\n"), std::string::npos) << server_lines;
+  EXPECT_FALSE(find("vornzorpcontrol", "failed to start jack"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopDuringStart,
+                         ::testing::Values(StopCase{SIGINT, 0ms}, StopCase{SIGTERM, 100ms},
+                                           StopCase{SIGHUP, 250ms}),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(info.param.signal));
+                         });
 
 }  // namespace

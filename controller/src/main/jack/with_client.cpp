@@ -9,7 +9,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <memory>
 
 #include "controller/state_controller.hpp"
@@ -17,6 +16,7 @@
 #include "main/startup/child_output.hpp"
 #include "main/startup/companions.hpp"
 #include "param/param.hpp"
+#include "util/file.hpp"
 #include "util/paths.hpp"
 
 namespace asio = boost::asio;
@@ -60,18 +60,11 @@ std::string trim(std::string_view s) {
 
 std::optional<std::string> read_package_version(const std::filesystem::path& path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error) || error) return std::nullopt;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  // A file that cannot be read as text (a folder, bytes that are not UTF-8) is no version.
-  if (failed || !is_valid_utf8(text)) return std::nullopt;
-  return trim(text);
+  std::optional<std::string> text = util::read_file(path, error);
+  // A file that cannot be read as text (a folder, a FIFO, bytes that are not UTF-8) is no
+  // version.
+  if (!text || !is_valid_utf8(*text)) return std::nullopt;
+  return trim(*text);
 }
 
 double step_multiplier(const config::Config& config) {

@@ -59,7 +59,8 @@ boost::asio::awaitable<std::optional<std::string>> with_client(Handover& handove
 boost::asio::awaitable<void> wait_for_stop(const LoopParts& parts);
 
 // The installed package's version text, trimmed of white space at both ends; none when the
-// file is missing, cannot be opened or read, or is not valid UTF-8 text.
+// file is missing, is not a regular file of bounded size (util::read_file), cannot be read,
+// or is not valid UTF-8 text.
 std::optional<std::string> read_package_version(const std::filesystem::path& path);
 
 // The knob step multiplier of a configuration: its step detents, 1 when 0 or absent.

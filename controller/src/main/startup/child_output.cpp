@@ -95,24 +95,50 @@ LineReader::LineReader(const asio::any_io_executor& executor, int fd) : pipe_(ex
 
 asio::awaitable<LineReader::Event> LineReader::next() {
   if (ended_) co_return End{};
-  auto buffer = asio::dynamic_buffer(pending_);
+  // Room for a line of MAX_LINE_BYTES and its "\r\n"; a full buffer without '\n' is not_found.
+  auto buffer = asio::dynamic_buffer(pending_, MAX_LINE_BYTES + 2);
   auto [error, length] = co_await asio::async_read_until(pipe_, buffer, '\n', as_tuple_awaitable);
   std::string line;
   if (error == asio::error::eof) {
-    ended_ = true;
-    if (pending_.empty()) co_return End{};
-    line = std::exchange(pending_, {});
+    if (pending_.size() > MAX_LINE_BYTES) {
+      line = take_piece();
+    } else {
+      ended_ = true;
+      if (pending_.empty()) co_return End{};
+      line = std::exchange(pending_, {});
+    }
+  } else if (error == asio::error::not_found) {
+    line = take_piece();
   } else if (error == asio::error::operation_aborted) {
     throw boost::system::system_error(error);
   } else if (error) {
     co_return std::error_code(error);
   } else {
     line = pending_.substr(0, length - 1);
-    pending_.erase(0, length);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > MAX_LINE_BYTES) {
+      line = take_piece();
+    } else {
+      pending_.erase(0, length);
+    }
   }
   if (!is_valid_utf8(line)) co_return invalid_utf8_error();
   co_return line;
+}
+
+std::string LineReader::take_piece() {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
+  auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+  std::size_t cut = MAX_LINE_BYTES;
+  // A cut inside a character moves back to its lead byte, at most three bytes.
+  if (continuation(cut)) {
+    std::size_t lead = cut - 1;
+    while (lead + 3 > cut && continuation(lead)) --lead;
+    if (byte(lead) >= 0xC0) cut = lead;
+  }
+  std::string piece = pending_.substr(0, cut);
+  pending_.erase(0, cut);
+  return piece;
 }
 
 asio::awaitable<util::ExitResult> wait_exit(util::Child& child) {

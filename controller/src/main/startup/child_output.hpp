@@ -5,6 +5,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,10 +16,13 @@
 
 namespace app {
 
-// Reads one pipe line by line through an 8192-byte buffer; lines may be longer.
+// Reads one pipe line by line through an 8192-byte buffer. A line is at most that long: a
+// longer run without a line end comes in pieces of that size (cut before a UTF-8 character
+// that would not fit whole), so whatever a child writes, the reader holds at most one buffer.
 class LineReader {
  public:
   struct End {};
+  static constexpr std::size_t MAX_LINE_BYTES = 8192;
   // A line without its ending ("\n" or "\r\n"), a read error (a line that is not valid UTF-8
   // is one), or the end of the stream.
   using Event = std::variant<std::string, std::error_code, End>;
@@ -28,6 +32,10 @@ class LineReader {
   boost::asio::awaitable<Event> next();
 
  private:
+  // Takes the first MAX_LINE_BYTES of pending_, fewer when that would split a character.
+  // Only while pending_ holds more than that.
+  std::string take_piece();
+
   boost::asio::posix::stream_descriptor pipe_;
   std::string pending_;
   bool ended_ = false;

@@ -48,11 +48,13 @@ asio::awaitable<void> supervise(std::shared_ptr<JackSupervisor::Shared> shared,
 
   auto ended =
       co_await (stop_requested(*shared) || forward_output(*child, out, err, *log, running));
-  if (ended.index() == 0) {
-    if (child->kill()) co_await wait_exit(*child);
-  } else if (std::get<1>(ended)) {
+  if (ended.index() == 1 && std::get<1>(ended)) {
     log->info("jack exited");
+    co_return;
   }
+  // The stop signal, or running found clear: the server's exit is awaited, so that a server
+  // started next under the same name does not meet this one still active.
+  if (child->kill()) co_await wait_exit(*child);
 }
 
 }  // namespace

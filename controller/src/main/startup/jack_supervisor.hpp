@@ -16,9 +16,9 @@ class JackSupervisor {
  public:
   // Starts the server on the calling thread (the main thread, whose end ends the server too)
   // and its supervisor task on the worker executor, and returns at once. The task ends
-  // when the server exits ("jack exited"), on the stop signal (SIGKILL, then its exit is
-  // awaited), when running is found clear after an output line, or when the server cannot be
-  // started at all.
+  // when the server exits ("jack exited"), on the stop signal or when running is found clear
+  // after an output line (in both cases SIGKILL, then its exit is awaited), or when the server
+  // cannot be started at all.
   static std::unique_ptr<JackSupervisor> start(const boost::asio::any_io_executor& workers,
                                                config::StartupProcess server,
                                                std::atomic<bool>& running);
