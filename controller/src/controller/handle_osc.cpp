@@ -226,6 +226,10 @@ void refresh_views(StateController& state) {
 asio::awaitable<void> handle_osc(StateController& state, const osc::ReceivedMessage& message) {
   const std::string address = message.AddressPattern();
   const OscArgs args = args_of(message);
+  // A NaN or an infinity from the runner is a bad value: the message is dropped and the model
+  // keeps what it had, so no knob or tempo step sends one back. Control messages read such
+  // numbers through their own conversions (NaN as index 0).
+  if (!util::is_control_address(address) && carries_non_finite(args)) co_return;
   if (auto view = state.views().view_by_address.find(address);
       view != state.views().view_by_address.end()) {
     view_list(state, view->second, args);
