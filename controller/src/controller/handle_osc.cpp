@@ -2,6 +2,8 @@
 #include "controller/handle_osc.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "controller/osc_control.hpp"
@@ -65,7 +67,10 @@ bool runner_value(StateController& state, std::string_view address, const OscArg
       (address.ends_with("rolling") ? state.transport().rolling : state.transport().sync) =
           args[0].AsBoolUnchecked();
   } else if (address == "/vorn/jack/transport/bpm") {
-    if (one && arg_to_real(args[0])) state.transport().bpm = float(*arg_to_real(args[0]));
+    // A Double beyond the range of a float is no tempo the model can hold.
+    const auto bpm = one ? arg_to_real(args[0]) : std::nullopt;
+    if (bpm && std::abs(*bpm) <= std::numeric_limits<float>::max())
+      state.transport().bpm = float(*bpm);
   } else if (address == "/vorn/inst/control/sets/current/name") {
     if (one) state.set_set_current_name(arg_to_string(args[0]));
   } else if (address == "/vorn/inst/control/sets/presets/loaded") {

@@ -186,6 +186,15 @@ TEST_F(HandleOscTest, DropsNonFiniteRunnerNumbers) {
   }
 }
 
+TEST_F(HandleOscTest, DropsATempoBeyondTheRangeOfAFloat) {
+  for (const double bpm : {1e300, -1e300}) {
+    SCOPED_TRACE(bpm);
+    state.transport().bpm = 100.0f;
+    handle(Message("/vorn/jack/transport/bpm") << bpm);
+    EXPECT_EQ(state.transport().bpm, 100.0f);
+  }
+}
+
 TEST_F(HandleOscTest, MatchesTheStepPatternOnlyForStepAddresses) {
   add_model();
   handle(Message("/vorn/inst/0/params/x/meta/delta") << 0.2);
