@@ -2,6 +2,8 @@
 #include "controller/handle_osc.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "controller/osc_control.hpp"
@@ -65,7 +67,10 @@ bool runner_value(StateController& state, std::string_view address, const OscArg
       (address.ends_with("rolling") ? state.transport().rolling : state.transport().sync) =
           args[0].AsBoolUnchecked();
   } else if (address == "/vorn/jack/transport/bpm") {
-    if (one && arg_to_real(args[0])) state.transport().bpm = float(*arg_to_real(args[0]));
+    // A Double beyond the range of a float is no tempo the model can hold.
+    const auto bpm = one ? arg_to_real(args[0]) : std::nullopt;
+    if (bpm && std::abs(*bpm) <= std::numeric_limits<float>::max())
+      state.transport().bpm = float(*bpm);
   } else if (address == "/vorn/inst/control/sets/current/name") {
     if (one) state.set_set_current_name(arg_to_string(args[0]));
   } else if (address == "/vorn/inst/control/sets/presets/loaded") {
@@ -226,6 +231,10 @@ void refresh_views(StateController& state) {
 asio::awaitable<void> handle_osc(StateController& state, const osc::ReceivedMessage& message) {
   const std::string address = message.AddressPattern();
   const OscArgs args = args_of(message);
+  // A NaN or an infinity from the runner is a bad value: the message is dropped and the model
+  // keeps what it had, so no knob or tempo step sends one back. Control messages read such
+  // numbers through their own conversions (NaN as index 0).
+  if (!util::is_control_address(address) && carries_non_finite(args)) co_return;
   if (auto view = state.views().view_by_address.find(address);
       view != state.views().view_by_address.end()) {
     view_list(state, view->second, args);

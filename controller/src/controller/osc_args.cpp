@@ -1,6 +1,7 @@
 // Conversions of incoming OSC arguments.
 #include "controller/osc_args.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,13 @@ std::optional<bool> arg_to_flag(const osc::ReceivedMessageArgument& arg) {
 std::optional<std::string> arg_to_string(const osc::ReceivedMessageArgument& arg) {
   if (arg.IsString()) return std::string(arg.AsStringUnchecked());
   return std::nullopt;
+}
+
+bool carries_non_finite(const OscArgs& args) {
+  return std::any_of(args.begin(), args.end(), [](const osc::ReceivedMessageArgument& arg) {
+    const auto real = arg_to_real(arg);
+    return real && !std::isfinite(*real);
+  });
 }
 
 }  // namespace controller

@@ -25,4 +25,7 @@ std::optional<double> arg_to_real(const osc::ReceivedMessageArgument& arg);
 // A String; none for other types.
 std::optional<std::string> arg_to_string(const osc::ReceivedMessageArgument& arg);
 
+// True when a Float or Double argument is NaN or infinite.
+bool carries_non_finite(const OscArgs& args);
+
 }  // namespace controller

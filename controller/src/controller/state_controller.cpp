@@ -61,7 +61,7 @@ void TransportFigures::update(float cpu_load_percent,
 }
 
 boost::asio::awaitable<bool> StateController::send_osc(std::span<const char> packet) {
-  if (!ws_tx_) co_return false;
+  if (!ws_tx_ || packet.empty()) co_return false;
   // Keeps the sink alive while it sends, even if a new connection replaces it meanwhile.
   const std::shared_ptr<OscSink> sink = ws_tx_;
   co_return co_await sink->send(packet);

@@ -79,7 +79,8 @@ class StateController {
   // True once a runner connection has been stored.
   bool has_ws() const { return ws_tx_ != nullptr; }
   // Sends one OSC packet to the runner and waits until it has gone out. False when there is
-  // no connection yet (the packet is dropped) or the send failed.
+  // no connection yet (the packet is dropped), the packet is empty (util::osc_packet refused
+  // a non-finite number) or the send failed.
   boost::asio::awaitable<bool> send_osc(std::span<const char> packet);
 
   // The machines' shared context (both copies are equal).

@@ -59,6 +59,10 @@ std::optional<ParamAddress> match_param_delta(std::string_view address) {
   return match_param(address, "/meta/delta");
 }
 
+bool is_control_address(std::string_view address) {
+  return address.starts_with("/vornctl/");
+}
+
 bool is_instance_path(std::string_view path) {
   if (!path.starts_with(INST_PREFIX)) return false;
   const std::string_view index = path.substr(INST_PREFIX.size());

@@ -23,6 +23,10 @@ std::optional<ParamAddress> match_param_meta(std::string_view address);
 // "/vorn/inst/{digits}/params/{name}/meta/delta", likewise.
 std::optional<ParamAddress> match_param_delta(std::string_view address);
 
+// "/vornctl/{anything}": the controller's own vocabulary, open to any sender; every other
+// address is the runner's.
+bool is_control_address(std::string_view address);
+
 // "/vorn/inst/{digits}", at least one digit.
 bool is_instance_path(std::string_view path);
 // "/vorn/patchers/{name}", the name without a backslash.

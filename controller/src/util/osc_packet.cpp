@@ -3,13 +3,22 @@
 
 #include <oscpack/osc/OscOutboundPacketStream.h>
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace util {
 
 namespace {
 
+bool is_finite(const OscOutArg& arg) {
+  if (const auto* f = std::get_if<float>(&arg)) return std::isfinite(*f);
+  if (const auto* d = std::get_if<double>(&arg)) return std::isfinite(*d);
+  return true;
+}
+
 std::vector<char> encode(std::string_view address, std::span<const OscOutArg> args) {
+  if (!std::all_of(args.begin(), args.end(), is_finite)) return {};
   // Address and tags padded to 4 bytes, at most 8 bytes per number, strings padded.
   std::size_t size = address.size() + args.size() + 16 + 8 * args.size();
   for (const OscOutArg& arg : args) {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <oscpack/osc/OscOutboundPacketStream.h>
 
+#include <cmath>
+#include <limits>
+
+#include "controller/runner_cmds.hpp"
 #include "controller/state_controller.hpp"
 #include "recording_sink.hpp"
 #include "temp_dir.hpp"
@@ -12,6 +16,7 @@
 namespace controller {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::RecordingSink;
 using testing::run;
 using testkit::OscMessage;
@@ -143,6 +148,51 @@ TEST_F(HandleOscTest, AppliesRunnerValuesWithExactlyOneArgument) {
   EXPECT_TRUE(state.transport().rolling);
   handle(Message("/vorn/jack/transport/rolling") << osc::int32(0));
   EXPECT_TRUE(state.transport().rolling);
+}
+
+TEST_F(HandleOscTest, DropsNonFiniteRunnerNumbers) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  const char* const ADDRESSES[] = {"/vorn/inst/0/params/x", "/vorn/inst/0/params/x/normalized",
+                                   "/vorn/inst/0/params/x/meta/delta", "/vorn/jack/transport/bpm"};
+  for (const char* address : ADDRESSES) {
+    for (const double value : {std::nan(""), INF, -INF}) {
+      for (const bool as_float : {false, true}) {
+        SCOPED_TRACE(std::string(address) + " " + std::to_string(value) + (as_float ? " f" : " d"));
+        state.model() = {};
+        add_model();
+        state.transport().bpm = 100.0f;
+        Message message(address);
+        if (as_float) {
+          message << float(value);
+        } else {
+          message << value;
+        }
+        handle(message);
+
+        param::Param& x = state.model().params[0];
+        EXPECT_EQ(std::get<param::Number>(x.detail).value, 0.5);
+        EXPECT_EQ(x.delta, 0.1);
+        EXPECT_FALSE(x.pending.has_value());
+        EXPECT_EQ(x.knob_colour, midi::Rgb{});
+        EXPECT_EQ(state.transport().bpm, 100.0f);
+        if (x.pending) x.pending->second -= 1s;  // rested: the knob step takes it
+        run(offset_param(state, 0, +1));
+        run(process_runner_cmd(state, cmd::OffsetTempo{+1}));
+        EXPECT_EQ(sink->sent, (Messages{{"/vorn/inst/0/params/x/normalized", {0.1}},
+                                        {"/vorn/jack/transport/bpm", {101.0f}}}));
+        sink->sent.clear();
+      }
+    }
+  }
+}
+
+TEST_F(HandleOscTest, DropsATempoBeyondTheRangeOfAFloat) {
+  for (const double bpm : {1e300, -1e300}) {
+    SCOPED_TRACE(bpm);
+    state.transport().bpm = 100.0f;
+    handle(Message("/vorn/jack/transport/bpm") << bpm);
+    EXPECT_EQ(state.transport().bpm, 100.0f);
+  }
 }
 
 TEST_F(HandleOscTest, MatchesTheStepPatternOnlyForStepAddresses) {

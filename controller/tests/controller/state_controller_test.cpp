@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include "machine_helpers.hpp"
 #include "midi/device_protocol.hpp"
+#include "recording_sink.hpp"
+#include "util/osc_packet.hpp"
 
 namespace controller {
 namespace {
@@ -144,6 +147,16 @@ TEST_F(StateControllerTest, CopiesTheJackFigures) {
   pos.tick = 7;
   state->update_jack(11.0f, TransportReading{true, pos});
   EXPECT_DOUBLE_EQ(state->transport().beat_fraction, 7.0);
+}
+
+TEST_F(StateControllerTest, SendsNoPacketThatCarriesANonFiniteNumber) {
+  auto state = running_state();
+  auto sink = std::make_shared<RecordingSink>();
+  state->set_ws(sink);
+  EXPECT_FALSE(run(state->send_osc(util::osc_packet("/vorn/jack/transport/bpm", {std::nanf("")}))));
+  EXPECT_TRUE(sink->sent.empty());
+  EXPECT_TRUE(run(state->send_osc(util::osc_packet("/vorn/jack/transport/bpm", {120.0f}))));
+  EXPECT_EQ(sink->sent.size(), 1u);
 }
 
 TEST_F(StateControllerTest, PowerOffSendsTheDeviceCommandAtOnceAndQueuesTheSecond) {

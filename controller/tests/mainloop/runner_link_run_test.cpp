@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <boost/asio/ip/udp.hpp>
+#include <cmath>
+#include <limits>
 
 #include "device_messages.hpp"
 #include "loop_with_runner.hpp"
@@ -129,6 +131,40 @@ TEST_F(RunnerLinkRun, ATempoStepAsksTheRunnerAndShowsWhatItReports) {
   }));
   EXPECT_TRUE(testkit::wait_until(
       [&] { return locked([&] { return state->transport().bpm; }) == 125.0f; }));
+}
+
+// A NaN or an infinity the runner reports, on its WebSocket or over UDP, is dropped: the next
+// knob and tempo steps ask for finite values.
+TEST_F(RunnerLinkRun, NeverSendsBackANonFiniteNumberTheRunnerReported) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  const std::string set_name = "/vorn/inst/control/sets/current/name";
+  runner.push_osc({"/vorn/jack/transport/bpm", {std::nan("")}});
+  runner.push_osc({"/vorn/inst/0/params/cutoff/normalized", {std::nan("")}});
+  runner.push_osc({set_name, {std::string("pushed")}});  // handled after the two above
+  ASSERT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->menus().current_set_name; }) == "pushed"; }));
+  boost::asio::io_context context;
+  boost::asio::ip::udp::socket sender(context, {boost::asio::ip::address_v4::loopback(), 0});
+  const boost::asio::ip::udp::endpoint to(boost::asio::ip::address_v4::loopback(), osc_port);
+  for (const OscMessage& m : {OscMessage{"/vorn/jack/transport/bpm", {float(INF)}},
+                              OscMessage{"/vorn/inst/0/params/cutoff/normalized", {-INF}},
+                              OscMessage{set_name, {std::string("sent")}}}) {
+    sender.send_to(boost::asio::buffer(testkit::encode(m)), to);
+  }
+  ASSERT_TRUE(testkit::wait_until(
+      [&] { return locked([&] { return state->menus().current_set_name; }) == "sent"; }));
+
+  press_until(SELECT, "/vornctl/show/main");
+  press_until(SELECT, "/vornctl/show/device/param");
+  press_until(SELECT, "/vornctl/show/device/param/display");
+  const auto step = press_until(KNOB_0_UP, "/vorn/inst/0/params/cutoff/normalized");
+  EXPECT_EQ(step.args, (std::vector<testkit::OscArg>{0.51}));
+  queue(controller::cmd::OffsetTempo{+1});
+  EXPECT_TRUE(testkit::StandInRunner::wait_until([&] {
+    const auto messages = runner.messages();
+    return std::find(messages.begin(), messages.end(),
+                     OscMessage{"/vorn/jack/transport/bpm", {121.0f}}) != messages.end();
+  }));
 }
 
 // The loop's branches take turns in arrival order: neither a flood of datagrams nor a runner

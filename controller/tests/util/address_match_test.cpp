@@ -66,6 +66,13 @@ TEST(AddressMatch, TakesTheDigitsOfAnAliasAddress) {
   }
 }
 
+TEST(AddressMatch, TellsTheControllersAddressesFromTheRunners) {
+  EXPECT_TRUE(util::is_control_address("/vornctl/param/delta"));
+  EXPECT_TRUE(util::is_control_address("/vornctl/"));
+  EXPECT_FALSE(util::is_control_address("/vornctl"));
+  EXPECT_FALSE(util::is_control_address("/vorn/jack/transport/bpm"));
+}
+
 TEST(AddressMatch, KnowsTheAnnouncedPathsOfInstancesPatchersAndViews) {
   struct Case {
     std::string path;

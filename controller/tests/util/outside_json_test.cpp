@@ -36,6 +36,11 @@ TEST(OutsideJson, ReadsWhatIsWithinTheLimits) {
       {"{not json", std::nullopt},
       {"1 2", std::nullopt},
       {"", std::nullopt},
+      // No number read is NaN or infinite: beyond a double, the whole text does not read.
+      {R"({"a":1e999})", std::nullopt},
+      {"[-1e400]", std::nullopt},
+      {"NaN", std::nullopt},
+      {"-Infinity", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

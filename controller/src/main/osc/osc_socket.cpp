@@ -11,6 +11,8 @@
 
 #include <sys/socket.h>
 
+#include "util/address_match.hpp"
+
 namespace app {
 
 namespace asio = boost::asio;
@@ -131,13 +133,12 @@ std::optional<std::vector<osc::ReceivedMessage>> decode_osc_packet(std::span<con
 }
 
 bool accepts_osc_from(const osc::ReceivedMessage& message, const asio::ip::address& sender) {
-  static constexpr std::string_view CONTROL_PREFIX = "/vornctl/";
   if (sender.is_loopback()) return true;
   if (sender.is_v6() && sender.to_v6().is_v4_mapped() &&
       asio::ip::make_address_v4(asio::ip::v4_mapped, sender.to_v6()).is_loopback()) {
     return true;
   }
-  return std::string_view(message.AddressPattern()).starts_with(CONTROL_PREFIX);
+  return util::is_control_address(message.AddressPattern());
 }
 
 std::variant<OscSocket, std::string> OscSocket::bind(const asio::any_io_executor& ex,
