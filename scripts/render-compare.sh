@@ -85,14 +85,17 @@ render() {  # NAME ARGS...
 }
 
 # Normalized moves of the parameters in `ids` at six times: about two thirds of them each time.
+# Every draw is made in this function's shell, after the seed: a subshell (a command
+# substitution) would draw from a generator that bash seeds anew.
 moves() {  # SEED SECONDS
-  local seconds=$2 args=() t ms id
+  local seconds=$2 args=() t ms id value
   RANDOM=$1
   for t in 0 1 2 3 4 5; do
     ms=$((t * seconds * 1000 / 6 + RANDOM % 200))
     for id in "${ids[@]}"; do
       if ((RANDOM % 3 != 0)); then
-        args+=(--normalized "$id=0.$(printf %03d $((RANDOM % 1000)))@$ms")
+        printf -v value %03d $((RANDOM % 1000))
+        args+=(--normalized "$id=0.$value@$ms")
       fi
     done
   done

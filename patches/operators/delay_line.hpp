@@ -61,6 +61,15 @@ struct DelayLine {
     previous_write &= mask;
   }
 
+  // Starts over at a prepare: the next sample takes the target at once, and a crossfade in
+  // progress ends (its samples still to go, counted at the old rate, would carry the blend factor
+  // past 1 at a shorter length). Later crossfades last `crossfade_samples`.
+  void restart(int64_t crossfade_samples) {
+    current = -1;
+    remaining = 0;
+    crossfade_length = crossfade_samples;
+  }
+
   // Zeroes the ring; positions at or beyond the longest delay restart at 0.
   void clear() {
     for (int64_t k = 0; k < kept_frames(); ++k) ring[k] = 0;

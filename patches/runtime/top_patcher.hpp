@@ -191,19 +191,35 @@ class TopPatcher : public PatcherCore<Self> {
     }
   }
 
-  // PatcherCore::prepareBlockState for the top, which answers the runner's prepare: a rate that
-  // is not a positive finite number is refused with one log line and leaves the patcher as it
-  // was (prepared or not).
+  // The rates audio hardware runs at (Hz), the only ones a runner's prepare sets. Far below
+  // them the events sent once a block crowd the engine (and a rate near 0 puts them at an
+  // infinite time); far above them the delay rings, sized in samples, take gigabytes or
+  // overflow their sizes.
+  static constexpr number LOWEST_SAMPLE_RATE_HZ = 8000;
+  static constexpr number HIGHEST_SAMPLE_RATE_HZ = 768000;
+  static bool takesSampleRate(number rate) {
+    return rate >= LOWEST_SAMPLE_RATE_HZ && rate <= HIGHEST_SAMPLE_RATE_HZ;  // false for a NaN
+  }
+
+  // PatcherCore::prepareBlockState for the top, which answers the runner's prepare: a rate it
+  // does not take is refused with one log line and leaves the patcher as it was (prepared or
+  // not).
   template <class... Buffers>
   bool prepareBlockState(number rate, Index maxBlock, Buffers&... buffers) {
-    if (!Core::isUsableSampleRate(rate)) {
-      char line[96];
-      std::snprintf(line, sizeof line, "prepareToProcess: sample rate %g refused, nothing changed",
-                    rate);
+    if (!takesSampleRate(rate)) {
+      char line[128];
+      std::snprintf(line, sizeof line,
+                    "prepareToProcess: sample rate %g refused (taken: %g to %g Hz), nothing "
+                    "changed",
+                    rate, LOWEST_SAMPLE_RATE_HZ, HIGHEST_SAMPLE_RATE_HZ);
       console->log(Warning, line);
       return false;
     }
     return Core::prepareBlockState(rate, maxBlock, buffers...);
+  }
+  // The sections are prepared only at a rate the top took.
+  void prepareSections(number rate, Index maxBlock, bool force) {
+    if (takesSampleRate(rate)) Core::prepareSections(rate, maxBlock, force);
   }
 
   // The stored value of a parameter, for the signal code.

@@ -1,7 +1,7 @@
 // Every patch library through the runner's life cycle, driven only through its exports: a block
-// that shrinks and grows again, prepares at rates that are no rates, events before the first
-// prepare, data references at initialize, every sample rate, a rate change while sounding, and
-// huge or non-finite values from outside.
+// that shrinks and grows again, prepares at rates no audio hardware runs at, events before the
+// first prepare, data references at initialize, every sample rate, a rate change while sounding,
+// and huge or non-finite values from outside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,8 +199,20 @@ TEST_P(LifeCycle, ABlockThatGrowsAgainStartsFromZeros) {
   }
 }
 
+// Rates a runner may offer at a prepare: those of audio hardware, 8 kHz to 768 kHz, are taken;
+// any other is refused.
+struct PrepareRate {
+  double rate;
+  bool taken;
+};
+constexpr PrepareRate PREPARE_RATES[] = {
+    {0, false},      {-48000, false}, {NAN_VALUE, false}, {INF_VALUE, false}, {7999, false},
+    {768001, false}, {1e20, false},   {4.9e-324, false},  {8000, true},       {768000, true}};
+
 TEST_P(LifeCycle, APrepareAtAnUnusableRateLeavesNothingBehind) {
-  for (double bad : {0.0, -48000.0, NAN_VALUE, INF_VALUE}) {
+  for (const PrepareRate c : PREPARE_RATES) {
+    if (c.taken) continue;
+    const double bad = c.rate;
     SCOPED_TRACE(bad);
     Runner with(GetParam());
     Runner without(GetParam());
@@ -211,6 +223,7 @@ TEST_P(LifeCycle, APrepareAtAnUnusableRateLeavesNothingBehind) {
     const std::size_t lines = with.logs.size();
     with.host().prepare(bad, 128);
     EXPECT_EQ(with.logs.size(), lines + 1);
+    EXPECT_EQ(with.patcher().getSampleRate(), 48000);  // the previous prepare holds
     for (Runner* r : {&with, &without}) r->host().prepare(48000, 128);
     EXPECT_EQ(with.play(1), without.play(1));
 
@@ -223,6 +236,23 @@ TEST_P(LifeCycle, APrepareAtAnUnusableRateLeavesNothingBehind) {
     late.set_sound();
     fresh.start(48000);
     EXPECT_EQ(late.play(1), fresh.play(1));
+  }
+}
+
+TEST_P(LifeCycle, TakesTheRatesOfAudioHardwareToTheirEnds) {
+  for (const PrepareRate c : PREPARE_RATES) {
+    if (!c.taken) continue;
+    SCOPED_TRACE(c.rate);
+    Runner r(GetParam());
+    r.start(48000);
+    r.play(0.1);
+    const std::size_t lines = r.logs.size();
+    r.host().prepare(c.rate, 128);
+    EXPECT_EQ(r.logs.size(), lines);
+    EXPECT_EQ(r.patcher().getSampleRate(), c.rate);
+    const auto y = r.play(0.2);
+    EXPECT_EQ(non_finite(y), 0u);
+    EXPECT_LE(peak(y), BOUND);
   }
 }
 

@@ -1,6 +1,7 @@
 // "Delay~": the delay-time boxes and the crossfade on a change.
 #include "delay.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,32 @@ TEST(DelaySection, KeepsTheOldDelayForOneSampleThenFades) {
   EXPECT_NEAR(out[1], 130 - 10 - 10.0 / 50, 1e-9);
   block();
   EXPECT_EQ(out[63], 256 - 20);
+}
+
+// A prepare at a lower rate while a crossfade runs (2400 samples at 48 kHz, 128 of them done)
+// ends it: the crossfade's length at the new rate, 400 samples, would make its blend factor
+// pass 1. With a constant input every output stays within the blend of two reads of it.
+TEST(DelaySection, APrepareEndsTheCrossfade) {
+  Rig<VORN::VORNSubpatcher_1128> rig(48000, 64);
+  std::vector<double> level(64, 1.0), outL(64), outR(64);
+  auto block = [&] { rig.run({level.data(), level.data()}, {outL.data(), outR.data()}, 64); };
+  rig.section.samples_value_set(100);
+  for (int b = 0; b < 10; ++b) block();
+  rig.section.samples_value_set(2000);
+  for (int b = 0; b < 2; ++b) block();
+  rig.section.prepareToProcess(8000, 64, false);
+  rig.section.samples_value_set(50);  // a delay for the new rate
+  double lowest = 1, highest = 0;
+  for (int b = 0; b < 125; ++b) {
+    block();
+    for (int i = 0; i < 64; ++i) {
+      lowest = std::min({lowest, outL[i], outR[i]});
+      highest = std::max({highest, outL[i], outR[i]});
+    }
+  }
+  EXPECT_GE(lowest, 0);
+  EXPECT_LE(highest, 1);
+  EXPECT_EQ(outL[63], 1);  // the new delay holds
 }
 
 // A channel without an output (heard by nobody) only takes its input in: its line and ring

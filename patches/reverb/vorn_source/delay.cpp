@@ -27,8 +27,7 @@ void VORNSubpatcher_1128::initializeObjects() {
 
 void VORNSubpatcher_1128::prepare_line(ops::DelayLine& line, Float64BufferRef& view) {
   const int64_t maxDelay = ops::DelayLine::max_delay_for(sampleRate, 1000);
-  line.current = -1;
-  line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);
+  line.restart(ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001));
   prepare_ring(line, view, maxDelay, ops::DelayLine::ring_size_for(maxDelay));
 }
 

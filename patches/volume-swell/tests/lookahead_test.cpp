@@ -1,7 +1,9 @@
 // The look-ahead delay, driven through the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "swell_host.hpp"
 
@@ -79,6 +81,33 @@ TEST(Lookahead, RateChangeClearsTheLinesAndKeepsTheTarget) {
   const auto out = swell.run(x);
   for (std::size_t i = 0; i < out.out1.size(); ++i)
     ASSERT_EQ(out.out1[i], i == 1200 ? 1.0 : 0.0) << i;  // 1200 samples until a new value
+}
+
+// A prepare at a lower rate 10 ms into the 50 ms crossfade of a lookahead change ends it: its
+// length at the new rate would make the blend factor pass 1. A new lookahead follows at the new
+// rate. With a constant input of 0.25 every output stays within the blend of two reads of it.
+TEST(Lookahead, APrepareEndsTheCrossfade) {
+  struct Case {
+    double from, to, first, second, third;  // rates (Hz) and lookaheads (%)
+  };
+  constexpr Case CASES[] = {{96000, 8000, 0, 100, 0}, {192000, 44100, 100, 30, 0}};
+  for (auto c : CASES) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " Hz");
+    SwellHost swell(c.from);
+    auto level = [](double frames) { return std::vector<double>(std::size_t(frames), 0.25); };
+    swell.host().set_parameter(LOOKAHEAD, c.first, 0);
+    swell.run(level(c.from));
+    swell.host().set_parameter(LOOKAHEAD, c.second, swell.host().now_ms());
+    swell.run(level(c.from * 0.01));
+    swell.host().prepare(c.to, 128);
+    swell.host().set_parameter(LOOKAHEAD, c.third, swell.host().now_ms());
+    const auto out = swell.run(level(c.to));
+    for (const auto* y : {&out.out1, &out.out2}) {
+      EXPECT_GE(*std::min_element(y->begin(), y->end()), 0);
+      EXPECT_LE(*std::max_element(y->begin(), y->end()), 0.25);
+    }
+    EXPECT_EQ(out.out1.back(), 0.25);  // the new delay holds
+  }
 }
 
 TEST(Lookahead, SampleBoxDelaysAtMostTheMaximum) {

@@ -46,8 +46,7 @@ void VORNSubpatcher_875::allocateDataRefs() {
 void VORNSubpatcher_875::prepare_line(ops::DelayLine& line, Float64BufferRef& view,
                                       DataRefIndex index) {
   size_line(line, view);
-  line.current = -1;
-  line.crossfade_length = ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001);
+  line.restart(ops::saturate_to_int64(sampleRate * CROSSFADE_MS * 0.001));
   if (view->channels == 0) view->requestedChannels = 1;
   view->allocateIfNeeded();
   view->setSize(std::size_t(ops::DelayLine::ring_size_for(line.max_delay)));
