@@ -1,5 +1,6 @@
-// The state loader against the stand-in runner: reads that run out of time or find no runner,
-// one of the two set lists failing, retries, and large instance trees read beside the loop.
+// The state loader against the stand-in runner: reads that run out of time, find no runner or
+// are cut short, one of the two set lists failing, retries, and large instance trees read
+// beside the loop.
 #include "main/runner/state_loader.hpp"
 
 #include "link_world.hpp"
@@ -82,17 +83,40 @@ TEST_F(LoaderTest, LoadsASlowInstanceTreeInTheEnd) {
   EXPECT_GE(gets_of(INSTANCES).size(), 2u);
 }
 
-TEST_F(LoaderTest, EmptiesTheViewsWhenTheRunnerHangsUpOnTheirRead) {
+struct CutReply {
+  const char* what;
+  Answer answer;
+};
+void PrintTo(const CutReply& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class CutViewsReply : public LoaderTest, public ::testing::WithParamInterface<CutReply> {};
+
+TEST_P(CutViewsReply, KeepsTheViewsAndReadsThemAgain) {
   start_loaded();
-  runner.answer(VIEWS, Answer{.hang_up = true});
+  runner.edit_tree([](nlohmann::json& root) {
+    inst(root)["control"]["CONTENTS"]["sets"]["CONTENTS"]["views"]["CONTENTS"]["list"]["CONTENTS"]
+              ["0"]["CONTENTS"]["name"]["VALUE"] = "Tone";
+  });
+  runner.answer(VIEWS, GetParam().answer);
   runner.clear_records();
   announce("/vorn/inst/control/sets/views/list/2");
-  // No runner is an answer: no views, so the default view of every visible parameter.
-  EXPECT_TRUE(StandInRunner::wait_until(
-      [&] { return locked([&] { return state.views().view_names == Strings{"Default"}; }); }));
-  std::this_thread::sleep_for(600ms);
-  EXPECT_EQ(gets_of(VIEWS).size(), 1u);  // answered: not read again
+  // A failed read is no answer: the views stay, and the read is tried again 200 ms later.
+  ASSERT_TRUE(wait_gets(VIEWS, 3, 5s));
+  EXPECT_EQ(locked([&] { return state.views().view_names; }), (Strings{"Filter", "Envelope"}));
+  runner.clear_answers();
+  EXPECT_TRUE(StandInRunner::wait_until([&] {
+    return locked([&] { return state.views().view_names == Strings{"Tone", "Envelope"}; });
+  }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, CutViewsReply,
+    ::testing::Values(CutReply{"ClosedBeforeTheReply", Answer{.hang_up = true}},
+                      // Resets past the head (some 75 bytes), inside the body.
+                      CutReply{"ResetInTheBody", Answer{.reset_after = 120}}),
+    [](const ::testing::TestParamInfo<CutReply>& info) { return std::string(info.param.what); });
 
 TEST_F(LoaderTest, ReadsTheSetListsOnceWhenOnlyOneAnswers) {
   runner.answer(PRESETS, Answer{.hang_up = true});

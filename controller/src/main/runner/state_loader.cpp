@@ -78,7 +78,7 @@ asio::awaitable<std::optional<controller::InstanceModel>> build_model(Pass& pass
   auto build = [&]() -> asio::awaitable<std::optional<controller::InstanceModel>> {
     if (pass.loader.on_instance_parse) pass.loader.on_instance_parse();
     auto instances = oscquery::instances_from_reply(reply);
-    reply.reset();
+    oscquery::Reply().swap(reply);  // the body may be large
     if (!instances) co_return std::nullopt;
     co_return controller::build_instance_model(std::move(*instances));
   };
