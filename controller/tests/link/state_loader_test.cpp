@@ -42,7 +42,59 @@ class LoaderTest : public LinkWorld {
   void announce(const std::string& path) {
     runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", path}});
   }
+  // Announces an instance, which arms the instance reload, and sends a tempo behind it: the
+  // time until the tempo is in the controller state, or none within `timeout`.
+  std::optional<Clock::duration> frames_handled_after(float bpm,
+                                                      std::chrono::milliseconds timeout) {
+    const auto sent = Clock::now();
+    announce("/vorn/inst/0");
+    runner.push_osc({"/vorn/jack/transport/bpm", {bpm}});
+    if (!StandInRunner::wait_until(
+            [&] { return locked([&] { return state.transport().bpm; }) == bpm; }, timeout)) {
+      return std::nullopt;
+    }
+    return Clock::now() - sent;
+  }
+  void start_with_tempo() {
+    start_loaded();
+    // The answer to the link's tempo query lands first, so it cannot overwrite the one below.
+    ASSERT_TRUE(StandInRunner::wait_until(
+        [&] { return locked([&] { return state.transport().bpm; }) == 120.0f; }));
+  }
 };
+
+// Frames are handled within 50 ms on a quiet machine; the bound leaves room for a busy one.
+constexpr auto FRAME_BOUND = 400ms;
+
+TEST_F(LoaderTest, HandlesRunnerFramesWhileAnInstanceReadWaitsForItsReply) {
+  start_with_tempo();
+  runner.answer(INSTANCES, Answer{.delay = 1500ms});
+  runner.clear_records();
+  announce("/vorn/inst/3");
+  ASSERT_TRUE(wait_gets(INSTANCES, 1, 5s));
+  const auto late = frames_handled_after(133.0f, 5s);
+  ASSERT_TRUE(late);
+  EXPECT_LT(*late, FRAME_BOUND);
+  // The announcement made during the read is not lost: the instances are read once more.
+  EXPECT_TRUE(wait_gets(INSTANCES, 2, 5s));
+}
+
+TEST_F(LoaderTest, HandlesRunnerFramesWhileAnInstanceTreeIsParsed) {
+  std::atomic<bool> probe{false}, probed{false};
+  std::optional<Clock::duration> late;
+  // The worker holds the parse while the runner sends.
+  loader.on_instance_parse = [&] {
+    if (!probe.exchange(false)) return;
+    late = frames_handled_after(133.0f, 3s);
+    probed = true;
+  };
+  start_with_tempo();
+  probe = true;
+  announce("/vorn/inst/3");
+  ASSERT_TRUE(StandInRunner::wait_until([&] { return probed.load(); }, 10s));
+  ASSERT_TRUE(late);
+  EXPECT_LT(*late, FRAME_BOUND);
+}
 
 TEST_F(LoaderTest, KeepsTheViewsWhileTheirReadRunsOutOfTimeAndWaitsLongerNextTime) {
   start_loaded();

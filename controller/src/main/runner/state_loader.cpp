@@ -1,5 +1,5 @@
 // The loader's pass: sets, instances, current set name, views and patchers, in that order,
-// each step holding its deadline from the due test until its answer is applied.
+// each step reading what its deadline says is due and applying a whole answer under the lock.
 #include "main/runner/state_loader.hpp"
 
 #include <malloc.h>
@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -45,13 +46,14 @@ struct Part {
   Apply apply;
 };
 
-// A part of a step that is due: an answer empties the deadline and is applied under the
-// controller lock.
+// A part of a step that is due for arming `seen`: an answer empties the deadline (unless it
+// was armed again meanwhile) and is applied under the controller lock.
 template <typename Read, typename Apply>
-asio::awaitable<void> take(StateLoader& loader, ReloadDeadline& deadline, Part<Read, Apply> part) {
+asio::awaitable<void> take(StateLoader& loader, ReloadDeadline& deadline, std::uint64_t seen,
+                           Part<Read, Apply> part) {
   auto answer = co_await part.read();
   if (!answer) co_return;
-  deadline.at.reset();
+  co_await deadline.answered(seen);
   auto guard = co_await loader.state_lock.lock();
   if constexpr (std::is_void_v<decltype(part.apply(*answer, guard))>) {
     part.apply(*answer, guard);
@@ -60,14 +62,14 @@ asio::awaitable<void> take(StateLoader& loader, ReloadDeadline& deadline, Part<R
   }
 }
 
-// Every step: holds its deadline from the due test until its answers are applied, and takes
-// its parts in order.
+// Every step: tests its deadline, then takes its parts in order with no lock held while they
+// read; the runner link may arm the deadline meanwhile.
 template <typename... Parts>
 asio::awaitable<void> step(StateLoader& loader, ReloadDeadline& deadline, Parts... parts) {
-  auto held = co_await deadline.mutex.lock();
-  if (!deadline.due(Clock::now())) co_return;
+  const auto seen = co_await deadline.due(Clock::now());
+  if (!seen) co_return;
   std::array<asio::awaitable<void>, sizeof...(Parts)> takes{
-      take(loader, deadline, std::move(parts))...};
+      take(loader, deadline, *seen, std::move(parts))...};
   for (asio::awaitable<void>& next : takes) co_await std::move(next);
 }
 
@@ -106,9 +108,9 @@ asio::awaitable<void> install_model(Pass& pass, controller::InstanceModel& model
                                     AsyncMutex::Guard& guard) {
   StateLoader& loader = pass.loader;
   controller::install_instance_model(loader.state, model);
+  guard.unlock();
   // The views refer to the instances' parameters: read them again once the runner has settled.
   co_await loader.deadlines.views_reload_at.arm(Clock::now() + VIEWS_AFTER_INSTANCES);
-  guard.unlock();
   release(pass, std::move(model));
 }
 

@@ -1,8 +1,9 @@
 // The state loader: every 200 ms, reads what the reload deadlines say is stale from the
 // runner's OSCQuery tree and applies each complete answer to the controller state. A read
 // that yields nothing (also one that ran out of time) leaves its deadline armed, so it is
-// tried again 200 ms later. An instance tree is parsed and its model built on a worker thread
-// of the loader's own, while the loop goes on; only the swap takes the controller lock.
+// tried again 200 ms later; no deadline is held while a read waits. An instance tree is parsed and
+// its model built on a worker thread of the loader's own, while the loop goes on; only the swap
+// takes the controller lock.
 //
 //   co_await state_loader(loader);  // ends once `running` is found clear
 #pragma once
