@@ -96,6 +96,27 @@ TEST_F(LoaderTest, HandlesRunnerFramesWhileAnInstanceTreeIsParsed) {
   EXPECT_LT(*late, FRAME_BOUND);
 }
 
+TEST_F(LoaderTest, AnswersTheLoopWhileALargeViewsReplyIsParsed) {
+  // Some 4 MB of JSON that is not a view list: its parse takes the better part of a second.
+  std::string large = R"({"x":[)";
+  for (int i = 0; i < 2000000; ++i) large += "1,";
+  large += "1]}";
+  start_with_tempo();
+  runner.answer(VIEWS, Answer{.body = std::move(large)});
+  announce("/vorn/inst/control/sets/views/list/2");
+  // The loop is asked every 2 ms until the reply's answer (the default view) is in.
+  Clock::duration longest{};
+  bool parsed = false;
+  for (const auto end = Clock::now() + 20s; !parsed && Clock::now() < end;) {
+    const auto asked = Clock::now();
+    parsed = locked([&] { return state.views().view_names == Strings{"Default"}; });
+    longest = std::max(longest, Clock::now() - asked);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(parsed);
+  EXPECT_LT(longest, FRAME_BOUND);
+}
+
 TEST_F(LoaderTest, KeepsTheViewsWhileTheirReadRunsOutOfTimeAndWaitsLongerNextTime) {
   start_loaded();
   runner.edit_tree([](nlohmann::json& root) {

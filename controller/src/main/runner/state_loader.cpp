@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "controller/handle_osc.hpp"
@@ -73,26 +74,27 @@ asio::awaitable<void> step(StateLoader& loader, ReloadDeadline& deadline, Parts.
   for (asio::awaitable<void>& next : takes) co_await std::move(next);
 }
 
-// The model of an instance tree reply, built on the worker thread; none when the reply gives
-// no instances.
-asio::awaitable<std::optional<controller::InstanceModel>> build_model(Pass& pass,
-                                                                      oscquery::Reply reply) {
-  auto build = [&]() -> asio::awaitable<std::optional<controller::InstanceModel>> {
-    if (pass.loader.on_instance_parse) pass.loader.on_instance_parse();
-    auto instances = oscquery::instances_from_reply(reply);
-    oscquery::Reply().swap(reply);  // the body may be large
-    if (!instances) co_return std::nullopt;
-    co_return controller::build_instance_model(std::move(*instances));
-  };
-  co_return co_await asio::co_spawn(pass.loader.worker, build, asio::use_awaitable);
+// A read of the loader: the GET on the loop, and a whole reply judged on the worker thread, so
+// that a large reply is parsed while the loop (the runner link above all) goes on. None when
+// the read failed or the judge gives none.
+template <typename Judge>
+auto judged(Pass& pass, std::string_view path, oscquery::Patience& patience, Judge judge)
+    -> asio::awaitable<std::invoke_result_t<Judge, oscquery::Reply&>> {
+  using Answer = std::invoke_result_t<Judge, oscquery::Reply&>;
+  auto reply = co_await oscquery::get_reply(pass.loader.endpoint, std::string(path), &patience);
+  if (!reply) co_return std::nullopt;
+  auto judge_reply = [&]() -> asio::awaitable<Answer> { co_return judge(*reply); };
+  co_return co_await asio::co_spawn(pass.loader.worker, judge_reply, asio::use_awaitable);
 }
 
-// The instance tree read and its model built off the loop; none when either gives nothing.
-asio::awaitable<std::optional<controller::InstanceModel>> read_model(Pass& pass) {
-  auto reply = co_await oscquery::get_reply(pass.loader.endpoint,
-                                            std::string(oscquery::INSTANCES_PATH), &pass.instances);
-  if (!reply) co_return std::nullopt;
-  co_return co_await build_model(pass, std::move(*reply));
+// The model of an instance tree reply, on the worker thread; none when the reply gives no
+// instances.
+std::optional<controller::InstanceModel> build_model(Pass& pass, oscquery::Reply& reply) {
+  if (pass.loader.on_instance_parse) pass.loader.on_instance_parse();
+  auto instances = oscquery::instances_from_reply(reply);
+  oscquery::Reply().swap(reply);  // the body may be large
+  if (!instances) return std::nullopt;
+  return controller::build_instance_model(std::move(*instances));
 }
 
 // Releases a replaced model on the worker thread and hands the freed memory back to the
@@ -119,16 +121,15 @@ asio::awaitable<void> sets_step(Pass& pass) {
   // One of the two lists answering is enough: the other waits for the next announcement.
   co_await step(loader, loader.deadlines.sets_reload_at,
                 Part{[&] {
-                       return oscquery::get_string_range(
-                           loader.endpoint, std::string(oscquery::SET_NAMES_PATH), &pass.sets);
+                       return judged(pass, oscquery::SET_NAMES_PATH, pass.sets,
+                                     oscquery::string_range_from_reply);
                      },
                      [&](oscquery::Names& sets, AsyncMutex::Guard&) {
                        loader.state.set_set_names(std::move(sets));
                      }},
                 Part{[&] {
-                       return oscquery::get_string_range(loader.endpoint,
-                                                         std::string(oscquery::PRESET_NAMES_PATH),
-                                                         &pass.presets);
+                       return judged(pass, oscquery::PRESET_NAMES_PATH, pass.presets,
+                                     oscquery::string_range_from_reply);
                      },
                      [&](oscquery::Names& presets, AsyncMutex::Guard&) {
                        loader.state.set_set_preset_names(std::move(presets));
@@ -137,7 +138,11 @@ asio::awaitable<void> sets_step(Pass& pass) {
 
 asio::awaitable<void> instances_step(Pass& pass) {
   co_await step(pass.loader, pass.loader.deadlines.instances_reload_at,
-                Part{[&] { return read_model(pass); },
+                Part{[&] {
+                       return judged(
+                           pass, oscquery::INSTANCES_PATH, pass.instances,
+                           [&](oscquery::Reply& reply) { return build_model(pass, reply); });
+                     },
                      [&](controller::InstanceModel& model, AsyncMutex::Guard& guard) {
                        return install_model(pass, model, guard);
                      }});
@@ -145,18 +150,23 @@ asio::awaitable<void> instances_step(Pass& pass) {
 
 asio::awaitable<void> set_name_step(Pass& pass) {
   StateLoader& loader = pass.loader;
-  co_await step(
-      loader, loader.deadlines.set_name_reload_at,
-      Part{[&] { return oscquery::get_current_set_name(loader.endpoint, &pass.set_name); },
-           [&](std::optional<std::string>& name, AsyncMutex::Guard&) {
-             loader.state.set_set_current_name(std::move(name));
-           }});
+  co_await step(loader, loader.deadlines.set_name_reload_at,
+                Part{[&] {
+                       return judged(pass, oscquery::CURRENT_SET_NAME_PATH, pass.set_name,
+                                     oscquery::current_set_name_from_reply);
+                     },
+                     [&](std::optional<std::string>& name, AsyncMutex::Guard&) {
+                       loader.state.set_set_current_name(std::move(name));
+                     }});
 }
 
 asio::awaitable<void> views_step(Pass& pass) {
   StateLoader& loader = pass.loader;
   co_await step(loader, loader.deadlines.views_reload_at,
-                Part{[&] { return oscquery::get_views(loader.endpoint, &pass.views); },
+                Part{[&] {
+                       return judged(pass, oscquery::VIEWS_PATH, pass.views,
+                                     oscquery::views_from_reply);
+                     },
                      [&](std::vector<view::ParamView>& views, AsyncMutex::Guard&) {
                        controller::StateController& state = loader.state;
                        state.views().param_views = std::move(views);
@@ -169,7 +179,10 @@ asio::awaitable<void> views_step(Pass& pass) {
 asio::awaitable<void> patchers_step(Pass& pass) {
   StateLoader& loader = pass.loader;
   co_await step(loader, loader.deadlines.patchers_reload_at,
-                Part{[&] { return oscquery::get_patcher_names(loader.endpoint, &pass.patchers); },
+                Part{[&] {
+                       return judged(pass, oscquery::PATCHERS_PATH, pass.patchers,
+                                     oscquery::patcher_names_from_reply);
+                     },
                      [&](oscquery::Names& names, AsyncMutex::Guard&) {
                        controller::StateController& state = loader.state;
                        std::vector<std::string>& patchers = state.menus().patcher_names;
