@@ -2,7 +2,7 @@
 // given, the whole body returned whatever the status, within a time-out.
 //
 //   GetResult got = co_await http_get(endpoint, "/vorn/inst");
-//   if (got.failed()) ...;  // ran out of time: what is loaded stays, the caller tries again
+//   if (!got.body) ...;  // the read failed: what is loaded stays, the caller tries again
 #pragma once
 
 #include <chrono>
@@ -35,13 +35,11 @@ enum class GetFailure : uint8_t {
   TooLarge,  // a body over MAX_BODY_BYTES
 };
 
+// A whole reply's body, or none: the read failed, whatever the reason, and tells nothing
+// about the runner's state.
 struct GetResult {
   std::optional<std::string> body;
   GetFailure failure = GetFailure::NoReply;  // when there is no body
-
-  // No answer at all, which is not the same as no runner: the read failed and tells nothing
-  // about the runner's state.
-  bool failed() const { return !body && failure != GetFailure::NoReply; }
 };
 
 // How long reads of one kind wait: the endpoint's time-out at first; each read of the kind

@@ -12,11 +12,9 @@ namespace asio = boost::asio;
 
 namespace {
 
-// The body as free-form JSON; none when there was no reply, it is not JSON or it is beyond
-// the limits of a reply.
+// The body as free-form JSON; none when it is not JSON or it is beyond the limits of a reply.
 std::optional<Json> parse_reply(const Reply& reply) {
-  if (!reply) return std::nullopt;
-  return util::read_outside_json(*reply, util::REPLY_JSON, "in a reply");
+  return util::read_outside_json(reply, util::REPLY_JSON, "in a reply");
 }
 
 // value["VALUE"] when it is a string.
@@ -35,18 +33,13 @@ std::optional<std::string> version_from_reply(const Reply& reply) {
 }
 
 std::optional<Names> string_range_from_reply(const Reply& reply) {
-  if (!reply) return std::nullopt;
-  auto range = read_string_range(std::string_view(*reply));
+  auto range = read_string_range(std::string_view(reply));
   if (!range) return std::nullopt;
   if (!range->range) return Names{};
   return std::move(range->range->vals);
 }
 
 std::optional<patcher::InstanceMap> instances_from_reply(const Reply& reply) {
-  if (!reply) {
-    std::cerr << "err getting instances\n";
-    return std::nullopt;
-  }
   const auto value = parse_reply(reply);
   if (!value) return std::nullopt;
   auto instances = patcher::PatcherInst::parse_all(*value);
@@ -55,17 +48,12 @@ std::optional<patcher::InstanceMap> instances_from_reply(const Reply& reply) {
 }
 
 std::optional<std::optional<std::string>> current_set_name_from_reply(const Reply& reply) {
-  if (!reply) {
-    std::cerr << "err getting current set name\n";
-    return std::nullopt;
-  }
   const auto value = parse_reply(reply);
   if (!value) return std::nullopt;
   return std::optional<std::optional<std::string>>(string_value(*value));
 }
 
 std::optional<std::vector<view::ParamView>> views_from_reply(const Reply& reply) {
-  if (!reply) return std::vector<view::ParamView>{};
   const auto value = parse_reply(reply);
   if (!value) return std::nullopt;
   return view::ParamView::parse_all(*value);
@@ -83,16 +71,27 @@ std::optional<Names> patcher_names_from_reply(const Reply& reply) {
   return names;
 }
 
+namespace {
+
+// What a read of path that finds no runner writes to standard error.
+std::string_view no_runner_line(std::string_view path) {
+  if (path == INSTANCES_PATH) return "err getting instances\n";
+  if (path == CURRENT_SET_NAME_PATH) return "err getting current set name\n";
+  return {};
+}
+
+}  // namespace
+
 asio::awaitable<std::optional<Reply>> get_reply(Endpoint endpoint, std::string path,
                                                 Patience* patience) {
-  GetResult got = co_await http_get(endpoint, std::move(path), patience);
-  if (got.failed()) co_return std::nullopt;
-  co_return std::optional<Reply>(std::move(got.body));
+  GetResult got = co_await http_get(endpoint, path, patience);
+  if (!got.body && got.failure == GetFailure::NoReply) std::cerr << no_runner_line(path);
+  co_return std::move(got.body);
 }
 
 namespace {
 
-// GETs path and judges its reply with from_reply; nothing when the read failed.
+// GETs path and judges a whole reply with from_reply; nothing when the read failed.
 template <typename FromReply>
 auto read_and_judge(Endpoint endpoint, std::string path, Patience* patience, FromReply from_reply)
     -> asio::awaitable<decltype(from_reply(Reply{}))> {

@@ -66,7 +66,6 @@ TEST(HttpGet, TellsNoReplyFromARunnerThatRunsOutOfTime) {
     const auto got = test::run_read(io, http_get(runner.endpoint(), "/vorn/inst"));
     EXPECT_EQ(got.body, std::nullopt);
     EXPECT_EQ(got.failure, c.failure);
-    EXPECT_EQ(got.failed(), c.failure != GetFailure::NoReply);
   }
 }
 
@@ -89,22 +88,43 @@ TEST(HttpGet, WaitsLongerAfterEachTimeOutUpToSixteenFold) {
   EXPECT_EQ(patience.timeout(seconds(2)), seconds(2));
 }
 
-TEST(Reads, TakeARunOutOfTimeForNoAnswerAndNoRunnerForAnEmptyViewList) {
+TEST(Reads, TakeOnlyAWholeReplyForAnAnswer) {
   struct Case {
     const char* what;
     Behaviour behaviour;
-    std::optional<std::size_t> views;
+    std::string answer;
   };
   const Case cases[] = {
-      {"no runner", Behaviour::CloseEarly, 0},
-      {"out of time", Behaviour::NeverAnswer, std::nullopt},
+      {"no runner", Behaviour::CloseEarly, ""},
+      {"cut short", Behaviour::Answer, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}"},
+      {"out of time", Behaviour::NeverAnswer, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boost::asio::io_context io;
-    LoopbackRunner runner(io, c.behaviour);
-    const auto views = test::run_read(io, get_views(runner.endpoint()));
-    EXPECT_EQ(views ? std::optional(views->size()) : std::nullopt, c.views);
+    LoopbackRunner runner(io, c.behaviour, c.answer);
+    EXPECT_FALSE(test::run_read(io, get_views(runner.endpoint())));
+  }
+}
+
+TEST(Reads, SayWhenTheInstancesOrTheSetNameFindNoRunner) {
+  struct Case {
+    std::string_view path;
+    const char* line;
+  };
+  const Case cases[] = {
+      {INSTANCES_PATH, "err getting instances\n"},
+      {CURRENT_SET_NAME_PATH, "err getting current set name\n"},
+      {VIEWS_PATH, ""},
+      {PATCHERS_PATH, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    boost::asio::io_context io;
+    LoopbackRunner runner(io, Behaviour::CloseEarly);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(test::run_read(io, get_reply(runner.endpoint(), std::string(c.path))));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
   }
 }
 

@@ -1,4 +1,4 @@
-// What each read makes of its reply: no reply, a body that is not JSON, the wrong shape.
+// What each read makes of a whole reply: a body that is not JSON, the wrong shape.
 #include "oscquery/reads.hpp"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,6 @@
 
 namespace oscquery {
 namespace {
-
-const Reply NO_REPLY;
 
 // Runs f and returns what it wrote to standard error.
 template <typename F>
@@ -43,13 +41,10 @@ TEST(StringRangeReply, ReadsExactlyOneRangeOfStrings) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(string_range_from_reply(std::string(c.body)), c.names);
   }
-  EXPECT_EQ(string_range_from_reply(NO_REPLY), std::nullopt);
 }
 
-TEST(InstancesReply, ReportsNoReplyAndAMalformedTree) {
+TEST(InstancesReply, ReportsAMalformedTree) {
   std::optional<patcher::InstanceMap> result;
-  EXPECT_EQ(stderr_of([&] { result = instances_from_reply(NO_REPLY); }), "err getting instances\n");
-  EXPECT_FALSE(result);
   EXPECT_EQ(stderr_of([&] { result = instances_from_reply("{"); }), "");
   EXPECT_FALSE(result);
   EXPECT_EQ(stderr_of([&] { result = instances_from_reply(R"({"CONTENTS":3})"); }),
@@ -69,7 +64,7 @@ TEST(InstancesReply, RefusesMetadataNestedTooDeeplyAndKeepsTheParameter) {
   params["cutoff"]["CONTENTS"]["meta"] = {
       {"TYPE", "s"}, {"VALUE", std::string(20000, '[') + std::string(20000, ']')}};
   std::optional<patcher::InstanceMap> result;
-  const Reply reply = testkit::RunnerTree(std::move(root)).answer(INSTANCES_PATH);
+  const Reply reply = *testkit::RunnerTree(std::move(root)).answer(INSTANCES_PATH);
   const std::string log = stderr_of([&] { result = instances_from_reply(reply); });
   EXPECT_EQ(log,
             "refused JSON in a tree entry's meta: 200000 bytes, more than 65536\n"
@@ -109,16 +104,9 @@ TEST(CurrentSetNameReply, AnswersNoCurrentSetForAnythingButAString) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(current_set_name_from_reply(std::string(c.body)), c.answer);
   }
-  std::optional<std::optional<std::string>> result;
-  EXPECT_EQ(stderr_of([&] { result = current_set_name_from_reply(NO_REPLY); }),
-            "err getting current set name\n");
-  EXPECT_FALSE(result);
 }
 
-TEST(ViewsReply, AnswersAnEmptyListWithoutReplyAndNothingForABodyThatIsNotJson) {
-  const auto none = views_from_reply(NO_REPLY);
-  ASSERT_TRUE(none);
-  EXPECT_TRUE(none->empty());
+TEST(ViewsReply, GivesNothingForABodyThatIsNotJson) {
   EXPECT_FALSE(views_from_reply("not json"));
 
   std::optional<std::vector<view::ParamView>> result;
@@ -147,14 +135,12 @@ TEST(PatcherNamesReply, NeedsEveryCreatedAtText) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(patcher_names_from_reply(std::string(c.body)), c.names);
   }
-  EXPECT_FALSE(patcher_names_from_reply(NO_REPLY));
 }
 
 TEST(VersionReply, TakesOnlyAStringValue) {
   EXPECT_EQ(version_from_reply(std::string(R"({"VALUE":"0.9.1"})")), "0.9.1");
   EXPECT_EQ(version_from_reply(std::string(R"({"VALUE":9})")), std::nullopt);
   EXPECT_EQ(version_from_reply(std::string("garbage")), std::nullopt);
-  EXPECT_EQ(version_from_reply(NO_REPLY), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // WebSocket a reader and a writer fed by a queue of frames, all on the runner's own thread.
 #include "testkit/stand_in_runner.hpp"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -12,12 +13,14 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "testkit/runner_tree.hpp"
@@ -149,6 +152,10 @@ struct StandInRunner::Impl {
       response.body() = body.value_or("");
       response.keep_alive(request.keep_alive());
       response.prepare_payload();
+      if (answer && answer->reset_after) {
+        co_await reset_within(stream, response, *answer->reset_after);
+        co_return;
+      }
       auto [write_ec, written] = co_await http::async_write(stream, response, TUPLE);
       if (write_ec || !request.keep_alive()) {
         error_code ignored;
@@ -156,6 +163,21 @@ struct StandInRunner::Impl {
         co_return;
       }
     }
+  }
+
+  // Writes the first `bytes` of the response and resets the connection: the reader sees its
+  // reply cut by a reset, not ended.
+  static asio::awaitable<void> reset_within(beast::tcp_stream& stream,
+                                            const http::response<http::string_body>& response,
+                                            std::size_t bytes) {
+    std::ostringstream whole;
+    whole << response;
+    const std::string text = std::move(whole).str();
+    co_await asio::async_write(stream, asio::buffer(text.data(), std::min(bytes, text.size())),
+                               TUPLE);
+    error_code ignored;
+    stream.socket().set_option(tcp::socket::linger(true, 0), ignored);
+    stream.socket().close(ignored);
   }
 
   asio::awaitable<void> websocket_session(tcp::socket socket,

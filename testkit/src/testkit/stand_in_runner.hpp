@@ -64,7 +64,9 @@ class StandInRunner {
   struct Answer {
     std::chrono::milliseconds delay{0};  // before it replies or hangs up
     bool hang_up = false;                // closes the connection instead of replying
-    std::optional<std::string> body{};   // a body of its own instead of the tree's
+    // Sends this many bytes of the reply (head and body) and then resets the connection.
+    std::optional<std::size_t> reset_after{};
+    std::optional<std::string> body{};  // a body of its own instead of the tree's
   };
   void answer(const std::string& target, Answer answer);
   // Every target is answered from the tree again.

@@ -152,7 +152,7 @@ asio::awaitable<void> runner_socket(RunnerLink& link) {
       co_await pause(RECONNECT_PAUSE);
       continue;
     }
-    if (auto version = oscquery::version_from_reply(reply.body)) {
+    if (auto version = oscquery::version_from_reply(*reply.body)) {
       auto guard = co_await link.state_lock.lock();
       link.state.session().runner_version = std::move(*version);
     }

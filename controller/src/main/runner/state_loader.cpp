@@ -1,5 +1,5 @@
 // The loader's pass: sets, instances, current set name, views and patchers, in that order,
-// each step holding its deadline from the due test until its answer is applied.
+// each step reading what its deadline says is due and applying a whole answer under the lock.
 #include "main/runner/state_loader.hpp"
 
 #include <malloc.h>
@@ -10,7 +10,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "controller/handle_osc.hpp"
@@ -45,13 +47,14 @@ struct Part {
   Apply apply;
 };
 
-// A part of a step that is due: an answer empties the deadline and is applied under the
-// controller lock.
+// A part of a step that is due for arming `seen`: an answer empties the deadline (unless it
+// was armed again meanwhile) and is applied under the controller lock.
 template <typename Read, typename Apply>
-asio::awaitable<void> take(StateLoader& loader, ReloadDeadline& deadline, Part<Read, Apply> part) {
+asio::awaitable<void> take(StateLoader& loader, ReloadDeadline& deadline, std::uint64_t seen,
+                           Part<Read, Apply> part) {
   auto answer = co_await part.read();
   if (!answer) co_return;
-  deadline.at.reset();
+  co_await deadline.answered(seen);
   auto guard = co_await loader.state_lock.lock();
   if constexpr (std::is_void_v<decltype(part.apply(*answer, guard))>) {
     part.apply(*answer, guard);
@@ -60,37 +63,38 @@ asio::awaitable<void> take(StateLoader& loader, ReloadDeadline& deadline, Part<R
   }
 }
 
-// Every step: holds its deadline from the due test until its answers are applied, and takes
-// its parts in order.
+// Every step: tests its deadline, then takes its parts in order with no lock held while they
+// read; the runner link may arm the deadline meanwhile.
 template <typename... Parts>
 asio::awaitable<void> step(StateLoader& loader, ReloadDeadline& deadline, Parts... parts) {
-  auto held = co_await deadline.mutex.lock();
-  if (!deadline.due(Clock::now())) co_return;
+  const auto seen = co_await deadline.due(Clock::now());
+  if (!seen) co_return;
   std::array<asio::awaitable<void>, sizeof...(Parts)> takes{
-      take(loader, deadline, std::move(parts))...};
+      take(loader, deadline, *seen, std::move(parts))...};
   for (asio::awaitable<void>& next : takes) co_await std::move(next);
 }
 
-// The model of an instance tree reply, built on the worker thread; none when the reply gives
-// no instances.
-asio::awaitable<std::optional<controller::InstanceModel>> build_model(Pass& pass,
-                                                                      oscquery::Reply reply) {
-  auto build = [&]() -> asio::awaitable<std::optional<controller::InstanceModel>> {
-    if (pass.loader.on_instance_parse) pass.loader.on_instance_parse();
-    auto instances = oscquery::instances_from_reply(reply);
-    reply.reset();
-    if (!instances) co_return std::nullopt;
-    co_return controller::build_instance_model(std::move(*instances));
-  };
-  co_return co_await asio::co_spawn(pass.loader.worker, build, asio::use_awaitable);
+// A read of the loader: the GET on the loop, and a whole reply judged on the worker thread, so
+// that a large reply is parsed while the loop (the runner link above all) goes on. None when
+// the read failed or the judge gives none.
+template <typename Judge>
+auto judged(Pass& pass, std::string_view path, oscquery::Patience& patience, Judge judge)
+    -> asio::awaitable<std::invoke_result_t<Judge, oscquery::Reply&>> {
+  using Answer = std::invoke_result_t<Judge, oscquery::Reply&>;
+  auto reply = co_await oscquery::get_reply(pass.loader.endpoint, std::string(path), &patience);
+  if (!reply) co_return std::nullopt;
+  auto judge_reply = [&]() -> asio::awaitable<Answer> { co_return judge(*reply); };
+  co_return co_await asio::co_spawn(pass.loader.worker, judge_reply, asio::use_awaitable);
 }
 
-// The instance tree read and its model built off the loop; none when either gives nothing.
-asio::awaitable<std::optional<controller::InstanceModel>> read_model(Pass& pass) {
-  auto reply = co_await oscquery::get_reply(pass.loader.endpoint,
-                                            std::string(oscquery::INSTANCES_PATH), &pass.instances);
-  if (!reply) co_return std::nullopt;
-  co_return co_await build_model(pass, std::move(*reply));
+// The model of an instance tree reply, on the worker thread; none when the reply gives no
+// instances.
+std::optional<controller::InstanceModel> build_model(Pass& pass, oscquery::Reply& reply) {
+  if (pass.loader.on_instance_parse) pass.loader.on_instance_parse();
+  auto instances = oscquery::instances_from_reply(reply);
+  oscquery::Reply().swap(reply);  // the body may be large
+  if (!instances) return std::nullopt;
+  return controller::build_instance_model(std::move(*instances));
 }
 
 // Releases a replaced model on the worker thread and hands the freed memory back to the
@@ -106,9 +110,9 @@ asio::awaitable<void> install_model(Pass& pass, controller::InstanceModel& model
                                     AsyncMutex::Guard& guard) {
   StateLoader& loader = pass.loader;
   controller::install_instance_model(loader.state, model);
+  guard.unlock();
   // The views refer to the instances' parameters: read them again once the runner has settled.
   co_await loader.deadlines.views_reload_at.arm(Clock::now() + VIEWS_AFTER_INSTANCES);
-  guard.unlock();
   release(pass, std::move(model));
 }
 
@@ -117,16 +121,15 @@ asio::awaitable<void> sets_step(Pass& pass) {
   // One of the two lists answering is enough: the other waits for the next announcement.
   co_await step(loader, loader.deadlines.sets_reload_at,
                 Part{[&] {
-                       return oscquery::get_string_range(
-                           loader.endpoint, std::string(oscquery::SET_NAMES_PATH), &pass.sets);
+                       return judged(pass, oscquery::SET_NAMES_PATH, pass.sets,
+                                     oscquery::string_range_from_reply);
                      },
                      [&](oscquery::Names& sets, AsyncMutex::Guard&) {
                        loader.state.set_set_names(std::move(sets));
                      }},
                 Part{[&] {
-                       return oscquery::get_string_range(loader.endpoint,
-                                                         std::string(oscquery::PRESET_NAMES_PATH),
-                                                         &pass.presets);
+                       return judged(pass, oscquery::PRESET_NAMES_PATH, pass.presets,
+                                     oscquery::string_range_from_reply);
                      },
                      [&](oscquery::Names& presets, AsyncMutex::Guard&) {
                        loader.state.set_set_preset_names(std::move(presets));
@@ -135,7 +138,11 @@ asio::awaitable<void> sets_step(Pass& pass) {
 
 asio::awaitable<void> instances_step(Pass& pass) {
   co_await step(pass.loader, pass.loader.deadlines.instances_reload_at,
-                Part{[&] { return read_model(pass); },
+                Part{[&] {
+                       return judged(
+                           pass, oscquery::INSTANCES_PATH, pass.instances,
+                           [&](oscquery::Reply& reply) { return build_model(pass, reply); });
+                     },
                      [&](controller::InstanceModel& model, AsyncMutex::Guard& guard) {
                        return install_model(pass, model, guard);
                      }});
@@ -143,18 +150,23 @@ asio::awaitable<void> instances_step(Pass& pass) {
 
 asio::awaitable<void> set_name_step(Pass& pass) {
   StateLoader& loader = pass.loader;
-  co_await step(
-      loader, loader.deadlines.set_name_reload_at,
-      Part{[&] { return oscquery::get_current_set_name(loader.endpoint, &pass.set_name); },
-           [&](std::optional<std::string>& name, AsyncMutex::Guard&) {
-             loader.state.set_set_current_name(std::move(name));
-           }});
+  co_await step(loader, loader.deadlines.set_name_reload_at,
+                Part{[&] {
+                       return judged(pass, oscquery::CURRENT_SET_NAME_PATH, pass.set_name,
+                                     oscquery::current_set_name_from_reply);
+                     },
+                     [&](std::optional<std::string>& name, AsyncMutex::Guard&) {
+                       loader.state.set_set_current_name(std::move(name));
+                     }});
 }
 
 asio::awaitable<void> views_step(Pass& pass) {
   StateLoader& loader = pass.loader;
   co_await step(loader, loader.deadlines.views_reload_at,
-                Part{[&] { return oscquery::get_views(loader.endpoint, &pass.views); },
+                Part{[&] {
+                       return judged(pass, oscquery::VIEWS_PATH, pass.views,
+                                     oscquery::views_from_reply);
+                     },
                      [&](std::vector<view::ParamView>& views, AsyncMutex::Guard&) {
                        controller::StateController& state = loader.state;
                        state.views().param_views = std::move(views);
@@ -167,7 +179,10 @@ asio::awaitable<void> views_step(Pass& pass) {
 asio::awaitable<void> patchers_step(Pass& pass) {
   StateLoader& loader = pass.loader;
   co_await step(loader, loader.deadlines.patchers_reload_at,
-                Part{[&] { return oscquery::get_patcher_names(loader.endpoint, &pass.patchers); },
+                Part{[&] {
+                       return judged(pass, oscquery::PATCHERS_PATH, pass.patchers,
+                                     oscquery::patcher_names_from_reply);
+                     },
                      [&](oscquery::Names& names, AsyncMutex::Guard&) {
                        controller::StateController& state = loader.state;
                        std::vector<std::string>& patchers = state.menus().patcher_names;

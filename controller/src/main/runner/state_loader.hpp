@@ -1,8 +1,9 @@
 // The state loader: every 200 ms, reads what the reload deadlines say is stale from the
 // runner's OSCQuery tree and applies each complete answer to the controller state. A read
-// that yields nothing (also one that ran out of time) leaves its deadline armed, so it is
-// tried again 200 ms later. An instance tree is parsed and its model built on a worker thread
-// of the loader's own, while the loop goes on; only the swap takes the controller lock.
+// that yields nothing (also one that failed or ran out of time) leaves its deadline armed, so
+// it is tried again 200 ms later. No lock is held while a read waits: every reply is judged
+// (an instance tree parsed and its model built) on a worker thread of the loader's own while
+// the loop goes on, and only the answer is applied under the controller lock.
 //
 //   co_await state_loader(loader);  // ends once `running` is found clear
 #pragma once
@@ -31,7 +32,7 @@ struct StateLoader {
   // Runs on the worker thread as it starts on an instance tree; for tests that look at the
   // loop meanwhile.
   std::function<void()> on_instance_parse{};
-  // Parses instance trees and releases replaced models. It lives beside the loop's context and
+  // Judges replies and releases replaced models. It lives beside the loop's context and
   // ends before it: a parse still running when the context stops completes into it before the
   // context goes.
   boost::asio::thread_pool worker{1};
