@@ -89,47 +89,4 @@ asio::awaitable<std::optional<Reply>> get_reply(Endpoint endpoint, std::string p
   co_return std::move(got.body);
 }
 
-namespace {
-
-// GETs path and judges a whole reply with from_reply; nothing when the read failed.
-template <typename FromReply>
-auto read_and_judge(Endpoint endpoint, std::string path, Patience* patience, FromReply from_reply)
-    -> asio::awaitable<decltype(from_reply(Reply{}))> {
-  const auto reply = co_await get_reply(endpoint, std::move(path), patience);
-  if (!reply) co_return std::nullopt;
-  co_return from_reply(*reply);
-}
-
-}  // namespace
-
-asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint,
-                                                               Patience* patience) {
-  return read_and_judge(endpoint, std::string(VERSION_PATH), patience, version_from_reply);
-}
-
-asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint, std::string path,
-                                                       Patience* patience) {
-  return read_and_judge(endpoint, std::move(path), patience, string_range_from_reply);
-}
-
-asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(Endpoint endpoint,
-                                                                   Patience* patience) {
-  return read_and_judge(endpoint, std::string(INSTANCES_PATH), patience, instances_from_reply);
-}
-
-asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(
-    Endpoint endpoint, Patience* patience) {
-  return read_and_judge(endpoint, std::string(CURRENT_SET_NAME_PATH), patience,
-                        current_set_name_from_reply);
-}
-
-asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(Endpoint endpoint,
-                                                                       Patience* patience) {
-  return read_and_judge(endpoint, std::string(VIEWS_PATH), patience, views_from_reply);
-}
-
-asio::awaitable<std::optional<Names>> get_patcher_names(Endpoint endpoint, Patience* patience) {
-  return read_and_judge(endpoint, std::string(PATCHERS_PATH), patience, patcher_names_from_reply);
-}
-
 }  // namespace oscquery

@@ -3,7 +3,8 @@
 // replies can be judged without a socket. A read that failed in any way (no runner, a reply
 // cut short or not whole in time, one too large) is no answer and is never judged.
 //
-//   auto instances = co_await get_instances(endpoint);  // none: keep the old model
+//   auto reply = co_await get_reply(endpoint, std::string(INSTANCES_PATH));
+//   if (reply) instances = instances_from_reply(*reply);  // none: keep the old model
 #pragma once
 
 #include <optional>
@@ -43,25 +44,10 @@ std::optional<std::vector<view::ParamView>> views_from_reply(const Reply& reply)
 // The patcher names (sorted by the map); none when any entry lacks its "created_at" text.
 std::optional<Names> patcher_names_from_reply(const Reply& reply);
 
-// The reads. Each yields what its *_from_reply makes of a whole reply, and nothing at all when
-// the read failed. `patience`, when given, sets the time-out.
-boost::asio::awaitable<std::optional<std::string>> get_runner_version(Endpoint endpoint,
-                                                                      Patience* patience = nullptr);
-boost::asio::awaitable<std::optional<Names>> get_string_range(Endpoint endpoint, std::string path,
-                                                              Patience* patience = nullptr);
-boost::asio::awaitable<std::optional<patcher::InstanceMap>> get_instances(
-    Endpoint endpoint, Patience* patience = nullptr);
-boost::asio::awaitable<std::optional<std::optional<std::string>>> get_current_set_name(
-    Endpoint endpoint, Patience* patience = nullptr);
-boost::asio::awaitable<std::optional<std::vector<view::ParamView>>> get_views(
-    Endpoint endpoint, Patience* patience = nullptr);
-boost::asio::awaitable<std::optional<Names>> get_patcher_names(Endpoint endpoint,
-                                                               Patience* patience = nullptr);
-
 // The whole reply to a GET of path, for a *_from_reply; none when the read failed. This is
 // where every read is judged a reply or a failure; a read of the instances or of the current
 // set name that finds no runner says so on standard error ("err getting instances", "err
-// getting current set name"). For callers that judge the reply elsewhere (on a worker thread).
+// getting current set name"). The loader judges the reply on its worker thread.
 boost::asio::awaitable<std::optional<Reply>> get_reply(Endpoint endpoint, std::string path,
                                                        Patience* patience = nullptr);
 

@@ -32,15 +32,17 @@ TEST(HttpGet, ParsesAnErrorStatusLikeSuccess) {
   boost::asio::io_context io;
   LoopbackRunner runner(io, Behaviour::Answer,
                         test::http_reply(503, R"({"RANGE":[{"VALS":["a"]}]})"));
-  const auto names =
-      test::run_read(io, get_string_range(runner.endpoint(), std::string(SET_NAMES_PATH)));
-  EXPECT_EQ(names, Names{"a"});
+  const auto reply = test::run_read(io, get_reply(runner.endpoint(), std::string(SET_NAMES_PATH)));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(string_range_from_reply(*reply), Names{"a"});
 }
 
 TEST(HttpGet, ReadsABodyThatEndsWithTheConnection) {
   boost::asio::io_context io;
   LoopbackRunner runner(io, Behaviour::Answer, "HTTP/1.0 200 OK\r\n\r\n{\"VALUE\":\"1.2\"}");
-  EXPECT_EQ(test::run_read(io, get_runner_version(runner.endpoint())), "1.2");
+  const auto reply = test::run_read(io, get_reply(runner.endpoint(), std::string(VERSION_PATH)));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(version_from_reply(*reply), "1.2");
 }
 
 TEST(HttpGet, TellsNoReplyFromARunnerThatRunsOutOfTime) {
@@ -103,7 +105,7 @@ TEST(Reads, TakeOnlyAWholeReplyForAnAnswer) {
     SCOPED_TRACE(c.what);
     boost::asio::io_context io;
     LoopbackRunner runner(io, c.behaviour, c.answer);
-    EXPECT_FALSE(test::run_read(io, get_views(runner.endpoint())));
+    EXPECT_FALSE(test::run_read(io, get_reply(runner.endpoint(), std::string(VIEWS_PATH))));
   }
 }
 
