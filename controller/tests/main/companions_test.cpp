@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "main/startup/setup_error.hpp"
@@ -16,6 +18,7 @@
 #include "syslog_sink.hpp"
 #include "temp_dir.hpp"
 #include "testkit/emulation.hpp"
+#include "testkit/jack_server.hpp"
 
 namespace {
 
@@ -157,6 +160,64 @@ TEST_F(Companions, ClearedRunningEndsTheTaskWithSuccess) {
   app::CompanionOutcome outcome = next_exit(set);
   ASSERT_TRUE(std::holds_alternative<app::CompanionExit>(outcome));
   EXPECT_TRUE(std::get<app::CompanionExit>(outcome).result.success());
+}
+
+// Whether pid is a child of this process that has not been collected, running or not.
+bool uncollected(long pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+TEST_F(Companions, StopKillsAndCollectsEveryProgram) {
+  app::CompanionSet set(workers.get_executor(), running);
+  std::string quiet = script("comp-d", "exec sleep 30\n");
+  // Its task ends on running found clear after a line, before the program does.
+  std::string talking = script("comp-e", "while true; do echo tick; sleep 0.05; done\n");
+  ASSERT_EQ(set.start({quiet, std::nullopt}, log), std::nullopt);
+  ASSERT_EQ(set.start({talking, std::nullopt}, log), std::nullopt);
+  long pids[] = {pid_of("comp-d"), pid_of("comp-e")};
+  ASSERT_TRUE(sink.wait_for_text("tick", 2s));
+  running = false;
+  next_exit(set);
+
+  auto stopped = asio::co_spawn(main, set.stop(log), asio::use_future);
+  main.restart();
+  main.run_for(5s);
+  stopped.get();
+  EXPECT_TRUE(set.empty());
+  for (long pid : pids) {
+    SCOPED_TRACE(pid);
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(uncollected(pid));
+  }
+  EXPECT_FALSE(sink.wait_for_text("failed to cleanly stop comp-d", 0ms));
+}
+
+// Tasks that never run (the workers do not) never collect their programs: the stop gives up
+// after its bound.
+TEST_F(Companions, StopGivesUpAfterItsBound) {
+  asio::io_context idle;
+  long pid = -1;
+  {
+    app::CompanionSet set(idle.get_executor(), running);
+    const std::string pid_file = dir.file("comp-f.pid");
+    std::string cmd = script("comp-f", "echo $$ > " + pid_file + "\nexec sleep 30\n");
+    ASSERT_EQ(set.start({cmd, std::nullopt}, log), std::nullopt);
+    ASSERT_TRUE(testkit::wait_until([&] { return (std::ifstream(pid_file) >> pid).good(); }));
+
+    const auto begin = std::chrono::steady_clock::now();
+    auto stopped = asio::co_spawn(main, set.stop(log), asio::use_future);
+    main.restart();
+    main.run_for(5s);
+    stopped.get();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, app::COMPANION_STOP_BOUND);
+    EXPECT_LT(took, app::COMPANION_STOP_BOUND + 1s);
+    auto failed = sink.wait_for_text("failed to cleanly stop comp-f", 1s);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->severity(), 3);
+  }
+  ::waitpid(static_cast<pid_t>(pid), nullptr, 0);  // killed, and left to this test to collect
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // The real program on a private JACK server with the stand-in device: frames, a volume change
 // kept across Ctrl-C, the orderly stop on SIGTERM and SIGHUP and when the OSC port is taken, the
-// device greeted first on every start, and children that end with the program.
+// device greeted first on every start, children that end with the program, and companions it
+// collects before it exits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -146,6 +153,94 @@ TEST_F(ProgramRun, ItsChildrenEndWithItEvenWhenItIsKilled) {
     EXPECT_TRUE(testkit::wait_until([&] { return ended(pid); }, 5s));
     ::kill(pid, SIGKILL);  // whatever the outcome, nothing is left behind
   }
+}
+
+// The processes whose parent is this one.
+std::set<pid_t> own_children() {
+  std::set<pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t paren = text.rfind(')');
+    if (paren == std::string::npos) continue;
+    std::istringstream fields(text.substr(paren + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (fields >> state >> parent && parent == ::getpid()) {
+      children.insert(std::stoi(name));
+    }
+  }
+  return children;
+}
+
+// While it lives, this process adopts the orphans of the processes it starts, so that a child
+// the program leaves behind, running or not yet collected, becomes one of its own children.
+struct Subreaper {
+  Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// However the run ends once a companion is started (a stop signal as soon as it runs, Ctrl-C
+// in the loop, a companion that cannot be started), the program kills its companion and
+// collects it before it exits. The companion passes on lines the test feeds it, so that its
+// task may find running clear after one and end before the program does.
+TEST_F(ProgramRun, CollectsItsCompanionsBeforeItExits) {
+  struct Case {
+    const char* name;
+    int signal;    // 0: none, the run ends by itself
+    bool in_loop;  // the signal once a frame came, else once the companion runs
+  };
+  const Case CASES[] = {{"TERM once the companion runs", SIGTERM, false},
+                        {"Ctrl-C in the loop", SIGINT, true},
+                        {"a companion that cannot start", 0, false}};
+  const std::string feed_path = dir.file("feed"), pid_file = dir.file("companion.pid");
+  ASSERT_EQ(::mkfifo(feed_path.c_str(), 0600), 0);
+  const int feed = ::open(feed_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  auto tick = [&] { [[maybe_unused]] ssize_t sent = ::write(feed, "tick\n", 5); };
+  // Without a child of its own, which the program could not collect.
+  const std::string companion = dir.write(
+      "companion", "#!/bin/sh\necho $$ > " + pid_file + "\nexec cat " + feed_path + "\n", true);
+  auto recorded_pid = [&] {
+    pid_t pid = 0;
+    std::ifstream(pid_file) >> pid;
+    return pid;
+  };
+  Subreaper subreaper;
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    device.clear(Port::Display);
+    std::filesystem::remove(pid_file);
+    std::string apps = R"({"cmd": ")" + companion + R"("})";
+    if (c.signal == 0) apps += R"(, {"cmd": ")" + dir.file("not-there") + R"("})";
+    const std::set<pid_t> before = own_children();
+    start(R"({"volume": 100, "oscport": 0, "param_step_detents": 1})",
+          R"({"apps": [)" + apps + "]}");
+    ASSERT_TRUE(!c.in_loop || device.wait_received(Port::Display, 1, 10s));
+    if (c.signal != 0) {
+      ASSERT_TRUE(testkit::wait_until([&] { return recorded_pid() > 0; }, 10s));
+      for (int line = 0; line < 100; ++line) tick();  // in flight as the signal comes
+      ::kill(child->pid(), c.signal);
+    }
+    ASSERT_TRUE(testkit::wait_until([&] { return tick(), child->try_wait().has_value(); }, 10s));
+    EXPECT_EQ(wait_exit(), 0) << stderr_text();
+    EXPECT_FALSE(sink.wait_for_text("failed to cleanly stop companion", 0ms));
+
+    const pid_t pid = recorded_pid();
+    EXPECT_TRUE(pid <= 0 || !std::filesystem::exists("/proc/" + std::to_string(pid))) << pid;
+    for (pid_t left : own_children()) {
+      if (before.count(left)) continue;
+      ADD_FAILURE() << "left behind: " << left;
+      ::kill(left, SIGKILL);
+      ::waitpid(left, nullptr, 0);
+    }
+    ::close(stderr_fd);
+    child.reset();
+  }
+  ::close(feed);
 }
 
 // A few starts of scripts/stress-greeting's many: the device gets its whole reset and status

@@ -96,8 +96,9 @@ asio::awaitable<std::optional<std::string>> with_client(Handover& handover,
   auto companions = std::make_unique<CompanionSet>(handover.workers, handover.running);
   for (const config::StartupProcess& app : handover.apps) {
     if (std::optional<std::string> error = companions->start(app, log)) {
-      companions.reset();  // the companions already started are killed
-      state.reset();       // writes the configuration
+      co_await companions->stop(log);  // the companions already started, killed and collected
+      companions.reset();
+      state.reset();  // writes the configuration
       clients.reset();
       co_return error;
     }
@@ -106,6 +107,7 @@ asio::awaitable<std::optional<std::string>> with_client(Handover& handover,
   co_await run_loop(LoopParts{api, clients->control(), *state, state_lock, handover.running,
                               *shared, osc_port, *companions, log});
 
+  co_await companions->stop(log);
   companions.reset();
   handover.running.store(false, std::memory_order_relaxed);
   clients.reset();  // "zorp-volume" first, then "zorp-control"

@@ -47,10 +47,11 @@ using RunLoop = std::function<boost::asio::awaitable<void>(const LoopParts&)>;
 
 // Sets up the clients (a failed step throws SetupError, which ends the program with status
 // 101), builds the state, starts the companions and runs the loop; once the loop returns,
-// stops the companions, clears `running`, deactivates and closes "zorp-volume" and then
-// "zorp-control", and drops the state, which writes the configuration. Returns the start
-// error of a companion program that cannot be started (after closing everything it opened,
-// `running` left set), else nothing. The handover's client is closed in every case.
+// kills the companions and awaits their exits (CompanionSet::stop), clears `running`, deactivates
+// and closes "zorp-volume" and then "zorp-control", and drops the state, which writes the
+// configuration. Returns the start error of a companion program that cannot be started (after
+// closing everything it opened, the companions started before it collected as above, `running` left
+// set), else nothing. The handover's client is closed in every case.
 boost::asio::awaitable<std::optional<std::string>> with_client(Handover& handover,
                                                                const RunLoop& run_loop);
 

@@ -3,7 +3,9 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -13,6 +15,8 @@
 
 namespace app {
 namespace asio = boost::asio;
+using namespace asio::experimental::awaitable_operators;
+using namespace std::chrono_literals;
 
 // Outcomes travel from the worker threads to the main loop; room for far more companions
 // than a startup file lists.
@@ -66,7 +70,7 @@ CompanionSet::CompanionSet(asio::any_io_executor workers, std::atomic<bool>& run
       shared_(std::make_shared<Shared>(asio::make_strand(workers_))) {}
 
 CompanionSet::~CompanionSet() {
-  for (const auto& child : tasks_) child->kill();
+  for (const Task& task : tasks_) task.child->kill();
 }
 
 std::optional<std::string> CompanionSet::start(const config::StartupProcess& app,
@@ -80,14 +84,16 @@ std::optional<std::string> CompanionSet::start(const config::StartupProcess& app
     return error.message();
   }
   auto child = std::make_shared<util::Child>(std::move(*started));
-  tasks_.push_back(child);
-  std::string name = companion_name(app.cmd);
+  std::string name = companion_name(app.cmd);  // a throw kills the program with its handle
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  tasks_.push_back({name, child, ended});
   int out = child->take_stdout();
   int err = child->take_stderr();
 
   auto strand = asio::make_strand(workers_);
   asio::co_spawn(strand, app_output_task(child, std::move(name), out, err, running_),
-                 [shared = shared_](std::exception_ptr failure, CompanionOutcome outcome) {
+                 [shared = shared_, ended](std::exception_ptr failure, CompanionOutcome outcome) {
+                   ended->store(true, std::memory_order_release);
                    if (failure) return;  // cancelled as the workers shut down
                    shared->outcomes.try_send(boost::system::error_code{}, std::move(outcome));
                  });
@@ -99,6 +105,31 @@ asio::awaitable<CompanionOutcome> CompanionSet::next_exit() {
       co_await shared_->outcomes.async_receive(asio::as_tuple(asio::use_awaitable));
   if (error) throw boost::system::system_error(error);
   co_return outcome;
+}
+
+asio::awaitable<void> CompanionSet::stop(const util::Syslog& log) {
+  for (const Task& task : tasks_) task.child->kill();
+  auto executor = co_await asio::this_coro::executor;
+  const auto deadline = asio::steady_timer::clock_type::now() + COMPANION_STOP_BOUND;
+  asio::steady_timer timer(executor);
+  for (const Task& task : tasks_) {
+    // Until its task has ended the program is the task's to collect.
+    while (!task.ended->load(std::memory_order_acquire) &&
+           asio::steady_timer::clock_type::now() < deadline) {
+      timer.expires_after(10ms);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
+    // A task that ended first (running found clear, no syslog) leaves its program here.
+    bool collected = false;
+    if (task.ended->load(std::memory_order_acquire)) {
+      timer.expires_at(deadline);
+      auto exit = co_await (wait_exit(*task.child) ||
+                            timer.async_wait(asio::as_tuple(asio::use_awaitable)));
+      collected = exit.index() == 0;
+    }
+    if (!collected) log.error("failed to cleanly stop " + task.name);
+  }
+  tasks_.clear();
 }
 
 }  // namespace app
