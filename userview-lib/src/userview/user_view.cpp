@@ -23,18 +23,27 @@ void UserView::update_layers(const std::string& key, const ViewData& data) {
     layer->set_type_from_name();
     layer->light = data.light();
   } else {
-    UserViewLayer added;
-    added.key = key;
-    added.shm_name = data.shm_name;
-    added.paramview = data.paramview;
-    added.set_type_from_name();
-    added.hidden = data.hidden;
-    added.xor_ = data.xor_;
-    added.z = data.z.value_or(0);
-    layers.push_back(std::move(added));
+    append_layer(key, data);
   }
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const UserViewLayer& a, const UserViewLayer& b) { return a.z < b.z; });
+  order_layers();
+}
+
+void UserView::append_layer(std::string key, const ViewData& data) {
+  UserViewLayer added;
+  added.key = std::move(key);
+  added.shm_name = data.shm_name;
+  added.paramview = data.paramview;
+  added.set_type_from_name();
+  added.hidden = data.hidden;
+  added.xor_ = data.xor_;
+  added.z = data.z.value_or(0);
+  layers.push_back(std::move(added));
+}
+
+void UserView::order_layers() {
+  auto by_z = [](const UserViewLayer& a, const UserViewLayer& b) { return a.z < b.z; };
+  if (!std::is_sorted(layers.begin(), layers.end(), by_z))
+    std::stable_sort(layers.begin(), layers.end(), by_z);
   paramview.reset();
   for (const UserViewLayer& l : layers)
     if (l.paramview) {

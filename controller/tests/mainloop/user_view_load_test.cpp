@@ -1,0 +1,75 @@
+// User views under load, with the stand-in runner: the loop keeps answering over UDP while a
+// tree of thousands of layers installs.
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/udp.hpp>
+
+#include "answer_probe.hpp"
+#include "loop_with_runner.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+class UserViewLoad : public LoopWithRunner {
+ protected:
+  void SetUp() override {
+    {
+      boost::asio::ip::udp::socket probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+      osc_port = probe.local_endpoint().port();
+    }
+    start_with_runner(osc_port);
+    locked([&] { state->session().load_initial = false; });
+  }
+
+  // Data references of the runner's instance 0 that declare layers, and the instance read again.
+  void add_layers(const std::vector<std::pair<std::string, nlohmann::json>>& layers,
+                  const std::string& shm = "") {
+    runner.edit_tree([&](nlohmann::json& root) {
+      nlohmann::json& refs =
+          root["CONTENTS"]["vorn"]["CONTENTS"]["inst"]["CONTENTS"]["0"]["CONTENTS"]["data_refs"];
+      for (const auto& [name, meta] : layers) {
+        refs["CONTENTS"][name] = {{"TYPE", "s"},
+                                  {"VALUE", ""},
+                                  {"CONTENTS",
+                                   {{"meta", {{"TYPE", "s"}, {"VALUE", meta.dump()}}},
+                                    {"shm", {{"TYPE", "s"}, {"VALUE", shm}}}}}};
+      }
+    });
+    runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", "/vorn/inst/0"}});
+  }
+
+  void send_udp(const testkit::OscMessage& message) {
+    const std::vector<char> packet = testkit::encode(message);
+    udp.send_to(boost::asio::buffer(packet), {boost::asio::ip::address_v4::loopback(), osc_port});
+  }
+
+  std::size_t layer_count() {
+    return locked([&] {
+      std::size_t count = 0;
+      for (const auto& [number, view] : state->user_views()) count += view.layers.size();
+      return count;
+    });
+  }
+
+  uint16_t osc_port = 0;
+  boost::asio::io_context udp_context;
+  boost::asio::ip::udp::socket udp{udp_context, {boost::asio::ip::address_v4::loopback(), 0}};
+};
+
+TEST_F(UserViewLoad, AnswersWhileATreeOfThousandsOfLayersInstalls) {
+  constexpr std::size_t LAYERS = 5000;
+  std::vector<std::pair<std::string, nlohmann::json>> layers;
+  for (std::size_t i = 0; i < LAYERS; ++i) {
+    layers.emplace_back("layer" + std::to_string(i),
+                        nlohmann::json{{"view", i % 2 ? i : 1}, {"z", int(i % 7) - 3}});
+  }
+  AnswerProbe probe(runner, osc_port);
+  add_layers(layers);
+  ASSERT_TRUE(testkit::wait_until([&] { return layer_count() == LAYERS; }, 20s));
+  const AnswerProbe::Result r = probe.stop();
+  EXPECT_LT(r.worst, 250ms) << r.answered << " of " << r.asked << " asks answered";
+}
+
+}  // namespace
