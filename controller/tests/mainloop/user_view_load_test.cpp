@@ -1,11 +1,12 @@
 // User views under load, with the stand-in runner: the loop keeps answering over UDP while a
-// tree of thousands of layers installs.
+// tree of thousands of layers installs and while a large waveform is redrawn again and again.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/udp.hpp>
 
 #include "answer_probe.hpp"
 #include "loop_with_runner.hpp"
+#include "testkit/shm_producer.hpp"
 
 namespace {
 
@@ -70,6 +71,40 @@ TEST_F(UserViewLoad, AnswersWhileATreeOfThousandsOfLayersInstalls) {
   ASSERT_TRUE(testkit::wait_until([&] { return layer_count() == LAYERS; }, 20s));
   const AnswerProbe::Result r = probe.stop();
   EXPECT_LT(r.worst, 250ms) << r.answered << " of " << r.asked << " asks answered";
+}
+
+// Each redraw of a waveform reads all of its floats; the loop must not wait for that.
+TEST_F(UserViewLoad, AnswersWithin100MsWhileALargeWaveformIsRedrawn20TimesASecond) {
+  constexpr std::size_t BYTES = std::size_t(128) << 20;  // 32 Mi floats: a read takes ~100 ms
+  testkit::ShmProducer wave(testkit::ShmProducer::unique_name("-f32-1024-1"), BYTES);
+  const std::vector<float> halves(std::size_t(1) << 18, 0.5f);
+  for (std::size_t at = 0; at < BYTES; at += halves.size() * sizeof(float)) {
+    wave.write(at,
+               {reinterpret_cast<const uint8_t*>(halves.data()), halves.size() * sizeof(float)});
+  }
+  add_layers({{"wave", {{"view", 7}}}}, wave.name());
+  ASSERT_TRUE(testkit::wait_until([&] { return layer_count() == 1; }));
+
+  // Shown, its bars of 15 pixels each way light rows 30 and 31 of every column.
+  const auto wave_shown = [&] {
+    const auto frames = device.received(Port::Display);
+    if (frames.empty() || frames.back().bytes.size() != 1032) return false;
+    const Bytes& f = frames.back().bytes;
+    for (int x = 0; x < 128; ++x)
+      if (((f[8 + x + 128 * 3] >> 6) & 3) != 3) return false;
+    return true;
+  };
+  send_udp({"/vornctl/userview/display", {int32_t{7}}});
+  ASSERT_TRUE(testkit::wait_until(wave_shown));
+
+  AnswerProbe probe(runner, osc_port);
+  for (int i = 0; i < 40; ++i) {
+    send_udp({"/vornctl/userview/layer/redraw", {int32_t{7}, int32_t{0}}});
+    std::this_thread::sleep_for(50ms);
+  }
+  const AnswerProbe::Result r = probe.stop();
+  EXPECT_LT(r.worst, 100ms) << r.answered << " of " << r.asked << " asks answered";
+  EXPECT_TRUE(wave_shown());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ void UserView::update_layers(const std::string& key, const ViewData& data) {
       layer->image = std::vector<uint8_t>();  // its memory goes back
       layer->shm_name = data.shm_name;
       layer->shm.reset();
+      layer->waveform_out.reset();  // a picture of the old object is not taken in
       layer->dirty = true;
     }
     layer->hidden = data.hidden;
@@ -52,10 +53,10 @@ void UserView::order_layers() {
     }
 }
 
-void UserView::render(Canvas& canvas) {
+void UserView::render(Canvas& canvas, WaveformReader* reader) {
   for (UserViewLayer& layer : layers) {
     if (layer.hidden) continue;
-    layer.refresh();
+    layer.refresh(reader);
     layer.draw(canvas);
   }
 }

@@ -26,8 +26,9 @@ struct UserView {
   void append_layer(std::string key, const ViewData& data);
   // Sorts the layers stably by z and takes the paramview of the first layer that has one.
   void order_layers();
-  // Reads and draws every visible layer in order over what the canvas already shows.
-  void render(Canvas& canvas);
+  // Reads and draws every visible layer in order over what the canvas already shows; with a
+  // reader, waveforms are read by it and drawn once they are in.
+  void render(Canvas& canvas, WaveformReader* reader = nullptr);
   // The first layer whose z, as an unsigned byte, is the low 8 bits of z (255 finds -1).
   UserViewLayer* layer_by_z(uint64_t z);
 };

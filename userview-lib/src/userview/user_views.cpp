@@ -88,6 +88,7 @@ void take_open_objects(UserViewMap& rebuilt, UserViewMap& old) {
       found->second.pop_front();
       // The picture goes with its size and place, without which it could not be drawn.
       std::swap(layer.shm, match.shm);
+      std::swap(layer.waveform_out, match.waveform_out);
       std::swap(layer.image, match.image);
       std::swap(layer.width, match.width);
       std::swap(layer.height, match.height);
