@@ -1,6 +1,8 @@
 // How quickly the loop answers while a test loads it: asks for the display count over UDP every
 // few milliseconds and, from the stand-in runner's records of the answers, tells how long each
 // ask waited for the next answer to arrive (an ask never answered waits until the probe ends).
+// The runner records an answer when its own thread gets to it: a test keeps that thread free of
+// heavy work (say, serialising a large tree) while it probes.
 //
 //   AnswerProbe probe(runner, osc_port);
 //   ...                                   // the load
@@ -65,14 +67,17 @@ class AnswerProbe {
     for (const Clock::time_point ask : asks_) {
       const auto next = std::lower_bound(answers.begin(), answers.end(), ask);
       const Clock::time_point at = next == answers.end() ? ended : *next;
-      result_.worst =
-          std::max(result_.worst, std::chrono::duration_cast<std::chrono::milliseconds>(at - ask));
+      result_.worst = std::max(result_.worst, milliseconds(at - ask));
     }
     return result_;
   }
 
  private:
   static constexpr const char* ADDRESS = "/vornctl/display/count";
+
+  static std::chrono::milliseconds milliseconds(Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d);
+  }
 
   const testkit::StandInRunner& runner_;
   const Clock::time_point started_;

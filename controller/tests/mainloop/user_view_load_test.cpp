@@ -6,6 +6,7 @@
 
 #include "answer_probe.hpp"
 #include "loop_with_runner.hpp"
+#include "oscquery/reads.hpp"
 #include "testkit/shm_producer.hpp"
 
 namespace {
@@ -24,7 +25,9 @@ class UserViewLoad : public LoopWithRunner {
     locked([&] { state->session().load_initial = false; });
   }
 
-  // Data references of the runner's instance 0 that declare layers, and the instance read again.
+  // Data references of the runner's instance 0 that declare layers. The runner answers the
+  // instance read with the tree as it is now, serialised here, so that its thread stays free
+  // to record answers while the loop takes the tree in.
   void add_layers(const std::vector<std::pair<std::string, nlohmann::json>>& layers,
                   const std::string& shm = "") {
     runner.edit_tree([&](nlohmann::json& root) {
@@ -38,8 +41,12 @@ class UserViewLoad : public LoopWithRunner {
                                     {"shm", {{"TYPE", "s"}, {"VALUE", shm}}}}}};
       }
     });
-    runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", "/vorn/inst/0"}});
+    runner.answer(std::string(oscquery::INSTANCES_PATH),
+                  {.body = runner.tree()["CONTENTS"]["vorn"]["CONTENTS"]["inst"].dump()});
   }
+
+  // Has the loader read instance 0 again.
+  void announce() { runner.notify({{"COMMAND", "PATH_ADDED"}, {"DATA", "/vorn/inst/0"}}); }
 
   void send_udp(const testkit::OscMessage& message) {
     const std::vector<char> packet = testkit::encode(message);
@@ -66,8 +73,9 @@ TEST_F(UserViewLoad, AnswersWhileATreeOfThousandsOfLayersInstalls) {
     layers.emplace_back("layer" + std::to_string(i),
                         nlohmann::json{{"view", i % 2 ? i : 1}, {"z", int(i % 7) - 3}});
   }
-  AnswerProbe probe(runner, osc_port);
   add_layers(layers);
+  AnswerProbe probe(runner, osc_port);
+  announce();
   ASSERT_TRUE(testkit::wait_until([&] { return layer_count() == LAYERS; }, 20s));
   const AnswerProbe::Result r = probe.stop();
   EXPECT_LT(r.worst, 250ms) << r.answered << " of " << r.asked << " asks answered";
@@ -83,6 +91,7 @@ TEST_F(UserViewLoad, AnswersWithin100MsWhileALargeWaveformIsRedrawn20TimesASecon
                {reinterpret_cast<const uint8_t*>(halves.data()), halves.size() * sizeof(float)});
   }
   add_layers({{"wave", {{"view", 7}}}}, wave.name());
+  announce();
   ASSERT_TRUE(testkit::wait_until([&] { return layer_count() == 1; }));
 
   // Shown, its bars of 15 pixels each way light rows 30 and 31 of every column.
