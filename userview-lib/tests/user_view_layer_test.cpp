@@ -280,6 +280,67 @@ TEST(UserViewLayer, DrawsNothingForShortOrCountlessWaveforms) {
   EXPECT_TRUE(layer.dirty);
 }
 
+// A reader that keeps the reads handed to it until the test finishes them, as a worker thread
+// and its hand-back to the drawing thread would.
+struct HeldReads final : WaveformReader {
+  void start(WaveformRead read) override { reads.push_back(std::move(read)); }
+  void finish(std::size_t i) {
+    reads[i].out->picture = waveform_picture(reads[i].object, reads[i].kind, reads[i].sample_count);
+    reads[i].out->done = true;
+  }
+  std::vector<WaveformRead> reads;
+};
+
+TEST(UserViewLayer, HandsWaveformsToAReaderOneReadAtATime) {
+  ShmProducer producer(ShmProducer::unique_name("-f32-128-1"), 4 * 256);
+  producer.write_floats(std::vector<float>(256, 1.0f));
+  UserViewLayer layer = layer_on(producer.name());
+  HeldReads reader;
+  layer.refresh(&reader);
+  ASSERT_EQ(reader.reads.size(), 1u);
+  EXPECT_TRUE(layer.image.empty());  // nothing read on this thread
+  EXPECT_FALSE(layer.dirty);
+
+  // Redraw requests while the read is out wait, as one, until it is in.
+  for (int request = 0; request < 3; ++request) {
+    layer.dirty = true;
+    layer.refresh(&reader);
+  }
+  EXPECT_EQ(reader.reads.size(), 1u);
+  reader.finish(0);
+  producer.write_floats(std::vector<float>(256, 0.0f));
+  layer.refresh(&reader);
+  EXPECT_EQ(layer.image[30 * 16], 0xFF);  // full bars of the first read
+  EXPECT_EQ(layer.width, 128u);
+  ASSERT_EQ(reader.reads.size(), 2u);
+  reader.finish(1);
+  layer.refresh(&reader);
+  EXPECT_EQ(layer.image, std::vector<uint8_t>(1024, 0));
+  EXPECT_EQ(reader.reads.size(), 2u);
+
+  // A read of an object the layer no longer names is not taken in.
+  ShmProducer renamed(ShmProducer::unique_name("-f32-128-1"), 4 * 256);
+  UserView view;
+  ViewData data;
+  data.shm_name = producer.name();
+  view.update_layers("0 wave", data);
+  RecordingCanvas canvas;
+  view.render(canvas, &reader);
+  ASSERT_EQ(reader.reads.size(), 3u);
+  data.shm_name = renamed.name();
+  view.update_layers("0 wave", data);
+  producer.write_floats(std::vector<float>(256, 1.0f));
+  reader.finish(2);
+  view.layers[0].dirty = false;
+  view.layers[0].refresh(&reader);
+  EXPECT_TRUE(view.layers[0].image.empty());
+
+  // A stopped read ends with what it has.
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(waveform_picture(*SharedMemory::open(producer.name()), LayerKind::F32, 128, &stop),
+            std::vector<uint8_t>(1024, 0));
+}
+
 TEST(UserViewLayer, OpensOnlySinglePrintablePathComponents) {
   for (const char* name : {"", "/", "a/b", "/a/b", ".", "..", "../x", "tab\tname"}) {
     SCOPED_TRACE(name);

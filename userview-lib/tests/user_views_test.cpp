@@ -61,6 +61,53 @@ TEST(UserViews, ListsNamesOrNumbersInViewOrder) {
   EXPECT_EQ(dataref_key(12, "a b"), "12 a b");
 }
 
+TEST(UserViews, GathersLayersAsUpdatingThemOneByOneWould) {
+  struct Layer {
+    const char* key;
+    uint64_t view;
+    std::optional<int8_t> z;
+    std::optional<std::string> name, paramview;
+  };
+  const Layer LAYERS[] = {
+      {"0 a", 2, 5, std::nullopt, std::nullopt},
+      {"0 b", 1, std::nullopt, "one", "p"},
+      {"0 c", 2, -3, "two", std::nullopt},
+      {"1 a", 2, 5, std::nullopt, "q"},
+      {"1 b", 2, -3, "zwei", "r"},
+      {"1 c", 1, -1, std::nullopt, std::nullopt},
+  };
+  UserViewMap one_by_one;
+  std::vector<DescribedLayer> described;
+  for (const Layer& l : LAYERS) {
+    ViewData data = in_view(l.view, std::string("shm-") + l.key);
+    data.z = l.z;
+    data.name = l.name;
+    data.paramview = l.paramview;
+    update_layer(one_by_one, l.key, std::nullopt, data);
+    described.push_back({l.key, data});
+  }
+  const UserViewMap gathered = gather_layers(std::move(described));
+  ASSERT_EQ(gathered.size(), one_by_one.size());
+  for (const auto& [number, view] : one_by_one) {
+    SCOPED_TRACE(number);
+    const UserView& other = gathered.at(number);
+    EXPECT_EQ(other.name, view.name);
+    EXPECT_EQ(other.paramview, view.paramview);
+    ASSERT_EQ(other.layers.size(), view.layers.size());
+    for (std::size_t i = 0; i < view.layers.size(); ++i) {
+      EXPECT_EQ(other.layers[i].key, view.layers[i].key);
+      EXPECT_EQ(other.layers[i].shm_name, view.layers[i].shm_name);
+      EXPECT_EQ(other.layers[i].z, view.layers[i].z);
+    }
+  }
+  // -3 before 5, equal z in the order given; the name of the last layer that had one.
+  EXPECT_EQ(gathered.at(2).layers[0].key, "0 c");
+  EXPECT_EQ(gathered.at(2).layers[1].key, "1 b");
+  EXPECT_EQ(gathered.at(2).layers[3].key, "1 a");
+  EXPECT_EQ(gathered.at(2).name, "zwei");
+  EXPECT_EQ(gathered.at(2).paramview, "r");
+}
+
 TEST(UserViews, ARebuiltLayerTakesOverTheOpenObjectOfTheSameName) {
   testkit::ShmProducer kept(testkit::ShmProducer::unique_name(), 64);
   testkit::ShmProducer renamed(testkit::ShmProducer::unique_name(), 64);
@@ -88,6 +135,21 @@ TEST(UserViews, ARebuiltLayerTakesOverTheOpenObjectOfTheSameName) {
   EXPECT_FALSE(b.shm);
   EXPECT_TRUE(b.image.empty());
   EXPECT_TRUE(old[1].layers[1].shm);
+}
+
+TEST(UserViews, LendsEachOpenObjectToOneRebuiltLayer) {
+  testkit::ShmProducer shared_name(testkit::ShmProducer::unique_name(), 64);
+  UserViewMap old;
+  update_layer(old, "0 a", std::nullopt, in_view(1, shared_name.name()));
+  old[1].layers[0].shm = SharedMemory::open(shared_name.name());
+  ASSERT_TRUE(old[1].layers[0].shm);
+  UserViewMap rebuilt;
+  update_layer(rebuilt, "0 a", std::nullopt, in_view(1, shared_name.name()));
+  update_layer(rebuilt, "0 b", std::nullopt, in_view(2, shared_name.name()));
+  take_open_objects(rebuilt, old);
+  EXPECT_TRUE(rebuilt[1].layers[0].shm);
+  EXPECT_FALSE(rebuilt[2].layers[0].shm);  // opens its own when drawn
+  EXPECT_FALSE(old[1].layers[0].shm);
 }
 
 }  // namespace

@@ -61,13 +61,15 @@ void install_instance_model(StateController& state, InstanceModel& model) {
 
   // The user views are rebuilt from the data references; the old ones only lend their open
   // shared-memory objects and pictures at the end.
-  userview::UserViewMap old_views = std::move(state.user_views());
-  state.user_views().clear();
+  std::vector<userview::DescribedLayer> described;
   for (std::size_t pos = 0; pos < installed.instances.size(); ++pos) {
-    for (const auto& [name, dataref] : installed.instances[pos].data_refs)  // ascending name
-      state.update_userview_layer(userview::dataref_key(pos, name), std::nullopt,
-                                  dataref.view_data());
+    for (const auto& [name, dataref] : installed.instances[pos].data_refs) {  // ascending name
+      if (auto data = dataref.view_data())
+        described.push_back({userview::dataref_key(pos, name), std::move(*data)});
+    }
   }
+  userview::UserViewMap old_views =
+      std::exchange(state.user_views(), userview::gather_layers(std::move(described)));
 
   CommonContext common = state.common().clone();
   common.device_param_pages = std::exchange(state.model().device_param_pages, {});

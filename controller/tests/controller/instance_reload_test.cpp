@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "controller/state_controller.hpp"
 #include "model_fixture.hpp"
 #include "temp_dir.hpp"
@@ -159,6 +163,46 @@ TEST_F(InstanceReloadTest, RebuildsUserViewsAndKeepsOpenObjectsOfTheSameName) {
   EXPECT_TRUE(state.user_views().empty());
   EXPECT_TRUE(state.menus().user_view_list.empty());
   EXPECT_EQ(state.common().user_view_count, 0u);
+}
+
+// A tree whose data references name thousands of layers is installed in time that grows with
+// their number: in one view (z from 3 down to -4, over and over) or one view each.
+TEST_F(InstanceReloadTest, InstallsThousandsOfLayersInTimeGrowingWithTheirNumber) {
+  constexpr std::size_t LAYERS = 5000;
+  struct Case {
+    const char* layout;
+    bool view_each;
+  };
+  constexpr Case CASES[] = {{"one view", false}, {"a view each", true}};
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.layout);
+    patcher::InstanceMap instances;
+    instances[0] = make_instance(0, "layers");
+    for (std::size_t i = 0; i < LAYERS; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "d%05zu", i);
+      instances[0].data_refs[name].meta = {{"view", c.view_each ? i : 1}, {"z", 3 - int(i % 8)}};
+    }
+    const auto started = std::chrono::steady_clock::now();
+    rebuild_instances(state, std::move(instances));
+    const auto took = std::chrono::steady_clock::now() - started;
+    // Quadratic gathering took seconds here; a linear one takes milliseconds.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+
+    ASSERT_EQ(state.user_views().size(), c.view_each ? LAYERS : 1u);
+    EXPECT_EQ(state.menus().user_view_list.size(), state.user_views().size());
+    EXPECT_EQ(state.common().user_view_count, state.user_views().size());
+    if (!c.view_each) {
+      // Ascending z, equal z in name order: z -4 first, the 8th, 16th, ... data reference.
+      const auto& layers = state.user_views().at(1).layers;
+      ASSERT_EQ(layers.size(), LAYERS);
+      EXPECT_EQ(layers.front().key, "0 d00007");
+      EXPECT_EQ(layers[1].key, "0 d00015");
+      EXPECT_EQ(layers.back().key, "0 d04992");
+      EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end(),
+                                 [](const auto& a, const auto& b) { return a.z < b.z; }));
+    }
+  }
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ SharedMemory::~SharedMemory() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::optional<SharedMemory> SharedMemory::duplicate() const {
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  return SharedMemory(fd);
+}
+
 std::optional<uint64_t> SharedMemory::size() const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || st.st_size < 0) return std::nullopt;

@@ -26,6 +26,8 @@ class SharedMemory {
   SharedMemory& operator=(const SharedMemory&) = delete;
   ~SharedMemory();
 
+  // A second handle on the same object, for use on another thread; none on an error.
+  std::optional<SharedMemory> duplicate() const;
   // The object's current length in bytes; none when it cannot be asked.
   std::optional<uint64_t> size() const;
   // Reads up to out.size() bytes from offset; returns how many it got (fewer at the end).

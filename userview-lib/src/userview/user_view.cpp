@@ -15,6 +15,7 @@ void UserView::update_layers(const std::string& key, const ViewData& data) {
       layer->image = std::vector<uint8_t>();  // its memory goes back
       layer->shm_name = data.shm_name;
       layer->shm.reset();
+      layer->waveform_out.reset();  // a picture of the old object is not taken in
       layer->dirty = true;
     }
     layer->hidden = data.hidden;
@@ -23,18 +24,27 @@ void UserView::update_layers(const std::string& key, const ViewData& data) {
     layer->set_type_from_name();
     layer->light = data.light();
   } else {
-    UserViewLayer added;
-    added.key = key;
-    added.shm_name = data.shm_name;
-    added.paramview = data.paramview;
-    added.set_type_from_name();
-    added.hidden = data.hidden;
-    added.xor_ = data.xor_;
-    added.z = data.z.value_or(0);
-    layers.push_back(std::move(added));
+    append_layer(key, data);
   }
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const UserViewLayer& a, const UserViewLayer& b) { return a.z < b.z; });
+  order_layers();
+}
+
+void UserView::append_layer(std::string key, const ViewData& data) {
+  UserViewLayer added;
+  added.key = std::move(key);
+  added.shm_name = data.shm_name;
+  added.paramview = data.paramview;
+  added.set_type_from_name();
+  added.hidden = data.hidden;
+  added.xor_ = data.xor_;
+  added.z = data.z.value_or(0);
+  layers.push_back(std::move(added));
+}
+
+void UserView::order_layers() {
+  auto by_z = [](const UserViewLayer& a, const UserViewLayer& b) { return a.z < b.z; };
+  if (!std::is_sorted(layers.begin(), layers.end(), by_z))
+    std::stable_sort(layers.begin(), layers.end(), by_z);
   paramview.reset();
   for (const UserViewLayer& l : layers)
     if (l.paramview) {
@@ -43,10 +53,10 @@ void UserView::update_layers(const std::string& key, const ViewData& data) {
     }
 }
 
-void UserView::render(Canvas& canvas) {
+void UserView::render(Canvas& canvas, WaveformReader* reader) {
   for (UserViewLayer& layer : layers) {
     if (layer.hidden) continue;
-    layer.refresh();
+    layer.refresh(reader);
     layer.draw(canvas);
   }
 }

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 
@@ -21,7 +19,6 @@ uint32_t le32(const uint8_t* p) {
 
 enum PixelFormat : uint8_t { ONE_BIT = 0, RGB = 1 };
 
-constexpr std::size_t CHUNK = 4608;    // bytes per read of a waveform: 1152 or 576 samples
 constexpr std::size_t RGB_GROUP = 24;  // 8 pixels of 3 bytes make one byte of the picture
 
 constexpr int64_t DISPLAY_WIDTH = 128, DISPLAY_HEIGHT = 64;
@@ -88,7 +85,11 @@ void UserViewLayer::set_type_from_name() {
   second_number = type.second_number;
 }
 
-void UserViewLayer::refresh() {
+void UserViewLayer::refresh(WaveformReader* reader) {
+  if (waveform_out && waveform_out->done) {
+    take_waveform(std::move(waveform_out->picture));
+    waveform_out.reset();
+  }
   if (!dirty) return;
   if (!shm) {
     if (!shm_name) return;
@@ -100,7 +101,7 @@ void UserViewLayer::refresh() {
   if (kind == LayerKind::Image)
     read_image(*shm, *size);
   else
-    read_waveform(*shm, *size);
+    read_waveform(reader);
 }
 
 void UserViewLayer::read_image(const SharedMemory& object, uint64_t size) {
@@ -148,47 +149,25 @@ void UserViewLayer::read_image(const SharedMemory& object, uint64_t size) {
   object.write(0, {zeros, std::size_t(std::min<uint64_t>(now, sizeof zeros))});
 }
 
-void UserViewLayer::read_waveform(const SharedMemory& object, uint64_t size) {
+void UserViewLayer::read_waveform(WaveformReader* reader) {
   if (sample_count == 0) return;
-  image.assign(WAVE_WIDTH / 8 * WAVE_HEIGHT, 0);
+  if (!reader) {
+    take_waveform(waveform_picture(*shm, kind, sample_count));
+    dirty = false;
+    return;
+  }
+  if (waveform_out) return;  // dirty stays: read again once this one is in
+  std::optional<SharedMemory> own = shm->duplicate();
+  if (!own) return;
+  waveform_out = std::make_shared<PendingWaveform>();
+  dirty = false;
+  reader->start({std::move(*own), kind, sample_count, waveform_out});
+}
+
+void UserViewLayer::take_waveform(std::vector<uint8_t> picture) {
+  image = std::move(picture);
   width = WAVE_WIDTH;
   height = WAVE_HEIGHT;
-  dirty = false;
-  const std::size_t bytes_per_sample = kind == LayerKind::F32 ? 4 : 8;
-  const uint64_t n = size / bytes_per_sample;
-  if (sample_count > n || n < WAVE_WIDTH) return;
-  const uint64_t per_column = n / WAVE_WIDTH;
-
-  // Column peaks, read in chunks of whole samples.
-  std::array<double, WAVE_WIDTH> peak{};
-  std::array<uint8_t, CHUNK> chunk;
-  const uint64_t total = per_column * WAVE_WIDTH;
-  for (uint64_t done = 0; done < total;) {
-    const std::size_t want =
-        std::size_t(std::min<uint64_t>(total - done, CHUNK / bytes_per_sample)) * bytes_per_sample;
-    const std::size_t got = object.read(done * bytes_per_sample, {chunk.data(), want});
-    for (std::size_t at = 0; at + bytes_per_sample <= got; at += bytes_per_sample, ++done) {
-      double v;
-      if (bytes_per_sample == 4) {
-        float f;
-        std::memcpy(&f, &chunk[at], 4);
-        v = f;
-      } else {
-        std::memcpy(&v, &chunk[at], 8);
-      }
-      double& p = peak[std::size_t(done / per_column)];
-      if (std::abs(v) > p) p = std::abs(v);  // a NaN never wins
-    }
-    if (got < want) break;  // the object shrank: the rest stays silent
-  }
-  for (uint32_t col = 0; col < WAVE_WIDTH; ++col) {
-    const uint32_t bar = uint32_t(std::clamp(peak[col] * WAVE_HALF, 0.0, double(WAVE_HALF)));
-    const uint8_t bit = uint8_t(0x80u >> (col % 8));
-    for (uint32_t i = 0; i < bar; ++i) {
-      image[(WAVE_HALF - 1 - i) * (WAVE_WIDTH / 8) + col / 8] |= bit;
-      image[(WAVE_HALF + i) * (WAVE_WIDTH / 8) + col / 8] |= bit;
-    }
-  }
 }
 
 void UserViewLayer::draw(Canvas& canvas) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,14 +11,12 @@
 #include "userview/canvas.hpp"
 #include "userview/layer_type.hpp"
 #include "userview/shared_memory.hpp"
+#include "userview/waveform.hpp"
 
 namespace userview {
 
 // Image objects: a 32-byte header, then pixels.
 inline constexpr std::size_t IMAGE_HEADER_SIZE = 32;
-// Waveforms are drawn 128 x 64: one column per 128th of the samples, bars centred between rows
-// 30 and 31, at most 31 pixels each way.
-inline constexpr uint32_t WAVE_WIDTH = 128, WAVE_HEIGHT = 64, WAVE_HALF = 31;
 
 struct UserViewLayer {
   std::string key;  // dataref_key of its data reference
@@ -27,6 +26,9 @@ struct UserViewLayer {
   std::vector<uint8_t> image;
   std::optional<std::string> shm_name;
   std::optional<SharedMemory> shm;  // open object, kept between frames
+  // The waveform read handed to a reader and not yet taken in; while it is out no other read
+  // of this layer starts, so redraw requests meanwhile make one read after it.
+  std::shared_ptr<PendingWaveform> waveform_out;
   LayerKind kind = LayerKind::Image;
   uint64_t sample_count = 0;
   uint64_t second_number = 0;
@@ -42,14 +44,16 @@ struct UserViewLayer {
   // Takes kind and numbers from shm_name (an image without one).
   void set_type_from_name();
   // Reads the shared memory when dirty: a new image when the producer flagged one, or the
-  // waveform (after which the layer is clean until marked dirty again).
-  void refresh();
+  // waveform (after which the layer is clean until marked dirty again). With a reader the
+  // waveform is handed to it and its picture taken in on a later call.
+  void refresh(WaveformReader* reader = nullptr);
   // Draws the last picture read, adding its lit pixels, or inverting under them with xor_.
   void draw(Canvas& canvas) const;
 
  private:
   void read_image(const SharedMemory& object, uint64_t size);
-  void read_waveform(const SharedMemory& object, uint64_t size);
+  void read_waveform(WaveformReader* reader);
+  void take_waveform(std::vector<uint8_t> picture);
 };
 
 }  // namespace userview

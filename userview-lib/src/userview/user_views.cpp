@@ -1,8 +1,9 @@
 // Keeping user views in step with data references.
 #include "userview/user_views.hpp"
 
-#include <algorithm>
+#include <deque>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace userview {
@@ -60,24 +61,40 @@ LayerChange update_layer(UserViewMap& views, const std::string& key,
   return change;
 }
 
+UserViewMap gather_layers(std::vector<DescribedLayer> described) {
+  UserViewMap views;
+  for (DescribedLayer& layer : described) {
+    UserView& view = views[layer.data.view];
+    if (layer.data.name) view.name = layer.data.name;
+    view.append_layer(std::move(layer.key), layer.data);
+  }
+  for (auto& [number, view] : views) view.order_layers();
+  return views;
+}
+
 void take_open_objects(UserViewMap& rebuilt, UserViewMap& old) {
-  if (old.empty()) return;
+  // The old layers that hold an open object, by name, in view and drawing order.
+  std::unordered_map<std::string_view, std::deque<UserViewLayer*>> lenders;
+  for (auto& [number, view] : old)
+    for (UserViewLayer& layer : view.layers)
+      if (layer.shm && layer.shm_name) lenders[*layer.shm_name].push_back(&layer);
+  if (lenders.empty()) return;
   for (auto& [number, view] : rebuilt)
-    for (auto& [old_number, old_view] : old)
-      for (UserViewLayer& layer : view.layers) {
-        auto match = std::find_if(old_view.layers.begin(), old_view.layers.end(),
-                                  [&](const UserViewLayer& o) {
-                                    return o.shm.has_value() && o.shm_name == layer.shm_name;
-                                  });
-        if (match == old_view.layers.end()) continue;
-        // The picture goes with its size and place, without which it could not be drawn.
-        std::swap(layer.shm, match->shm);
-        std::swap(layer.image, match->image);
-        std::swap(layer.width, match->width);
-        std::swap(layer.height, match->height);
-        std::swap(layer.x, match->x);
-        std::swap(layer.y, match->y);
-      }
+    for (UserViewLayer& layer : view.layers) {
+      if (!layer.shm_name) continue;
+      auto found = lenders.find(*layer.shm_name);
+      if (found == lenders.end() || found->second.empty()) continue;
+      UserViewLayer& match = *found->second.front();
+      found->second.pop_front();
+      // The picture goes with its size and place, without which it could not be drawn.
+      std::swap(layer.shm, match.shm);
+      std::swap(layer.waveform_out, match.waveform_out);
+      std::swap(layer.image, match.image);
+      std::swap(layer.width, match.width);
+      std::swap(layer.height, match.height);
+      std::swap(layer.x, match.x);
+      std::swap(layer.y, match.y);
+    }
 }
 
 }  // namespace userview

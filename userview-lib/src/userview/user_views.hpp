@@ -39,8 +39,19 @@ LayerChange update_layer(UserViewMap& views, const std::string& key,
                          std::optional<uint64_t> previous_view,
                          const std::optional<ViewData>& data);
 
+// A layer as a data reference describes it: its key and its description.
+struct DescribedLayer {
+  std::string key;
+  ViewData data;
+};
+
+// The views that a whole set of layers makes, each key given once, as update_layer called for
+// each in turn would make them; in time that grows with the number of layers.
+UserViewMap gather_layers(std::vector<DescribedLayer> described);
+
 // After a rebuild: each rebuilt layer takes over the open shared-memory object and picture of an
-// old layer with the same shared-memory name, so a reload does not lose the last image.
+// old layer with the same shared-memory name, so a reload does not lose the last image. Each
+// old object goes to one layer, the first rebuilt one of its name.
 void take_open_objects(UserViewMap& rebuilt, UserViewMap& old);
 
 }  // namespace userview

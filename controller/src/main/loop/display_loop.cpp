@@ -1,6 +1,8 @@
 // The display loop: every 23 ms (plus the pass's own time) one whole frame is drawn under the
 // controller lock, its knob colours and screen echo sent, the frame queued for the display
 // port and the command queue drained.
+#include <boost/asio/this_coro.hpp>
+
 #include "controller/process_cmds.hpp"
 #include "controller/state_controller.hpp"
 #include "display/display_canvas.hpp"
@@ -10,6 +12,7 @@
 #include "main/loop/jack_figures.hpp"
 #include "main/loop/main_loop.hpp"
 #include "main/loop/screen_echo.hpp"
+#include "main/loop/waveform_worker.hpp"
 #include "main/pause.hpp"
 #include "util/osc_packet.hpp"
 #include "util/syslog.hpp"
@@ -45,6 +48,7 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
   display::RodeRizalay screen;
   display::Terminal terminal;
   bool stalled = false;
+  WaveformWorker waveforms(co_await asio::this_coro::executor, loop.state_lock);
 
   while (loop.running.load(std::memory_order_relaxed)) {
     co_await pause(loop.frame_period);
@@ -74,7 +78,7 @@ asio::awaitable<void> display_loop(MainLoop& loop) {
                                  : nullptr) {
       // Over the text: a user view is picked by its position among the views.
       display::DisplayCanvas canvas(screen);
-      view->render(canvas);
+      view->render(canvas, &waveforms);
     }
 
     state.device().knob_colours.send_changed(state.device().device_tx);
